@@ -25,12 +25,17 @@ void VirtualTimeDriver::advanceTo(double time)
     settle();
     while (now() < time) {
         scheduler_.advance(std::min(sliceSeconds, time - now()));
-        settle();
+        // A quiet slice (ticks and timers whose effects stay on the main
+        // thread) leaves nothing for the event loop to do.
+        if (settleRequested_.exchange(false) || desktop_.workspace().waitForCompletions())
+            settle();
     }
+    settle();
 }
 
 void VirtualTimeDriver::settle()
 {
+    settleRequested_ = false;
     // Completions may queue work for the main queue, and that work may start
     // further launches; two rounds catch what the first one started.
     for (int round = 0; round < 2; ++round) {
