@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/Localizer.h"
+
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+
+class QGridLayout;
+class QLineEdit;
+class QStackedWidget;
+
+namespace vesk {
+
+class Clock;
+class OpacityOffsetBlurEffect;
+class SessionSetupModel;
+class SetupHeaderView;
+class SetupVersionButton;
+class StartControl;
+class TextLabel;
+
+// The setup content: one 360-point column of the header, the version row and
+// the setup card (the permission banner while a permission is missing, the
+// application search, the selected applications or the hint, and the start
+// section with "ENTER VESK" and the summary line). While the start animation
+// runs the column takes no input, and the banner, search and selection rows
+// fade out, rise by 90 points and blur as the animator's chrome progress
+// grows.
+class SetupColumnView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 360;
+    static constexpr int gridColumns = 5;
+
+    SetupColumnView(SessionSetupModel& model, const Clock& clock, const Localizer& localizer,
+                    QWidget* parent = nullptr);
+
+    SetupHeaderView* header() const { return header_; }
+    SetupVersionButton* versionButton() const { return versionButton_; }
+    StartControl* startControl() const { return startControl_; }
+    // The fade of the banner, search and selection rows.
+    const OpacityOffsetBlurEffect& chromeFade() const { return *chromeFade_; }
+    // The icon frames of the selected tiles shown, in `root`'s coordinates.
+    std::map<QString, QRectF> tileIconFrames(const QWidget* root) const;
+    // What the selection area shows now.
+    enum class SelectionForm { grid, hint, searching };
+    SelectionForm selectionForm() const;
+
+    // Follows the model and the animator at the clock's now.
+    void refresh();
+    // Follows the animator's chrome progress at the clock's now.
+    void applyAnimationFrame();
+
+signals:
+    // The tiles were laid out anew.
+    void tilesChanged();
+
+private:
+    QWidget* makeChromeRows(const Localizer& localizer);
+    QWidget* makeStartSection(const Localizer& localizer);
+    void rebuildTiles();
+
+    SessionSetupModel& model_;
+    const Clock& clock_;
+    SetupHeaderView* header_ = nullptr;
+    SetupVersionButton* versionButton_ = nullptr;
+    QWidget* chromeRows_ = nullptr;
+    OpacityOffsetBlurEffect* chromeFade_ = nullptr;
+    QWidget* bannerRow_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QStackedWidget* selectionArea_ = nullptr;
+    QWidget* grid_ = nullptr;
+    QGridLayout* gridLayout_ = nullptr;
+    std::map<QString, QWidget*> tiles_;
+    TextLabel* hint_ = nullptr;
+    StartControl* startControl_ = nullptr;
+    TextLabel* summaryLine_ = nullptr;
+};
+
+} // namespace vesk
