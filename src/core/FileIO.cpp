@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -142,6 +143,36 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
     }
     if (!file.commit())
         return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
+std::optional<QString> writeFileReplacingLink(const QString& path, const QByteArray& data)
+{
+    const auto failed = [&path](const QString& reason) { return QStringLiteral("cannot write %1: %2").arg(path, reason); };
+    // QSaveFile would resolve a link and replace its target; a file of our
+    // own beside the path, renamed over it, replaces the link itself.
+    QFile file;
+    for (int attempt = 1;; ++attempt) {
+        file.setFileName(path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 0, 36));
+        // NewOnly creates the file exclusively: it never opens what is
+        // already there, a link included.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (attempt == 10 || !file.exists())
+            return failed(file.errorString());
+    }
+    const auto discard = [&file](const QString& reason) {
+        file.remove();
+        return reason;
+    };
+    if (auto error = writeAllTo(file, data))
+        return discard(failed(*error));
+    if (!file.flush() || ::fsync(file.handle()) != 0)
+        return discard(failed(file.errorString().isEmpty() ? systemError(errno) : file.errorString()));
+    file.close();
+    // rename(2) replaces the entry at `path` whatever it is, and never follows it.
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return discard(failed(systemError(errno)));
     return std::nullopt;
 }
 

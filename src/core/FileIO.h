@@ -34,6 +34,13 @@ InputFileContents readInputFile(const QString& path, qint64 maximumBytes = maxim
 // flushed. Returns the reason when it fails; the old file is then unchanged.
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& data);
 
+// As writeFileAtomically, except that a symbolic link at `path` is replaced
+// by the new file instead of being followed: for a path named on the command
+// line, where a link could send the write to a file the caller never meant to
+// touch (and may have the rights to change). A new file gets the usual
+// permissions (0666 less the umask).
+std::optional<QString> writeFileReplacingLink(const QString& path, const QByteArray& data);
+
 // The name of the file a device reads or writes; empty for other devices.
 QString fileNameOf(const QIODevice& device);
 

@@ -152,7 +152,9 @@ bool RunReportWriter::write(const QJsonObject& report, const QString& path, QStr
             *error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
         return false;
     }
-    if (auto failure = writeFileAtomically(path, QJsonDocument(report).toJson(QJsonDocument::Indented))) {
+    // The path comes from the command line: a link there is replaced, never
+    // written through (a run as root would otherwise overwrite its target).
+    if (auto failure = writeFileReplacingLink(path, QJsonDocument(report).toJson(QJsonDocument::Indented))) {
         if (error)
             *error = QStringLiteral("the report: ") + *failure;
         return false;

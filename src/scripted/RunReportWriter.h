@@ -36,7 +36,9 @@ public:
     // The applications that have not terminated, in the workspace's order.
     static QJsonArray runningApplications(const platform::SimulatedDesktop& desktop);
 
-    // Writes the report as indented JSON; false with the reason on failure.
+    // Writes the report as indented JSON, whole or not at all; a symbolic link
+    // at `path` is replaced by the report, its target left alone. False with
+    // the reason on failure.
     static bool write(const QJsonObject& report, const QString& path, QString* error);
 };
 

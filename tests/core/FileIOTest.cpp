@@ -2,6 +2,7 @@
 
 #include "UnreadableInputFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,3 +78,72 @@ TEST(ReadInputFile, AFileThatLooksRegularButWaitsForDataFailsInsteadOfBlocking)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+TEST(WriteFileReplacingLink, ALinkAtThePathIsReplacedAndItsTargetLeftAlone)
+{
+    QTemporaryDir root;
+    const QString target = root.filePath("passwd");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("root:x:0:0\n");
+    }
+    const std::vector<std::pair<const char*, QString>> links{
+        {"a link to a file", target},
+        {"a dangling link", root.filePath("absent.json")},
+        {"a link to a link", root.filePath("hop")},
+    };
+    ASSERT_TRUE(QFile::link(target, root.filePath("hop")));
+    for (const auto& [name, linkTarget] : links) {
+        const QString path = root.filePath("report.json");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(linkTarget, path)) << name;
+
+        EXPECT_EQ(vesk::writeFileReplacingLink(path, "{\"report\": 1}\n"), std::nullopt) << name;
+        const QFileInfo written(path);
+        EXPECT_FALSE(written.isSymLink()) << name;
+        EXPECT_TRUE(written.isFile()) << name;
+        EXPECT_EQ(contentsOf(path), "{\"report\": 1}\n") << name;
+        EXPECT_EQ(contentsOf(target), "root:x:0:0\n") << name;
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("absent.json"))) << name;
+        EXPECT_TRUE(QFileInfo(root.filePath("hop")).isSymLink()) << name;
+    }
+    // Nothing of the writing is left beside the file.
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name),
+              (QStringList{"hop", "passwd", "report.json"}));
+}
+
+TEST(WriteFileReplacingLink, AFailedWriteLeavesThePathAsItWasAndNoTemporaryFile)
+{
+    QTemporaryDir root;
+    const QString path = root.filePath("report.json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    vesk::setFileWriteFaultInjector([](const QString&) { return QStringLiteral("No space left on device"); });
+    const std::optional<QString> error = vesk::writeFileReplacingLink(path, "later");
+    vesk::setFileWriteFaultInjector({});
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains("No space left on device")) << error->toStdString();
+    EXPECT_EQ(contentsOf(path), "earlier");
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.json"});
+
+    // A folder at the path is not replaced.
+    const QString folder = root.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(vesk::writeFileReplacingLink(folder, "x").has_value());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.json"});
+}

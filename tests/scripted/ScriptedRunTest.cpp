@@ -818,6 +818,31 @@ TEST_F(ScriptedRunTest, LinksPlantedInTheRunFolderAreRemovedNotFollowed)
         EXPECT_FALSE(QFileInfo(runDirectory() + "/" + name).isSymLink()) << name.toStdString();
 }
 
+// A run as root with --report onto a link to /etc/passwd must not overwrite
+// /etc/passwd: the link is replaced by the report.
+TEST_F(ScriptedRunTest, AReportPathThatIsALinkIsReplacedByTheReportAndTheLinksTargetIsLeftAlone)
+{
+    const QString other = directory_.filePath("other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    writeFile(other + "/passwd", "root:x:0:0\n");
+    const std::vector<std::pair<const char*, QString>> links{
+        {"a link to a file", other + "/passwd"},
+        {"a dangling link", other + "/absent.json"},
+    };
+    for (const auto& [name, target] : links) {
+        QFile::remove(reportPath());
+        ASSERT_TRUE(QFile::link(target, reportPath())) << name;
+
+        ASSERT_EQ(runScript(kShortScript), ScriptedRun::succeeded) << run_->error().toStdString();
+        EXPECT_EQ(fileContents(other + "/passwd"), "root:x:0:0\n") << name;
+        EXPECT_FALSE(QFileInfo::exists(other + "/absent.json")) << name;
+        EXPECT_FALSE(QFileInfo(reportPath()).isSymLink()) << name;
+        EXPECT_TRUE(QFileInfo(reportPath()).isFile()) << name;
+        EXPECT_TRUE(report_.contains("sessions")) << name;
+        EXPECT_TRUE(report_.contains("timeline")) << name;
+    }
+}
+
 // An earlier run's signals that could not be sent wait in its analytics
 // cache; a fresh run must neither send them nor keep them.
 TEST_F(ScriptedRunTest, AnEarlierRunsAnalyticsCacheAndFilesDoNotCarryOver)
