@@ -118,6 +118,25 @@ QString unreadableReason(const QString& path)
     return parseSettings(file.data, map);
 }
 
+bool existsOrIsLink(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// Why the settings file at `path` holds nothing although its last good copy
+// says something was saved: it is missing or empty. None otherwise.
+std::optional<QString> lostFileReason(const QString& path)
+{
+    if (!existsOrIsLink(UserDefaults::lastGoodCopyPath(path)))
+        return std::nullopt;
+    if (!existsOrIsLink(path))
+        return QStringLiteral("the file is missing");
+    const InputFileContents file = readInputFile(path);
+    if (file.ok() && file.data.trimmed().isEmpty())
+        return QStringLiteral("the file is empty");
+    return std::nullopt;
+}
+
 // Moves an unreadable file out of the way, so that nothing overwrites what
 // the user may still want from it; returns where it went, or nothing.
 std::optional<QString> moveAside(const QString& path)
@@ -181,6 +200,10 @@ QString UserDefaults::lastGoodCopyPath(const QString& path)
 // when that cannot be read either does it start empty, and says so.
 void UserDefaults::recoverUnreadableFile(const QString& path)
 {
+    if (const std::optional<QString> lost = lostFileReason(path)) {
+        recoverLostFile(path, *lost);
+        return;
+    }
     const QString reason = unreadableReason(path);
     if (reason.isEmpty()) {
         keepLastGoodCopyOfReadableFile(path);
@@ -210,6 +233,27 @@ void UserDefaults::recoverUnreadableFile(const QString& path)
                                                 .arg(path, *movedTo, reason, copy, copyProblem);
 }
 
+// A file that is gone or empty (a crash between truncating and writing, a
+// full disk) while its last good copy is still there has lost what was saved
+// in it; read as an empty domain, it would give every setting its default
+// and then overwrite the copy with them.
+void UserDefaults::recoverLostFile(const QString& path, const QString& reason)
+{
+    const QString copy = lastGoodCopyPath(path);
+    const QString copyProblem = restoreFromCopy(path, copy);
+    if (copyProblem.isEmpty()) {
+        qCWarning(userDefaultsLog).noquote()
+            << QStringLiteral("Restored the settings from the last good copy — file=%1, reason=%2, copy=%3")
+                   .arg(path, reason, copy);
+        return;
+    }
+    readFailure_ = QStringLiteral("%1; the last good copy %2: %3").arg(reason, copy, copyProblem);
+    qCWarning(userDefaultsLog).noquote()
+        << QStringLiteral("The settings are lost and the last good copy cannot be read; starting from the defaults — "
+                          "file=%1, reason=%2, copy=%3, copyReason=%4")
+               .arg(path, reason, copy, copyProblem);
+}
+
 // Why the settings could not be restored from `copy`; empty when they were.
 QString UserDefaults::restoreFromCopy(const QString& path, const QString& copy)
 {
@@ -221,6 +265,9 @@ QString UserDefaults::restoreFromCopy(const QString& path, const QString& copy)
     const InputFileContents contents = readInputFile(copy);
     if (!contents.ok())
         return contents.error;
+    // A copy is never written empty: an empty one was lost as well.
+    if (contents.data.trimmed().isEmpty())
+        return QStringLiteral("it is empty");
     if (const std::optional<QString> error = writeFileAtomically(path, contents.data))
         return *error;
     return {};

@@ -23,7 +23,9 @@ namespace vesk {
 // last good copy ("<file>.last-good"), written whole or not at all. A file
 // that cannot be read is moved aside ("<file>.unreadable-<time>") and the
 // domain starts from the last good copy, or empty when that cannot be read
-// either (`readFailure` then says why); a write that does not reach the file
+// either (`readFailure` then says why). A file that is missing or empty while
+// its last good copy exists is restored from the copy the same way, since
+// it lost what was saved. A write that does not reach the file
 // or the copy is logged and reported to the write-failure handler. An instance is used on one thread only (the main
 // thread, unless it was made for another).
 class UserDefaults {
@@ -88,6 +90,7 @@ public:
 
 private:
     void recoverUnreadableFile(const QString& path);
+    void recoverLostFile(const QString& path, const QString& reason);
     static QString restoreFromCopy(const QString& path, const QString& copy);
     static void keepLastGoodCopyOfReadableFile(const QString& path);
     void prepareWrite();

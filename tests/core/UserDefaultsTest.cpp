@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <vector>
+
 using vesk::UserDefaults;
 
 namespace {
@@ -221,6 +225,69 @@ TEST(UserDefaults, EverySaveKeepsALastGoodCopyThatAnUnreadableFileIsRestoredFrom
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.at(0).contains("restored the last good copy")) << warnings.at(0).toStdString();
     EXPECT_TRUE(warnings.at(0).contains("copy=" + copy)) << warnings.at(0).toStdString();
+}
+
+TEST(UserDefaults, AnEmptyOrMissingFileBesideItsLastGoodCopyIsRestoredFromTheCopy)
+{
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> losses{
+        {"an empty file", [](const QString& path) { writeFile(path, ""); }},
+        {"a file of white space", [](const QString& path) { writeFile(path, " \n"); }},
+        {"a missing file", [](const QString& path) { QFile::remove(path); }},
+    };
+    for (const auto& [name, lose] : losses) {
+        QTemporaryDir root;
+        const QString path = root.filePath("settings.json");
+        const QString copy = UserDefaults::lastGoodCopyPath(path);
+        {
+            UserDefaults defaults("settings", root.path());
+            defaults.setBool("vesk.analyticsEnabled", false);
+            defaults.setString("vesk.language", "fr");
+        }
+        lose(path);
+        vesk::test::LogCapture log;
+
+        const QVariantMap saved{{"vesk.analyticsEnabled", false}, {"vesk.language", "fr"}};
+        {
+            UserDefaults defaults("settings", root.path());
+            EXPECT_EQ(defaults.dictionaryRepresentation(), saved) << name;
+            EXPECT_EQ(defaults.readFailure(), std::nullopt) << name;
+            const QStringList warnings = log.categoryMessages("UserDefaults");
+            ASSERT_EQ(warnings.size(), 1) << name;
+            EXPECT_TRUE(warnings.at(0).startsWith("Restored the settings from the last good copy — file=" + path))
+                << warnings.at(0).toStdString();
+            EXPECT_TRUE(warnings.at(0).contains("copy=" + copy)) << warnings.at(0).toStdString();
+            // The next write keeps what was restored, in the file and in the copy.
+            defaults.setInteger("vesk.defaultDurationSeconds", 1200);
+        }
+        QJsonObject expected = QJsonObject::fromVariantMap(saved);
+        expected.insert("vesk.defaultDurationSeconds", 1200);
+        EXPECT_EQ(fileContents(path), expected) << name;
+        EXPECT_EQ(fileContents(copy), expected) << name;
+        EXPECT_TRUE(QDir(root.path()).entryList({"settings.json.unreadable-*"}, QDir::Files).isEmpty()) << name;
+    }
+}
+
+TEST(UserDefaults, AnEmptyOrMissingFileWhoseCopyCannotBeReadEitherStartsEmptyAndSaysWhy)
+{
+    const std::vector<std::tuple<const char*, std::optional<QByteArray>, QByteArray, const char*>> cases{
+        {"no file, an empty copy", std::nullopt, "", "the file is missing"},
+        {"an empty file, a damaged copy", QByteArray(""), "{\"vesk.analyticsEnabled\": fal", "the file is empty"},
+    };
+    for (const auto& [name, fileContentsBefore, copyContents, reason] : cases) {
+        QTemporaryDir root;
+        const QString path = root.filePath("settings.json");
+        if (fileContentsBefore)
+            writeFile(path, *fileContentsBefore);
+        writeFile(UserDefaults::lastGoodCopyPath(path), copyContents);
+        vesk::test::LogCapture log;
+
+        UserDefaults defaults("settings", root.path());
+        EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty()) << name;
+        ASSERT_TRUE(defaults.readFailure().has_value()) << name;
+        EXPECT_TRUE(defaults.readFailure()->startsWith(reason)) << defaults.readFailure()->toStdString();
+        EXPECT_TRUE(defaults.readFailure()->contains("the last good copy")) << defaults.readFailure()->toStdString();
+        EXPECT_TRUE(log.categoryMessages("UserDefaults").value(0).contains("starting from the defaults")) << name;
+    }
 }
 
 TEST(UserDefaults, WithoutAReadableFileOrCopyTheDomainStartsEmptyAndSaysWhy)

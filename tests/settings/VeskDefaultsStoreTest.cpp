@@ -303,6 +303,47 @@ TEST_F(VeskDefaultsStoreTest, ABadByteInTheSettingsFileKeepsEverySettingFromTheL
     EXPECT_EQ(store->defaultDurationSeconds(), 1800);
 }
 
+TEST_F(VeskDefaultsStoreTest, AnEmptyOrMissingSettingsFileKeepsTheAnalyticsOptOutFromTheLastGoodCopy)
+{
+    const std::vector<std::pair<const char*, bool>> losses{{"emptied", true}, {"removed", false}};
+    for (const auto& [name, emptied] : losses) {
+        relaunch();
+        {
+            const auto store = makeStore();
+            store->setAnalyticsEnabled(false);
+            store->setLanguage(VeskLanguage::french);
+        }
+        QFile file(defaults->filePath());
+        if (emptied)
+            ASSERT_TRUE(file.resize(0)) << name;
+        else
+            ASSERT_TRUE(file.remove()) << name;
+        relaunch();
+        {
+            const auto store = makeStore();
+            EXPECT_FALSE(store->analyticsEnabled()) << name;
+            EXPECT_EQ(store->language(), VeskLanguage::french) << name;
+            store->setReducedMotion(true);
+        }
+        // What was written since still holds the opt-out, the copy included.
+        QFile::remove(defaults->filePath());
+        relaunch();
+        EXPECT_FALSE(makeStore()->analyticsEnabled()) << name;
+        makeStore()->setAnalyticsEnabled(true);
+    }
+}
+
+TEST_F(VeskDefaultsStoreTest, AMissingSettingsFileBesideAnEmptyCopyNeverSwitchesAnalyticsOn)
+{
+    makeStore()->setAnalyticsEnabled(false);
+    QFile::remove(defaults->filePath());
+    ASSERT_TRUE(QFile(UserDefaults::lastGoodCopyPath(defaults->filePath())).resize(0));
+    relaunch();
+    EXPECT_FALSE(makeStore()->analyticsEnabled());
+    EXPECT_EQ(storeLog().filter("Settings could not be read; analytics stay off until switched on").size(), 1)
+        << storeLog().join('\n').toStdString();
+}
+
 TEST_F(VeskDefaultsStoreTest, SettingsThatCannotBeReadAtAllNeverSwitchAnalyticsOn)
 {
     makeStore()->setAnalyticsEnabled(false);
