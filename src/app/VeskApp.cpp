@@ -103,7 +103,8 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
     composition_->setBugReportEndpoint(reportsEndpointText());
 
     // 5.–6. The store over the container's main context.
-    sessionStore_ = std::make_shared<SqliteFocusSessionStore>(modelContainer_->mainContext());
+    sessionStore_ = std::make_shared<SqliteFocusSessionStore>(
+        modelContainer_->mainContext(), KeptSessionEnds::pathBeside(modelContainer_->path()));
     sessionManager().setSessionStore(sessionStore_);
     sessionManagerLogger_.log(VeskLogLevel::info, QStringLiteral("Configured session persistence store"));
 
@@ -131,6 +132,7 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
     ownApplication.setTerminationHandlers([this] { return delegate_->applicationShouldTerminate(); },
                                           [this] {
                                               delegate_->applicationWillTerminate();
+                                              writeKeptSessionEnds();
                                               installUpdateAtTermination();
                                           });
     ownApplication.observeOwnTermination(this, [this] {
@@ -322,6 +324,15 @@ std::unique_ptr<platform::FrameworkUpdater> VeskApp::makeFeedUpdater(platform::U
         [this] { return Localizer(defaultsStore_->interfaceLocale()); });
     feedUpdater_ = updater.get();
     return updater;
+}
+
+void VeskApp::writeKeptSessionEnds()
+{
+    if (!sessionStore_ || !sessionStore_->hasKeptEnds())
+        return;
+    if (const StoreResult<> written = sessionStore_->writeKeptEnds(); !written)
+        sessionManagerLogger_.log(VeskLogLevel::error, QStringLiteral("Failed to persist kept session ends: ")
+                                                           + written.error().description);
 }
 
 void VeskApp::installUpdateAtTermination()

@@ -37,7 +37,7 @@ class ReducedMotion;
 class Scheduler;
 class SessionManager;
 class SessionManagerComposition;
-class SessionPersisting;
+class SqliteFocusSessionStore;
 class SessionSetupView;
 class SessionStarting;
 class SessionTimerCreating;
@@ -183,6 +183,8 @@ private:
     std::unique_ptr<platform::FrameworkUpdater> makeFeedUpdater(platform::UpdateUserDriver& driver);
     bool installUpdate(const platform::UpdateFeedItem& item, const QString& archivePath);
     // The update fetched in the background, installed without asking (automatic installs).
+    // Session ends the store refused earlier get a last try before the process ends.
+    void writeKeptSessionEnds();
     void installUpdateAtTermination();
     // Starts the installed update's program once this process has terminated.
     void relaunchIntoInstalledUpdate();
@@ -217,7 +219,7 @@ private:
     // running when it goes, and the analytics read the settings for that report.
     std::unique_ptr<VeskDefaultsStore> defaultsStore_;
     std::unique_ptr<SessionManagerComposition> composition_;
-    std::shared_ptr<SessionPersisting> sessionStore_;
+    std::shared_ptr<SqliteFocusSessionStore> sessionStore_;
     std::unique_ptr<ReducedMotion> reducedMotion_;
     std::shared_ptr<AnalyticsTracking> analytics_;
     std::unique_ptr<QNetworkAccessManager> network_;

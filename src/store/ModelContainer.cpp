@@ -145,6 +145,14 @@ ModelContainer::~ModelContainer()
     closeConnection(connectionName_);
 }
 
+StoreResult<> ModelContainer::setBusyTimeout(int milliseconds)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (auto error = execute(query, QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)))
+        return *error;
+    return {};
+}
+
 StoreResult<std::unique_ptr<ModelContainer>> ModelContainer::open(const QString& path)
 {
     const QFileInfo file(path);

@@ -35,6 +35,9 @@ public:
     const QString& path() const { return path_; }
     // The one context the system works on, main thread only.
     ModelContext& mainContext() { return *mainContext_; }
+    // How long a read or write waits for another process's lock on the file
+    // before it fails (5 s unless changed).
+    StoreResult<> setBusyTimeout(int milliseconds);
 
 private:
     ModelContainer(QString path, QString connectionName);

@@ -3,6 +3,8 @@
 #include "core/TextFormat.h"
 #include "store/GoalRule.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -20,10 +22,67 @@ void markEnded(FocusSession& session, const QDateTime& endedAt, SessionEndReason
     session.isActive = false;
 }
 
+void applyEnd(FocusSession& session, const KeptSessionEnds::End& end)
+{
+    session.allowedAppBundleIDs = end.allowedAppBundleIDs;
+    session.allAllowedAppBundleIDs = end.allAllowedAppBundleIDs;
+    markEnded(session, end.endedAt, end.reason);
+}
+
 } // namespace
 
-SqliteFocusSessionStore::SqliteFocusSessionStore(ModelContext& modelContext) : modelContext_(modelContext)
+SqliteFocusSessionStore::SqliteFocusSessionStore(ModelContext& modelContext, const QString& keptEndsPath)
+    : modelContext_(modelContext)
+    , keptEnds_(keptEndsPath)
 {
+    // Whoever saves the context next writes the ends already set on their records.
+    savedConnection_ = QObject::connect(&modelContext_, &ModelContext::saved, [this] { keptEnds_.forgetApplied(); });
+}
+
+SqliteFocusSessionStore::~SqliteFocusSessionStore()
+{
+    QObject::disconnect(savedConnection_);
+}
+
+StoreResult<> SqliteFocusSessionStore::writeKeptEnds()
+{
+    if (keptEnds_.empty())
+        return {};
+    std::vector<KeptSessionEnds::End> written;
+    for (const KeptSessionEnds::End& end : keptEnds_.ends()) {
+        auto found = fetchSession(end.id);
+        if (!found)
+            return found.error();
+        if (!found.value()) {
+            logger_.log(VeskLogLevel::warning,
+                        QStringLiteral("Skipped FocusSession stop because record was not found — id=") + uuidText(end.id));
+            continue;
+        }
+        applyEnd(*found.value(), end);
+        written.push_back(end);
+    }
+    keptEnds_.markAllApplied();
+    if (auto saved = modelContext_.save(); !saved)
+        return saved;
+    keptEnds_.forgetApplied();
+    for (const KeptSessionEnds::End& end : written) {
+        logger_.log(VeskLogLevel::info, QStringLiteral("Wrote kept FocusSession end — id=%1, reason=%2, endedAt=%3")
+                                            .arg(uuidText(end.id), toRaw(end.reason),
+                                                 end.endedAt.toUTC().toString(Qt::ISODateWithMs)));
+    }
+    return {};
+}
+
+std::optional<StoreError> SqliteFocusSessionStore::writeKeptEndsFirst()
+{
+    auto written = writeKeptEnds();
+    if (written.ok())
+        return std::nullopt;
+    const bool applied = std::all_of(keptEnds_.ends().begin(), keptEnds_.ends().end(),
+                                     [](const KeptSessionEnds::End& end) { return end.applied; });
+    if (applied)
+        return std::nullopt;
+    return written.error();
 }
 
 StoreResult<std::vector<std::shared_ptr<FocusSession>>> SqliteFocusSessionStore::fetchActiveSessions()
@@ -68,6 +127,9 @@ StoreResult<> SqliteFocusSessionStore::changeSession(const QUuid& id, const QStr
 
 StoreResult<int> SqliteFocusSessionStore::closeActiveSessions(const QDateTime& endedAt, SessionEndReason reason)
 {
+    // A session whose real end is kept must not be closed with this one.
+    if (std::optional<StoreError> error = writeKeptEndsFirst())
+        return *error;
     auto active = fetchActiveSessions();
     if (!active)
         return active.error();
@@ -102,6 +164,8 @@ StoreResult<> SqliteFocusSessionStore::createSessionRecord(const QUuid& id, cons
                                                            const QStringList& allowedAppBundleIDs,
                                                            const QStringList& allAllowedAppBundleIDs)
 {
+    if (std::optional<StoreError> error = writeKeptEndsFirst())
+        return *error;
     auto session = std::make_shared<FocusSession>(
         FocusSession::make(id, startedAt, durationSeconds, goal, allowedAppBundleIDs, allAllowedAppBundleIDs));
     modelContext_.insert(session);
@@ -117,6 +181,8 @@ StoreResult<> SqliteFocusSessionStore::createSessionRecord(const QUuid& id, cons
 StoreResult<> SqliteFocusSessionStore::updateSessionAllowlist(const QUuid& id, const QStringList& allowedAppBundleIDs,
                                                               const QStringList& allAllowedAppBundleIDs)
 {
+    if (std::optional<StoreError> error = writeKeptEndsFirst())
+        return *error;
     return changeSession(
         id, QStringLiteral("update"),
         [&](FocusSession& session) {
@@ -137,17 +203,27 @@ StoreResult<> SqliteFocusSessionStore::stopSessionRecord(const QUuid& id, const 
                                                          const QStringList& allowedAppBundleIDs,
                                                          const QStringList& allAllowedAppBundleIDs)
 {
-    return changeSession(
-        id, QStringLiteral("stop"),
-        [&](FocusSession& session) {
-            session.allowedAppBundleIDs = allowedAppBundleIDs;
-            session.allAllowedAppBundleIDs = allAllowedAppBundleIDs;
-            markEnded(session, endedAt, reason);
-        },
-        [&](const FocusSession&) {
-            logger_.log(VeskLogLevel::info, QStringLiteral("Stopped FocusSession record — id=%1, reason=%2")
-                                                .arg(uuidText(id), toRaw(reason)));
-        });
+    const KeptSessionEnds::End end{id, endedAt, reason, allowedAppBundleIDs, allAllowedAppBundleIDs};
+    StoreResult<> stopped = StoreResult<>();
+    if (std::optional<StoreError> error = writeKeptEndsFirst()) {
+        stopped = *error;
+    } else {
+        stopped = changeSession(
+            id, QStringLiteral("stop"), [&](FocusSession& session) { applyEnd(session, end); },
+            [&](const FocusSession&) {
+                logger_.log(VeskLogLevel::info, QStringLiteral("Stopped FocusSession record — id=%1, reason=%2")
+                                                    .arg(uuidText(id), toRaw(reason)));
+            });
+    }
+    if (stopped.ok()) {
+        keptEnds_.forget(id);
+        return stopped;
+    }
+    keptEnds_.keep(end);
+    logger_.log(VeskLogLevel::warning,
+                QStringLiteral("Kept FocusSession end until the store takes it — id=%1, reason=%2, endedAt=%3")
+                    .arg(uuidText(id), toRaw(reason), endedAt.toUTC().toString(Qt::ISODateWithMs)));
+    return stopped;
 }
 
 StoreResult<> SqliteFocusSessionStore::updateSessionReflection(const QUuid& id, std::optional<GoalStatus> goalStatus,
@@ -155,6 +231,8 @@ StoreResult<> SqliteFocusSessionStore::updateSessionReflection(const QUuid& id, 
                                                                const std::optional<QString>& note,
                                                                const QDateTime& answeredAt)
 {
+    if (std::optional<StoreError> error = writeKeptEndsFirst())
+        return *error;
     return changeSession(
         id, QStringLiteral("reflection update"),
         [&](FocusSession& session) {

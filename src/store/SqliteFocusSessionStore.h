@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logging/VeskLogger.h"
+#include "store/KeptSessionEnds.h"
 #include "store/ModelContext.h"
 #include "store/SessionPersisting.h"
 
@@ -9,10 +10,18 @@
 namespace vesk {
 
 // The session records in the SQLite store, through the container's main
-// context. Keeps no state of its own: every operation reads the records afresh.
+// context. Every operation reads the records afresh. A session end the store
+// refuses (locked by another process, a full disk) is kept and written before
+// anything else the store is asked next, at termination, or at the latest by
+// the next launch's recovery, before it closes what is left open as crashes.
 class SqliteFocusSessionStore final : public SessionPersisting {
 public:
-    explicit SqliteFocusSessionStore(ModelContext& modelContext);
+    // `keptEndsPath`: where refused ends outlive the process (see
+    // KeptSessionEnds::pathBeside); empty keeps them in memory only.
+    explicit SqliteFocusSessionStore(ModelContext& modelContext, const QString& keptEndsPath = {});
+    ~SqliteFocusSessionStore() override;
+    SqliteFocusSessionStore(const SqliteFocusSessionStore&) = delete;
+    SqliteFocusSessionStore& operator=(const SqliteFocusSessionStore&) = delete;
 
     StoreResult<int> recoverOrphanedSessions(const QDateTime& recoveredAt) override;
     StoreResult<int> closeActiveSessions(const QDateTime& endedAt, SessionEndReason reason) override;
@@ -28,7 +37,16 @@ public:
                                           std::optional<VeskHelpful> veskHelpful, const std::optional<QString>& note,
                                           const QDateTime& answeredAt) override;
 
+    // Writes the session ends the store refused earlier; nothing to do when
+    // there are none.
+    StoreResult<> writeKeptEnds();
+    bool hasKeptEnds() const { return !keptEnds_.empty(); }
+
 private:
+    // Run first by every operation: only a failure to read stops it. When
+    // just the save fails, the ends stay set on their records in the context
+    // and the operation's own save writes them.
+    std::optional<StoreError> writeKeptEndsFirst();
     // Active records, oldest start first.
     StoreResult<std::vector<std::shared_ptr<FocusSession>>> fetchActiveSessions();
     StoreResult<std::shared_ptr<FocusSession>> fetchSession(const QUuid& id);
@@ -38,6 +56,8 @@ private:
                                 const std::function<void(const FocusSession&)>& report);
 
     ModelContext& modelContext_;
+    KeptSessionEnds keptEnds_;
+    QMetaObject::Connection savedConnection_;
     const VeskLogger logger_{QStringLiteral("SqliteFocusSessionStore")};
 };
 

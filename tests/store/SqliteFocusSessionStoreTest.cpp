@@ -1,9 +1,13 @@
 #include "store/SqliteFocusSessionStore.h"
 #include "store/ModelContainer.h"
 
+#include "core/FileIO.h"
+
 #include "LogCapture.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -300,7 +304,10 @@ TEST_F(SqliteFocusSessionStoreTest, AFailedSaveIsReportedAndTheChangeIsWrittenBy
         store->stopSessionRecord(sessionID, start.addSecs(60), SessionEndReason::manualStop, {"com.a"}, {"com.a"});
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error().description, "The disk is full");
-    EXPECT_TRUE(storeLog().empty());
+    EXPECT_EQ(storeLog(), (std::vector<LogLine>{{QtWarningMsg, "Kept FocusSession end until the store takes it — id="
+                                                                   + sessionIDText
+                                                                   + ", reason=manualStop, endedAt=2026-01-05T09:01:00.250Z"}}));
+    log.clear();
     EXPECT_TRUE(storedSessions()[0].isActive);
 
     const StoreResult<> created = store->createSessionRecord(QUuid::createUuid(), start, 900, std::nullopt, {}, {});
@@ -339,6 +346,223 @@ TEST_F(SqliteFocusSessionStoreTest, FetchFailuresAreReportedWithoutChangingAnyth
     EXPECT_FALSE(store->updateSessionAllowlist(sessionID, {}, {}).ok());
     EXPECT_FALSE(store->stopSessionRecord(sessionID, start, SessionEndReason::manualStop, {}, {}).ok());
     EXPECT_FALSE(store->updateSessionReflection(sessionID, std::nullopt, std::nullopt, std::nullopt, start).ok());
-    EXPECT_TRUE(storeLog().empty());
+    // Only the refused stop is noted: its end is kept for later.
+    EXPECT_EQ(storeLog(), (std::vector<LogLine>{{QtWarningMsg, "Kept FocusSession end until the store takes it — id="
+                                                                   + sessionIDText
+                                                                   + ", reason=manualStop, endedAt=2026-01-05T09:00:00.250Z"}}));
     EXPECT_TRUE(storedSessions()[0].isActive);
+}
+
+class KeptSessionEndTest : public SqliteFocusSessionStoreTest {
+protected:
+    // What keeps the store from taking a write, for as long as it is held.
+    struct Refusal {
+        const char* name;
+        std::function<void(KeptSessionEndTest&)> hold;
+        std::function<void(KeptSessionEndTest&)> release;
+    };
+
+    void SetUp() override
+    {
+        SqliteFocusSessionStoreTest::SetUp();
+        relaunch();
+    }
+
+    void TearDown() override { releaseLock(); }
+
+    // A new process over the same store: the context and the store are built
+    // afresh and read the kept ends from the file.
+    void relaunch()
+    {
+        store.reset();
+        container.reset();
+        container = open();
+        ASSERT_TRUE(container);
+        // A locked store fails at once rather than after SQLite's usual wait.
+        ASSERT_TRUE(container->setBusyTimeout(20).ok());
+        store = std::make_unique<SqliteFocusSessionStore>(container->mainContext(), keptPath());
+    }
+
+    // A first launch: no store and nothing kept yet.
+    void freshStore()
+    {
+        store.reset();
+        container.reset();
+        QFile::remove(dir.filePath("VeskData.store"));
+        QFile::remove(keptPath());
+        relaunch();
+    }
+
+    QString keptPath() const { return KeptSessionEnds::pathBeside(dir.filePath("VeskData.store")); }
+
+    // Another process holds the store, as `sqlite3 VeskData.store 'BEGIN EXCLUSIVE;'` would.
+    void holdLock()
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        locker.setDatabaseName(dir.filePath("VeskData.store"));
+        ASSERT_TRUE(locker.open());
+        QSqlQuery query(locker);
+        ASSERT_TRUE(query.exec("BEGIN EXCLUSIVE")) << query.lastError().text().toStdString();
+    }
+
+    void releaseLock()
+    {
+        if (!QSqlDatabase::contains("locker"))
+            return;
+        {
+            QSqlDatabase locker = QSqlDatabase::database("locker", false);
+            QSqlQuery(locker).exec("ROLLBACK");
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase("locker");
+    }
+
+    static std::vector<Refusal> refusals()
+    {
+        return {
+            {"a store locked by another process", [](KeptSessionEndTest& test) { test.holdLock(); },
+             [](KeptSessionEndTest& test) { test.releaseLock(); }},
+            {"a full disk", [](KeptSessionEndTest& test) { test.failNextSaves(true); },
+             [](KeptSessionEndTest& test) { test.failNextSaves(false); }},
+        };
+    }
+
+    const FocusSession* storedSession(const std::vector<FocusSession>& sessions, const QUuid& id)
+    {
+        for (const FocusSession& session : sessions) {
+            if (session.id == id)
+                return &session;
+        }
+        return nullptr;
+    }
+
+    const QDateTime stoppedAt = start.addSecs(3);
+};
+
+TEST_F(KeptSessionEndTest, AnEndTheStoreRefusedIsWrittenByTheNextSaveOrAtTermination)
+{
+    const std::vector<std::pair<const char*, std::function<StoreResult<>(SqliteFocusSessionStore&)>>> laterWrites{
+        {"the reflection saved next",
+         [this](SqliteFocusSessionStore& s) {
+             return s.updateSessionReflection(sessionID, GoalStatus::done, std::nullopt, std::nullopt,
+                                              stoppedAt.addSecs(20));
+         }},
+        {"termination", [](SqliteFocusSessionStore& s) { return s.writeKeptEnds(); }},
+    };
+    for (const Refusal& refusal : refusals()) {
+        for (const auto& [name, writeLater] : laterWrites) {
+            const std::string what = std::string(refusal.name) + ", written by " + name;
+            freshStore();
+            ASSERT_TRUE(store->createSessionRecord(sessionID, start, 900, std::nullopt, {"com.a"}, {"com.a"}).ok());
+
+            refusal.hold(*this);
+            EXPECT_FALSE(
+                store->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::manualStop, {"com.b"}, {"com.a", "com.b"})
+                    .ok())
+                << what;
+            EXPECT_TRUE(store->hasKeptEnds()) << what;
+            EXPECT_TRUE(QFileInfo(keptPath()).isFile()) << what;
+            // While the store still refuses, the end stays kept.
+            EXPECT_FALSE(writeLater(*store).ok()) << what;
+            EXPECT_TRUE(store->hasKeptEnds()) << what;
+
+            refusal.release(*this);
+            log.clear();
+            const StoreResult<> written = writeLater(*store);
+            ASSERT_TRUE(written.ok()) << what << ": " << written.error().description.toStdString();
+            EXPECT_FALSE(store->hasKeptEnds()) << what;
+            EXPECT_FALSE(QFileInfo::exists(keptPath())) << what;
+            EXPECT_TRUE(log.contains("Wrote kept FocusSession end — id=" + sessionIDText + ", reason=manualStop"))
+                << what;
+
+            const std::vector<FocusSession> stored = storedSessions();
+            ASSERT_EQ(stored.size(), 1u) << what;
+            EXPECT_FALSE(stored[0].isActive) << what;
+            EXPECT_EQ(stored[0].endReason, QString("manualStop")) << what;
+            EXPECT_EQ(stored[0].endedAt, stoppedAt) << what;
+            EXPECT_EQ(stored[0].allowedAppBundleIDs, QStringList{"com.b"}) << what;
+            EXPECT_EQ(stored[0].allAllowedAppBundleIDs, (QStringList{"com.a", "com.b"})) << what;
+        }
+    }
+}
+
+TEST_F(KeptSessionEndTest, TheNextLaunchWritesTheKeptEndRatherThanACrash)
+{
+    const QUuid orphanID = QUuid::createUuid();
+    for (const Refusal& refusal : refusals()) {
+        freshStore();
+        // A record an even earlier run left open, which is a crash indeed.
+        ASSERT_TRUE(store->createSessionRecord(orphanID, start.addSecs(-600), 900, std::nullopt, {}, {}).ok());
+        ASSERT_TRUE(store->createSessionRecord(sessionID, start, 900, std::nullopt, {"com.a"}, {"com.a"}).ok());
+
+        // The store refuses the end and the process ends without another save.
+        refusal.hold(*this);
+        EXPECT_FALSE(
+            store->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::timerExpired, {"com.a"}, {"com.a"}).ok())
+            << refusal.name;
+        refusal.release(*this);
+        ASSERT_TRUE(QFileInfo(keptPath()).isFile()) << refusal.name;
+        EXPECT_TRUE(storedSession(storedSessions(), sessionID)->isActive) << refusal.name;
+
+        // The next launch finds the store locked at first: nothing is closed,
+        // and the end stays kept for the launch after.
+        relaunch();
+        holdLock();
+        const QDateTime relaunchedAt = start.addSecs(45);
+        EXPECT_FALSE(store->recoverOrphanedSessions(relaunchedAt).ok()) << refusal.name;
+        releaseLock();
+        EXPECT_TRUE(QFileInfo(keptPath()).isFile()) << refusal.name;
+        EXPECT_TRUE(storedSession(storedSessions(), sessionID)->isActive) << refusal.name;
+
+        relaunch();
+        log.clear();
+        const StoreResult<int> recovered = store->recoverOrphanedSessions(relaunchedAt);
+        ASSERT_TRUE(recovered.ok()) << refusal.name << ": " << recovered.error().description.toStdString();
+        EXPECT_EQ(recovered.value(), 1) << "only the real orphan; " << refusal.name;
+        EXPECT_FALSE(QFileInfo::exists(keptPath())) << refusal.name;
+        EXPECT_FALSE(store->hasKeptEnds()) << refusal.name;
+
+        const std::vector<FocusSession> stored = storedSessions();
+        const FocusSession* ended = storedSession(stored, sessionID);
+        ASSERT_NE(ended, nullptr);
+        EXPECT_FALSE(ended->isActive) << refusal.name;
+        EXPECT_EQ(ended->endReason, QString("timerExpired")) << refusal.name;
+        EXPECT_EQ(ended->endedAt, stoppedAt) << refusal.name;
+        const FocusSession* orphan = storedSession(stored, orphanID);
+        ASSERT_NE(orphan, nullptr);
+        EXPECT_EQ(orphan->endReason, QString("crash")) << refusal.name;
+        EXPECT_EQ(orphan->endedAt, relaunchedAt) << refusal.name;
+
+        // Written once: the launch after has nothing left to write.
+        relaunch();
+        EXPECT_FALSE(store->hasKeptEnds()) << refusal.name;
+    }
+}
+
+TEST_F(KeptSessionEndTest, AnEndThatCannotBeKeptBesideTheStoreIsStillWrittenFromMemory)
+{
+    ASSERT_TRUE(store->createSessionRecord(sessionID, start, 900, std::nullopt, {}, {}).ok());
+    failNextSaves(true);
+    setFileWriteFaultInjector([](const QString&) { return QStringLiteral("No space left on device"); });
+    EXPECT_FALSE(store->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::emergencyExit, {}, {}).ok());
+    setFileWriteFaultInjector({});
+    EXPECT_FALSE(QFileInfo::exists(keptPath()));
+    EXPECT_TRUE(log.contains("Could not keep session ends beside the store — file=" + keptPath()));
+
+    failNextSaves(false);
+    ASSERT_TRUE(store->writeKeptEnds().ok());
+    EXPECT_EQ(storedSessions()[0].endReason, QString("emergencyExit"));
+}
+
+TEST_F(KeptSessionEndTest, AnUnreadableKeptEndsFileIsReportedAndRemoved)
+{
+    {
+        QFile file(keptPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"sessionEnds\": [");
+    }
+    relaunch();
+    EXPECT_FALSE(store->hasKeptEnds());
+    EXPECT_TRUE(log.contains("Ignored unreadable kept session ends — file=" + keptPath()));
+    EXPECT_FALSE(QFileInfo::exists(keptPath()));
 }

@@ -1,0 +1,132 @@
+#include "store/KeptSessionEnds.h"
+
+#include "core/FileIO.h"
+#include "core/TextFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+const QString kEnds = QStringLiteral("sessionEnds");
+
+QStringList textList(const QJsonValue& value)
+{
+    QStringList texts;
+    for (const QJsonValue& element : value.toArray())
+        texts.append(element.toString());
+    return texts;
+}
+
+QJsonObject endJson(const KeptSessionEnds::End& end)
+{
+    return QJsonObject{
+        {"id", uuidText(end.id)},
+        {"endedAt", end.endedAt.toUTC().toString(Qt::ISODateWithMs)},
+        {"reason", toRaw(end.reason)},
+        {"allowedAppBundleIDs", QJsonArray::fromStringList(end.allowedAppBundleIDs)},
+        {"allAllowedAppBundleIDs", QJsonArray::fromStringList(end.allAllowedAppBundleIDs)},
+    };
+}
+
+std::optional<KeptSessionEnds::End> endFromJson(const QJsonObject& json)
+{
+    KeptSessionEnds::End end;
+    end.id = QUuid::fromString(json.value("id").toString());
+    end.endedAt = QDateTime::fromString(json.value("endedAt").toString(), Qt::ISODateWithMs);
+    const std::optional<SessionEndReason> reason = fromRaw<SessionEndReason>(json.value("reason").toString());
+    if (end.id.isNull() || !end.endedAt.isValid() || !reason)
+        return std::nullopt;
+    end.reason = *reason;
+    end.allowedAppBundleIDs = textList(json.value("allowedAppBundleIDs"));
+    end.allAllowedAppBundleIDs = textList(json.value("allAllowedAppBundleIDs"));
+    return end;
+}
+
+} // namespace
+
+QString KeptSessionEnds::pathBeside(const QString& storePath)
+{
+    return storePath + QStringLiteral(".kept-ends.json");
+}
+
+KeptSessionEnds::KeptSessionEnds(QString path) : path_(std::move(path))
+{
+    readFile();
+}
+
+void KeptSessionEnds::keep(End end)
+{
+    end.applied = false;
+    forget(end.id);
+    ends_.push_back(std::move(end));
+    syncFile();
+}
+
+void KeptSessionEnds::markAllApplied()
+{
+    for (End& end : ends_)
+        end.applied = true;
+}
+
+void KeptSessionEnds::forgetApplied()
+{
+    if (std::erase_if(ends_, [](const End& end) { return end.applied; }) > 0)
+        syncFile();
+}
+
+void KeptSessionEnds::forget(const QUuid& id)
+{
+    if (std::erase_if(ends_, [&id](const End& end) { return end.id == id; }) > 0)
+        syncFile();
+}
+
+void KeptSessionEnds::readFile()
+{
+    if (path_.isEmpty() || (!QFileInfo::exists(path_) && !QFileInfo(path_).isSymLink()))
+        return;
+    const InputFileContents file = readInputFile(path_);
+    QJsonParseError error{};
+    const QJsonDocument document = file.ok() ? QJsonDocument::fromJson(file.data, &error) : QJsonDocument();
+    if (!file.ok() || error.error != QJsonParseError::NoError || !document.isObject()) {
+        // Nothing in it can be trusted; a later refusal writes a new one.
+        const QString reason = file.ok() ? QStringLiteral("not a JSON object") : file.error;
+        logger_.log(VeskLogLevel::warning,
+                    QStringLiteral("Ignored unreadable kept session ends — file=%1, reason=%2").arg(path_, reason));
+        QFile::remove(path_);
+        return;
+    }
+    for (const QJsonValue& value : document.object().value(kEnds).toArray()) {
+        if (std::optional<End> end = endFromJson(value.toObject()))
+            ends_.push_back(std::move(*end));
+    }
+    logger_.log(VeskLogLevel::info,
+                QStringLiteral("Read %1 kept session ends from an earlier run — file=%2").arg(ends_.size()).arg(path_));
+}
+
+void KeptSessionEnds::syncFile()
+{
+    if (path_.isEmpty())
+        return;
+    if (ends_.empty()) {
+        QFile::remove(path_);
+        return;
+    }
+    QJsonArray ends;
+    for (const End& end : ends_)
+        ends.append(endJson(end));
+    const QByteArray data = QJsonDocument(QJsonObject{{kEnds, ends}}).toJson(QJsonDocument::Indented);
+    if (const std::optional<QString> error = writeFileAtomically(path_, data))
+        logger_.log(
+            VeskLogLevel::warning,
+            QStringLiteral("Could not keep session ends beside the store — file=%1, reason=%2").arg(path_, *error));
+}
+
+} // namespace vesk
