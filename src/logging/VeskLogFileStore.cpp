@@ -128,6 +128,7 @@ void VeskLogFileStore::logSessionStart(int durationSeconds, const std::set<QStri
                                .arg(durationSeconds)
                                .arg(identifiers.join(QStringLiteral(", ")));
     queue_.sync([this, &marker] {
+        writeHeldRepeats();
         if (!currentLogPath_)
             rotateLogFileLocked(QStringLiteral("session-start"));
         if (currentLogPath_)
@@ -147,18 +148,30 @@ QUrl VeskLogFileStore::currentLogURL()
 
 void VeskLogFileStore::drain()
 {
-    queue_.sync([] {});
+    queue_.sync([this] { writeHeldRepeats(); });
 }
 
 void VeskLogFileStore::write(VeskLogLevel level, const QString& component, const QString& message)
 {
+    for (const VeskLogRepeats::Row& entry : repeats_.take({level, component, message}, clock_->now()))
+        writeRow(entry);
+}
+
+void VeskLogFileStore::writeHeldRepeats()
+{
+    for (const VeskLogRepeats::Row& entry : repeats_.takeHeld())
+        writeRow(entry);
+}
+
+void VeskLogFileStore::writeRow(const VeskLogRepeats::Row& entry)
+{
     if (!currentLogPath_)
         rotateLogFileLocked(QStringLiteral("auto-recover"));
     if (!currentLogPath_) {
-        reportError(QStringLiteral("write: currentLogURL is nil — log entry dropped: ") + message);
+        reportError(QStringLiteral("write: currentLogURL is nil — log entry dropped: ") + entry.message);
         return;
     }
-    appendToLogFile(row(logLevelLabel(level), component, message), *currentLogPath_);
+    appendToLogFile(row(logLevelLabel(entry.level), entry.component, entry.message), *currentLogPath_);
 }
 
 QString VeskLogFileStore::row(const QString& label, const QString& component, const QString& message) const

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/SerialQueue.h"
 #include "logging/VeskLogLevel.h"
+#include "logging/VeskLogRepeats.h"
 
 #include <QString>
 #include <QTimeZone>
@@ -15,7 +16,9 @@
 
 namespace vesk {
 
-// Keeps the current Markdown log file and appends one table row per log call.
+// Keeps the current Markdown log file and appends one table row per log
+// call, but a line repeated in quick succession only a few times a second,
+// with how often it came (VeskLogRepeats).
 // All file work runs on the serial queue "de.pelko.vesk.log-file"; callers
 // never wait for the disk except at creation, at the session-start marker, in
 // drain() and when reading the current file.
@@ -53,12 +56,15 @@ public:
     void logSessionStart(int durationSeconds, const std::set<QString>& allowedBundleIDs);
     // The current log file, or an empty URL when there is none.
     QUrl currentLogURL();
-    // Returns once every row queued before the call has been written.
+    // Returns once every row queued before the call has been written, the
+    // counts of repeats held back included.
     void drain();
     SerialQueue& queue() { return queue_; }
 
 private:
     void write(VeskLogLevel level, const QString& component, const QString& message);
+    void writeRow(const VeskLogRepeats::Row& entry);
+    void writeHeldRepeats();
     void rotateLogFileLocked(const QString& reason);
     std::optional<QString> resolveLogsDirectory();
     std::optional<QString> projectLogsDirectory(const QString& startDirectory);
@@ -74,6 +80,7 @@ private:
     // Used only on queue_.
     bool didLogDirectorySelection_ = false;
     std::optional<QString> currentLogPath_;
+    VeskLogRepeats repeats_;
     // Last member: its thread is joined before the state it works on goes away.
     SerialQueue queue_;
 };

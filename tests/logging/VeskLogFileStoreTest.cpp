@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <thread>
 #include <unistd.h>
 
 using namespace vesk;
@@ -23,6 +26,7 @@ public:
     explicit TestClock(QDateTime start) : msecs_(start.toMSecsSinceEpoch()) { }
     QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(msecs_, Qt::UTC); }
     void advance(qint64 msecs) { msecs_ += msecs; }
+    void set(const QDateTime& date) { msecs_ = date.toMSecsSinceEpoch(); }
 
 private:
     std::atomic<qint64> msecs_;
@@ -67,6 +71,24 @@ protected:
     std::unique_ptr<VeskLogFileStore> makeStore()
     {
         return std::make_unique<VeskLogFileStore>([this] { return environment; }, clock, QTimeZone::utc());
+    }
+
+    // Queues a row at `at` ms after the start, as the log queue reads the clock.
+    void writeAt(VeskLogFileStore& store, qint64 at, const QString& message,
+                 const QString& component = QStringLiteral("X11Workspace"), VeskLogLevel level = VeskLogLevel::debug)
+    {
+        store.queue().async([this, at] { clock->set(kStart.addMSecs(at)); });
+        store.enqueueWrite(level, component, message);
+    }
+
+    // The rows of the current file, without the header; the queue's work so
+    // far done, held repeats left held.
+    QStringList rows(VeskLogFileStore& store)
+    {
+        store.queue().sync([] {});
+        QStringList lines = readFile(store.currentLogURL().toLocalFile()).split(QLatin1Char('\n'));
+        lines.removeLast();
+        return lines.mid(8);
     }
 
     QStringList reports() const
@@ -485,6 +507,113 @@ TEST_F(VeskLogFileStoreTest, AFailedAppendLosesTheRowButKeepsTheFile)
     store->enqueueWrite(VeskLogLevel::info, QStringLiteral("A"), QStringLiteral("kept"));
     store->drain();
     EXPECT_EQ(readFile(file), QStringLiteral("| 2026-01-05T09:00:00.000Z | INFO | A | kept |\n"));
+}
+
+// A program mapping and unmapping its window all the time makes a few lines
+// over and over: each is written a few times a second, with how often it came.
+TEST_F(VeskLogFileStoreTest, ALineRepeatedInQuickSuccessionIsWrittenAFewTimesASecondWithItsCount)
+{
+    auto store = makeStore();
+    for (qint64 at = 0; at <= 1200; at += 100)
+        writeAt(*store, at, QStringLiteral("App activate: org.flood — NOT allowed, hiding, success=true"));
+    // The next row once the run has ended brings its count first.
+    writeAt(*store, 1600, QStringLiteral("other"), QStringLiteral("B"), VeskLogLevel::info);
+
+    const QString flood =
+        QStringLiteral("| X11Workspace | App activate: org.flood — NOT allowed, hiding, success=true");
+    EXPECT_EQ(rows(*store), (QStringList{
+                                "| 2026-01-05T09:00:00.000Z | DEBUG " + flood + " |",
+                                "| 2026-01-05T09:00:00.500Z | DEBUG " + flood + " (repeated 5 times) |",
+                                "| 2026-01-05T09:00:01.000Z | DEBUG " + flood + " (repeated 5 times) |",
+                                "| 2026-01-05T09:00:01.600Z | DEBUG " + flood + " (repeated 2 times) |",
+                                "| 2026-01-05T09:00:01.600Z | INFO | B | other |",
+                            }));
+    store->drain();
+    EXPECT_EQ(rows(*store).size(), 5) << "nothing was left held";
+}
+
+// Three lines in turn, 270 a second for ten seconds: every row is accounted
+// for, in a few rows a second.
+TEST_F(VeskLogFileStoreTest, InterleavedFloodsAreCountedLineByLine)
+{
+    auto store = makeStore();
+    const QStringList lines{QStringLiteral("mapped"), QStringLiteral("unmapped"), QStringLiteral("hiding")};
+    constexpr int count = 2700;
+    for (int i = 0; i < count; ++i)
+        writeAt(*store, qint64(i) * 10000 / count, lines[i % 3]);
+    store->drain();
+
+    const QStringList written = rows(*store);
+    EXPECT_LE(written.size(), 3 * (10 * 2 + 2));
+    std::map<QString, int> seen;
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\| \S+ \| DEBUG \| X11Workspace \| (\w+)(?: \(repeated (\d+) times?\))? \|$)"));
+    for (const QString& row : written) {
+        const QRegularExpressionMatch match = pattern.match(row);
+        ASSERT_TRUE(match.hasMatch()) << row.toStdString();
+        seen[match.captured(1)] += match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+    }
+    for (const QString& line : lines)
+        EXPECT_EQ(seen[line], count / 3) << line.toStdString();
+}
+
+TEST_F(VeskLogFileStoreTest, OnlyTheSameLineSoonAgainIsARepeat)
+{
+    const struct {
+        const char* name;
+        VeskLogLevel level;
+        const char* component;
+        const char* message;
+        qint64 after; // ms after the first
+        bool held;
+    } cases[] = {
+        {"the same line soon after", VeskLogLevel::debug, "X11Workspace", "line", 499, true},
+        {"another level", VeskLogLevel::info, "X11Workspace", "line", 100, false},
+        {"another component", VeskLogLevel::debug, "X11Registry", "line", 100, false},
+        {"another message", VeskLogLevel::debug, "X11Workspace", "line 2", 100, false},
+        {"the same line after a quiet interval", VeskLogLevel::debug, "X11Workspace", "line", 500, false},
+        {"the same line with the clock set back", VeskLogLevel::debug, "X11Workspace", "line", -60000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir logs;
+        environment.logsDirectory = logs.path();
+        clock->set(kStart);
+        auto store = makeStore();
+        writeAt(*store, 0, QStringLiteral("line"));
+        writeAt(*store, c.after, QString::fromLatin1(c.message), QString::fromLatin1(c.component), c.level);
+        const QStringList written = rows(*store);
+        ASSERT_EQ(written.size(), c.held ? 1 : 2);
+        if (!c.held) {
+            EXPECT_TRUE(written.last().endsWith(QStringLiteral("| %1 | %2 |").arg(c.component, c.message)))
+                << written.last().toStdString();
+        }
+        store->drain();
+        EXPECT_EQ(rows(*store).size(), 2);
+        if (c.held) {
+            EXPECT_TRUE(rows(*store).last().endsWith(QStringLiteral("| X11Workspace | line (repeated 1 time) |")));
+        }
+    }
+}
+
+// The count of a run still held goes out before the session-start marker
+// and when the log is drained (as the application ends).
+TEST_F(VeskLogFileStoreTest, HeldCountsAreWrittenAtTheSessionStartAndWhenDrained)
+{
+    auto store = makeStore();
+    for (qint64 at : {0, 10, 20})
+        writeAt(*store, at, QStringLiteral("before"));
+    store->logSessionStart(60, {});
+    for (qint64 at : {30, 40, 50, 60})
+        writeAt(*store, at, QStringLiteral("after"));
+    store->drain();
+    const QStringList written = rows(*store);
+    ASSERT_EQ(written.size(), 5);
+    EXPECT_TRUE(written[0].endsWith(QStringLiteral("| before |")));
+    EXPECT_TRUE(written[1].endsWith(QStringLiteral("| before (repeated 2 times) |")));
+    EXPECT_TRUE(written[2].endsWith(QStringLiteral("=== SESSION START === duration=60s, allowedApps=[] |")));
+    EXPECT_TRUE(written[3].endsWith(QStringLiteral("| after |")));
+    EXPECT_TRUE(written[4].endsWith(QStringLiteral("| after (repeated 3 times) |")));
 }
 
 } // namespace

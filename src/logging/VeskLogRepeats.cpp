@@ -1,0 +1,65 @@
+#include "logging/VeskLogRepeats.h"
+
+namespace vesk {
+
+bool VeskLogRepeats::hasEnded(const Run& run, const QDateTime& now)
+{
+    // A clock set back ends the run too: nothing is held until it catches up.
+    const qint64 elapsed = run.lastWritten.msecsTo(now);
+    return elapsed >= interval || elapsed < 0;
+}
+
+VeskLogRepeats::Row VeskLogRepeats::countRow(const Key& key, int count)
+{
+    const auto& [level, component, message] = key;
+    const QString times = count == 1 ? QStringLiteral("time") : QStringLiteral("times");
+    return {level, component, QStringLiteral("%1 (repeated %2 %3)").arg(message).arg(count).arg(times)};
+}
+
+void VeskLogRepeats::takeEndedRuns(const Key& current, const QDateTime& now, std::vector<Row>& rows)
+{
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        if (it->first == current || !hasEnded(it->second, now)) {
+            ++it;
+            continue;
+        }
+        if (it->second.held > 0)
+            rows.push_back(countRow(it->first, it->second.held));
+        it = runs_.erase(it);
+    }
+}
+
+std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDateTime& now)
+{
+    const Key key{row.level, row.component, row.message};
+    std::vector<Row> rows;
+    takeEndedRuns(key, now, rows);
+    const auto it = runs_.find(key);
+    if (it == runs_.end()) {
+        runs_.emplace(key, Run{now, 0});
+        rows.push_back(row);
+        return rows;
+    }
+    Run& run = it->second;
+    if (!hasEnded(run, now)) {
+        ++run.held;
+        return rows;
+    }
+    // This row closes the run and is counted in it.
+    rows.push_back(run.held > 0 ? countRow(key, run.held + 1) : row);
+    run = Run{now, 0};
+    return rows;
+}
+
+std::vector<VeskLogRepeats::Row> VeskLogRepeats::takeHeld()
+{
+    std::vector<Row> rows;
+    for (const auto& [key, run] : runs_) {
+        if (run.held > 0)
+            rows.push_back(countRow(key, run.held));
+    }
+    runs_.clear();
+    return rows;
+}
+
+} // namespace vesk

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "logging/VeskLogLevel.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace vesk {
+
+// Holds back the rows of a log line repeated in quick succession, so that a
+// flood of one line (a program mapping and unmapping its window all the
+// time) costs a few rows a second. The first row of a line is written; the
+// same line again (level, component and message alike) within `interval` of
+// its last written row is only counted. The count goes out as a row of the
+// line with " (repeated N times)" after the message, N being the rows it
+// stands for: when the line comes again after the interval, when any other
+// row comes after it, or when the log is drained. Used on the log queue only.
+class VeskLogRepeats {
+public:
+    static constexpr qint64 interval = 500; // ms
+
+    struct Row {
+        VeskLogLevel level = VeskLogLevel::info;
+        QString component;
+        QString message;
+        bool operator==(const Row&) const = default;
+    };
+
+    // What to write, in order, for `row` arriving at `now`: the counts of the
+    // runs that have ended, then the row itself or its run's count, or
+    // nothing when it is a repeat held back.
+    std::vector<Row> take(const Row& row, const QDateTime& now);
+    // The counts held back so far, all of them.
+    std::vector<Row> takeHeld();
+
+private:
+    using Key = std::tuple<VeskLogLevel, QString, QString>;
+    struct Run {
+        QDateTime lastWritten;
+        int held = 0;
+    };
+
+    static bool hasEnded(const Run& run, const QDateTime& now);
+    static Row countRow(const Key& key, int count);
+    void takeEndedRuns(const Key& current, const QDateTime& now, std::vector<Row>& rows);
+
+    std::map<Key, Run> runs_;
+};
+
+} // namespace vesk
