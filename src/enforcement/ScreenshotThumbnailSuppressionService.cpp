@@ -13,12 +13,22 @@ namespace {
 
 const QString absentCase = QStringLiteral("absent");
 const QString boolCase = QStringLiteral("bool");
+const QString settingsCase = QStringLiteral("settings");
+
+bool isJsonObject(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).isObject();
+}
 
 } // namespace
 
 QByteArray ScreenshotThumbnailSuppressionService::BackupState::toJson() const
 {
-    const QJsonObject object = value ? TaggedCase::withValue(boolCase, *value) : TaggedCase{absentCase, {}}.toJson();
+    QJsonObject object = TaggedCase{absentCase, {}}.toJson();
+    if (value)
+        object = TaggedCase::withValue(boolCase, *value);
+    else if (settings)
+        object = TaggedCase::withValue(settingsCase, *settings);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -34,12 +44,17 @@ ScreenshotThumbnailSuppressionService::BackupState::fromJson(const QByteArray& j
     const TaggedCase& tagged = std::get<TaggedCase>(decoded);
     if (tagged.name == absentCase)
         return absent();
-    if (tagged.name != boolCase)
+    if (tagged.name != boolCase && tagged.name != settingsCase)
         return TaggedCase::failure(QStringLiteral("Unknown case \"%1\".").arg(tagged.name), QString());
     const auto inner = tagged.value(QString());
     if (const QString* failure = std::get_if<QString>(&inner))
         return *failure;
     const QJsonValue& value = std::get<QJsonValue>(inner);
+    if (tagged.name == settingsCase) {
+        if (!value.isString())
+            return TaggedCase::failure(QStringLiteral("Expected to decode a string."), QStringLiteral("settings._0"));
+        return ofSettings(value.toString());
+    }
     if (!value.isBool())
         return TaggedCase::failure(QStringLiteral("Expected to decode a boolean."), QStringLiteral("bool._0"));
     return BackupState{value.toBool()};
@@ -80,7 +95,13 @@ ScreenshotThumbnailSuppressionService::BackupState ScreenshotThumbnailSuppressio
         logger_.log(VeskLogLevel::debug, QStringLiteral("No existing screenshot thumbnail preference to back up"));
         return BackupState::absent();
     }
-    const QString lowered = result.standardOutput.trimmed().toLower();
+    const QString trimmed = result.standardOutput.trimmed();
+    if (isJsonObject(trimmed)) {
+        logger_.log(VeskLogLevel::debug,
+                    QStringLiteral("Backed up screenshot thumbnail preference — settings=") + trimmed);
+        return BackupState::ofSettings(trimmed);
+    }
+    const QString lowered = trimmed.toLower();
     const bool enabled =
         lowered == QLatin1String("1") || lowered == QLatin1String("true") || lowered == QLatin1String("yes");
     logger_.log(VeskLogLevel::debug,
@@ -109,6 +130,17 @@ void ScreenshotThumbnailSuppressionService::writeValue(bool enabled)
     }
 }
 
+void ScreenshotThumbnailSuppressionService::writeSettings(const QString& text)
+{
+    const DockCommandResult result = runDefaults({QStringLiteral("write"), screencaptureDomain, thumbnailKey, text});
+    if (result.exitStatus == 0) {
+        logger_.log(VeskLogLevel::debug, QStringLiteral("Wrote screenshot thumbnail preference — settings=") + text);
+    } else {
+        logger_.log(VeskLogLevel::error,
+                    QStringLiteral("Failed to write screenshot thumbnail preference — stderr=") + result.standardError);
+    }
+}
+
 void ScreenshotThumbnailSuppressionService::restoreFromBackup()
 {
     std::optional<BackupState> state = backupState_ ? backupState_ : loadPersistedBackup();
@@ -119,6 +151,10 @@ void ScreenshotThumbnailSuppressionService::restoreFromBackup()
     }
     if (state->value) {
         writeValue(*state->value);
+        return;
+    }
+    if (state->settings) {
+        writeSettings(*state->settings);
         return;
     }
     const DockCommandResult result = runDefaults({QStringLiteral("delete"), screencaptureDomain, thumbnailKey});

@@ -21,23 +21,30 @@ class UserDefaults;
 // "/usr/bin/defaults", after the user's own setting (or its absence) was
 // backed up in memory and at once in the user defaults
 // ("ScreenshotThumbnailSuppressionService.backup"). Deactivation writes the
-// user's value back or deletes the key; the stored backup lets the launch and
-// the termination do the same after a session that ended without it. A stored
-// backup that decodes is reused instead of read again. No process is
-// restarted. Releasing the service restores nothing. Main thread only.
+// user's value (or the settings text read) back or deletes the key; the
+// stored backup lets the launch and the termination do the same after a
+// session that ended without it. A stored backup that decodes is reused
+// instead of read again. No process is restarted. Releasing the service
+// restores nothing. Main thread only.
 //
 // The application has two instances that share only the stored backup: the
 // session's own, which it switches, and the one the delegate restores through,
 // which is never activated.
 class ScreenshotThumbnailSuppressionService final : public ScreenshotThumbnailSuppressing, public EmergencyRestoring {
 public:
-    // The setting before the session: no value (absent) or the value it had.
+    // The setting before the session: no value (absent), the value it had, or
+    // the settings behind it as the tool read them.
     struct BackupState {
-        // None: the key was absent; true: thumbnails were shown.
+        // None (and no `settings`): the key was absent; true: thumbnails were shown.
         std::optional<bool> value;
+        // Where the tool reads the key as a JSON object (the desktop's own
+        // settings that stand for it, by name), that text, written back as it
+        // came.
+        std::optional<QString> settings = std::nullopt;
 
         static BackupState absent() { return {}; }
-        // {"absent":{}} or {"bool":{"_0":true}}.
+        static BackupState ofSettings(const QString& text) { return {std::nullopt, text}; }
+        // {"absent":{}}, {"bool":{"_0":true}} or {"settings":{"_0":"<text>"}}.
         QByteArray toJson() const;
         static std::variant<BackupState, QString> fromJson(const QByteArray& json);
 
@@ -69,6 +76,7 @@ private:
     BackupState captureCurrentValue();
     void persistBackup();
     void writeValue(bool enabled);
+    void writeSettings(const QString& text);
     void restoreFromBackup();
     void clearBackup();
     DockCommandResult runDefaults(const QStringList& arguments);

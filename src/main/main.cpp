@@ -15,6 +15,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "scripted/ScriptedRun.h"
 #include "session/SerialQueueSessionTimerFactory.h"
+#include "session/SessionManager.h"
 #include "store/MakeModelContainer.h"
 #include "store/ModelContainer.h"
 #include "ui/ApplicationLook.h"
@@ -146,6 +147,17 @@ std::unique_ptr<SimulatedOnDisplay> buildSimulatedDesktop(const QCommandLinePars
     return simulated;
 }
 
+// What GSettings has installed is asked again as each session starts (the
+// session's state changes before its services switch anything): a tool that
+// failed once, at login say, does not leave the desktop's settings alone for good.
+void askAgainWhatGSettingsHasAtEachSessionStart(vesk::VeskApp& vesk, vesk::platform::GSettingsCommandRunner& runner)
+{
+    QObject::connect(&vesk.sessionManager(), &vesk::SessionManager::isSessionActiveChanged, &vesk, [&vesk, &runner] {
+        if (vesk.sessionManager().isSessionActive())
+            runner.forgetInstalledSchemas();
+    });
+}
+
 int runInteractive(QApplication& app, const QCommandLineParser& parser, const QCommandLineOption& desktopOption,
                    const QCommandLineOption& simulatedOption, const QCommandLineOption& quitAfter)
 {
@@ -228,6 +240,8 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     environment.desktopName = QString::fromUtf8(onX11 ? x11DesktopName : simulatedDesktopName);
     vesk::VeskApp vesk(std::move(environment));
     QObject::connect(&vesk, &vesk::VeskApp::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
+    if (onX11)
+        askAgainWhatGSettingsHasAtEachSessionStart(vesk, x11->commandRunner());
     // A quit that does not come through the application's own request (the
     // session ending, say) still runs the delegate's termination.
     QObject::connect(&app, &QApplication::aboutToQuit, &vesk, [&vesk] {

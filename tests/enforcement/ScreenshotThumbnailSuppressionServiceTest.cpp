@@ -12,6 +12,7 @@ const QString kRead = "/usr/bin/defaults read com.apple.screencapture show-thumb
 const QString kWriteFalse = "/usr/bin/defaults write com.apple.screencapture show-thumbnail -bool false";
 const QString kWriteTrue = "/usr/bin/defaults write com.apple.screencapture show-thumbnail -bool true";
 const QString kDelete = "/usr/bin/defaults delete com.apple.screencapture show-thumbnail";
+const QString kWriteText = "/usr/bin/defaults write com.apple.screencapture show-thumbnail";
 
 class ScreenshotThumbnailSuppressionServiceTest : public test::SystemSettingsScene {
 protected:
@@ -66,8 +67,9 @@ struct ReadCase {
 class ThumbnailBackupTest : public ScreenshotThumbnailSuppressionServiceTest,
                             public ::testing::WithParamInterface<ReadCase> { };
 
-// Anything but a clear yes is taken as "off" and written back as off; only a
-// key that was never set is deleted.
+// Anything but a clear yes is taken as "off" and written back as off, except
+// a JSON object, which comes back as it was read; only a key that was never
+// set is deleted.
 TEST_P(ThumbnailBackupTest, TheUsersValueComesBackAsItWasRead)
 {
     setThumbnail(GetParam().before);
@@ -88,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"noText", QStringLiteral("no"), R"({"bool":{"_0":false}})", kWriteFalse, "0"},
                       ReadCase{"garbage", QStringLiteral("maybe"), R"({"bool":{"_0":false}})", kWriteFalse, "0"},
                       ReadCase{"number", qlonglong(7), R"({"bool":{"_0":false}})", kWriteFalse, "0"},
-                      ReadCase{"neverSet", std::nullopt, R"({"absent":{}})", kDelete, "<missing>"}),
+                      ReadCase{"neverSet", std::nullopt, R"({"absent":{}})", kDelete, "<missing>"},
+                      // What a desktop's own settings behind the key read as, by name.
+                      ReadCase{"settingsText", QStringLiteral(R"({"desktop switch":"'on'"})"),
+                               R"({"settings":{"_0":"{\"desktop switch\":\"'on'\"}"}})",
+                               kWriteText + R"( {"desktop switch":"'on'"})", R"({"desktop switch":"'on'"})"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ScreenshotThumbnailSuppressionServiceTest, TheDelegatesInstanceRestoresWhatACrashedSessionLeft)

@@ -35,28 +35,41 @@ std::optional<bool> parseBool(const QString& text)
     return std::nullopt;
 }
 
-QString encodeValues(const std::map<GSettingsKey, QString>& values)
+QString encodeValues(const GSettingsCommandRunner::Backup& values)
 {
     QJsonObject object;
     for (const auto& [key, value] : values)
-        object.insert(key.text(), value);
+        object.insert(key.text(), value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-std::optional<std::map<GSettingsKey, QString>> decodeValues(const QString& text)
+// Backups written before keys at their default were marked hold texts only.
+std::optional<GSettingsCommandRunner::Backup> decodeValues(const QString& text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (!document.isObject())
         return std::nullopt;
-    std::map<GSettingsKey, QString> values;
+    GSettingsCommandRunner::Backup values;
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const qsizetype space = it.key().indexOf(QLatin1Char(' '));
-        if (space <= 0 || !it.value().isString())
+        if (space <= 0 || !(it.value().isString() || it.value().isNull()))
             return std::nullopt;
-        values[{it.key().left(space), it.key().mid(space + 1)}] = it.value().toString();
+        const GSettingsKey key{it.key().left(space), it.key().mid(space + 1)};
+        values[key] = it.value().isNull() ? std::nullopt : std::optional<QString>(it.value().toString());
     }
     return values;
+}
+
+// Both outcomes in one: the errors of either.
+CommandResult combined(const CommandResult& first, const CommandResult& second)
+{
+    QStringList errors;
+    for (const CommandResult* result : {&first, &second}) {
+        if (result->exitStatus != 0)
+            errors << result->standardError.trimmed();
+    }
+    return errors.isEmpty() ? success() : failure(errors.join(QStringLiteral("; ")));
 }
 
 std::set<GSettingsKey> keysOf(const std::vector<GSettingsCounterpart::Target>& targets)
@@ -90,6 +103,13 @@ CommandResult GSettingsCommandRunner::run(const QString& executable, const QStri
                        .arg(executable.section(QLatin1Char('/'), -1)));
 }
 
+void GSettingsCommandRunner::forgetInstalledSchemas()
+{
+    schemas_.reset();
+    keysBySchema_.clear();
+    defaultsBySchema_.clear();
+}
+
 CommandResult GSettingsCommandRunner::runDefaults(const QStringList& arguments)
 {
     const QString verb = arguments.value(0);
@@ -114,11 +134,9 @@ CommandResult GSettingsCommandRunner::read(const QString& domain, const QString&
     const std::optional<std::map<GSettingsKey, QString>> values = currentValues(keysOf(counterpart->targets));
     if (!values || values->size() != counterpart->targets.size())
         return failure(QStringLiteral("The GSettings values behind (%1, %2) could not be read").arg(domain, key));
-    if (counterpart->isToggle()) {
-        const bool value = counterpart->toggleBool(values->begin()->second);
-        return success(value ? QStringLiteral("true\n") : QStringLiteral("false\n"));
-    }
-    return success(encodeValues(*values) + QLatin1Char('\n'));
+    // Also a single switch reads as the keys it stands for: a backup written
+    // back under another desktop family still knows where it came from.
+    return success(encodeValues(backupOf(*values)) + QLatin1Char('\n'));
 }
 
 CommandResult GSettingsCommandRunner::write(const QString& domain, const QString& key, const QStringList& value)
@@ -149,7 +167,7 @@ CommandResult GSettingsCommandRunner::writeBool(const QString& domain, const QSt
     if (counterpart->isToggle())
         return apply({{counterpart->targets.front().key, counterpart->toggleValue(value)}});
     if (value != counterpart->blockingBool)
-        return resetKeys(counterpart->targets);
+        return resetKeys(keysOf(counterpart->targets));
     std::map<GSettingsKey, QString> blocking;
     for (const auto& target : counterpart->targets)
         blocking[target.key] = target.blockingValue;
@@ -161,7 +179,7 @@ CommandResult GSettingsCommandRunner::writeBool(const QString& domain, const QSt
 // that this desktop has.
 CommandResult GSettingsCommandRunner::writeBackup(const QString& domain, const QString& key, const QString& text)
 {
-    const std::optional<std::map<GSettingsKey, QString>> values = decodeValues(text);
+    const std::optional<Backup> values = decodeValues(text);
     if (!values) {
         if (!installedCounterpart(domain, key))
             return success();
@@ -169,15 +187,20 @@ CommandResult GSettingsCommandRunner::writeBackup(const QString& domain, const Q
     }
     const std::vector<GSettingsKey> known = GSettingsCounterpart::knownKeys(domain, key);
     std::map<GSettingsKey, QString> wanted;
+    std::set<GSettingsKey> atDefault;
     for (const auto& [gsettingsKey, value] : *values) {
         if (std::find(known.begin(), known.end(), gsettingsKey) == known.end()) {
             return failure(QStringLiteral("%1 does not stand for (%2, %3); nothing was written")
                                .arg(gsettingsKey.text(), domain, key));
         }
-        if (isInstalled(gsettingsKey))
-            wanted[gsettingsKey] = value;
+        if (!isInstalled(gsettingsKey))
+            continue;
+        if (value)
+            wanted[gsettingsKey] = *value;
+        else
+            atDefault.insert(gsettingsKey);
     }
-    return apply(wanted);
+    return combined(apply(wanted), resetKeys(atDefault));
 }
 
 CommandResult GSettingsCommandRunner::remove(const QString& domain, const QString& key)
@@ -185,7 +208,7 @@ CommandResult GSettingsCommandRunner::remove(const QString& domain, const QStrin
     const std::optional<GSettingsCounterpart> counterpart = installedCounterpart(domain, key);
     if (!counterpart)
         return success();
-    return resetKeys(counterpart->targets);
+    return resetKeys(keysOf(counterpart->targets));
 }
 
 std::optional<GSettingsCounterpart> GSettingsCommandRunner::installedCounterpart(const QString& domain,
@@ -219,7 +242,7 @@ std::optional<GSettingsCounterpart> GSettingsCommandRunner::installedCounterpart
 bool GSettingsCommandRunner::isInstalled(const GSettingsKey& key)
 {
     if (!schemas_) {
-        // Asked once: a tool that cannot answer counts as nothing installed.
+        // Asked once a session: a tool that cannot answer counts as nothing installed.
         const GSettingsTool::Result listed = tool_->run({QStringLiteral("list-schemas")});
         if (!listed.ok) {
             logger_.log(VeskLogLevel::error,
@@ -295,6 +318,34 @@ std::optional<std::map<GSettingsKey, QString>> GSettingsCommandRunner::currentVa
     return values;
 }
 
+GSettingsCommandRunner::Backup GSettingsCommandRunner::backupOf(const std::map<GSettingsKey, QString>& values)
+{
+    Backup backup;
+    for (const auto& [key, value] : values) {
+        if (defaultValue(key) == value)
+            backup[key] = std::nullopt;
+        else
+            backup[key] = value;
+    }
+    return backup;
+}
+
+// Kept for as long as the installed schemas are: defaults change with them.
+// A tool that cannot tell counts as no default, so the value is written back.
+std::optional<QString> GSettingsCommandRunner::defaultValue(const GSettingsKey& key)
+{
+    auto schema = defaultsBySchema_.find(key.schema);
+    if (schema == defaultsBySchema_.end()) {
+        schema = defaultsBySchema_
+                     .emplace(key.schema, tool_->defaultValues(key.schema).value_or(std::map<QString, QString>()))
+                     .first;
+    }
+    const auto found = schema->second.find(key.key);
+    if (found == schema->second.end())
+        return std::nullopt;
+    return found->second;
+}
+
 CommandResult GSettingsCommandRunner::apply(const std::map<GSettingsKey, QString>& wanted)
 {
     std::set<GSettingsKey> keys;
@@ -315,13 +366,13 @@ CommandResult GSettingsCommandRunner::apply(const std::map<GSettingsKey, QString
     return success();
 }
 
-CommandResult GSettingsCommandRunner::resetKeys(const std::vector<GSettingsCounterpart::Target>& targets)
+CommandResult GSettingsCommandRunner::resetKeys(const std::set<GSettingsKey>& keys)
 {
     QStringList errors;
-    for (const auto& target : targets) {
-        const GSettingsTool::Result result = tool_->reset(target.key);
+    for (const GSettingsKey& key : keys) {
+        const GSettingsTool::Result result = tool_->reset(key);
         if (!result.ok)
-            errors << QStringLiteral("%1: %2").arg(target.key.text(), result.error);
+            errors << QStringLiteral("%1: %2").arg(key.text(), result.error);
     }
     if (!errors.isEmpty())
         return failure(errors.join(QStringLiteral("; ")));

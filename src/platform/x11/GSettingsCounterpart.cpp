@@ -150,11 +150,6 @@ QString GSettingsCounterpart::toggleValue(bool defaultsValue) const
     return defaultsValue == blockingBool ? blocking : negated(blocking);
 }
 
-bool GSettingsCounterpart::toggleBool(const QString& gsettingsValue) const
-{
-    return gsettingsValue.trimmed() == targets.front().blockingValue ? blockingBool : !blockingBool;
-}
-
 const std::vector<GSettingsCounterpart>& GSettingsCounterpart::forFamily(GSettingsDesktopFamily family)
 {
     static const std::vector<GSettingsCounterpart> gnomeTable = gnome();

@@ -25,12 +25,11 @@ struct GSettingsCounterpart {
     bool blockingBool = true;
     std::vector<Target> targets;
 
-    // One boolean GSettings key that reads and writes as the defaults key's
-    // boolean (inverted where its sense is the opposite).
+    // One boolean GSettings key that the defaults key's boolean writes
+    // (inverted where its sense is the opposite).
     bool isToggle() const;
-    // The GSettings text of the defaults boolean, and the reverse, for a toggle.
+    // The GSettings text of the defaults boolean, for a toggle.
     QString toggleValue(bool defaultsValue) const;
-    bool toggleBool(const QString& gsettingsValue) const;
 
     // Every counterpart the family has, whether or not its schemas are installed.
     static const std::vector<GSettingsCounterpart>& forFamily(GSettingsDesktopFamily family);

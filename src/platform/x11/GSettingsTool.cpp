@@ -22,8 +22,13 @@ GSettingsTool::GSettingsTool(QProcessEnvironment environment, QString program, i
 
 GSettingsTool::Result GSettingsTool::run(const QStringList& arguments)
 {
+    return run(environment_, arguments);
+}
+
+GSettingsTool::Result GSettingsTool::run(const QProcessEnvironment& environment, const QStringList& arguments)
+{
     QProcess process;
-    process.setProcessEnvironment(environment_);
+    process.setProcessEnvironment(environment);
     process.start(program_, arguments);
     if (!process.waitForStarted(timeoutMilliseconds_))
         return {false, QString(), QStringLiteral("%1 could not start: %2").arg(program_, process.errorString())};
@@ -63,7 +68,20 @@ std::optional<QStringList> GSettingsTool::listKeys(const QString& schema)
 
 std::optional<std::map<QString, QString>> GSettingsTool::values(const QString& schema)
 {
-    const Result result = run({QStringLiteral("list-recursively"), schema});
+    return listRecursively(environment_, schema);
+}
+
+std::optional<std::map<QString, QString>> GSettingsTool::defaultValues(const QString& schema)
+{
+    QProcessEnvironment memory = environment_;
+    memory.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    return listRecursively(memory, schema);
+}
+
+std::optional<std::map<QString, QString>> GSettingsTool::listRecursively(const QProcessEnvironment& environment,
+                                                                         const QString& schema)
+{
+    const Result result = run(environment, {QStringLiteral("list-recursively"), schema});
     if (!result.ok)
         return std::nullopt;
     std::map<QString, QString> values;

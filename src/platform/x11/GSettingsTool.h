@@ -32,6 +32,10 @@ public:
     std::optional<QStringList> listKeys(const QString& schema);
     // Every key of the schema with its current value, in one call.
     std::optional<std::map<QString, QString>> values(const QString& schema);
+    // Every key of the schema with its default value (the schema's own, with
+    // the distribution's overrides), whatever the user set: read over a
+    // backend that holds nothing of the user's.
+    std::optional<std::map<QString, QString>> defaultValues(const QString& schema);
     Result get(const GSettingsKey& key);
     Result set(const GSettingsKey& key, const QString& value);
     // Back to the schema's default.
@@ -40,6 +44,10 @@ public:
     Result run(const QStringList& arguments);
 
 private:
+    Result run(const QProcessEnvironment& environment, const QStringList& arguments);
+    std::optional<std::map<QString, QString>> listRecursively(const QProcessEnvironment& environment,
+                                                              const QString& schema);
+
     QProcessEnvironment environment_;
     QString program_;
     int timeoutMilliseconds_;

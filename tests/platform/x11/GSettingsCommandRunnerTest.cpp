@@ -3,6 +3,8 @@
 #include "platform/x11/GSettingsCounterpart.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace vesk;
 using namespace vesk::platform;
@@ -36,6 +38,7 @@ protected:
         if (GetParam().customised)
             customise();
         before = snapshot();
+        setBefore = keysSet();
         runner = runnerFor(QString::fromUtf8(GetParam().xdgCurrentDesktop));
     }
 
@@ -91,6 +94,9 @@ protected:
     }
 
     std::map<QString, QString> before;
+    // The keys the user had set: a key at its schema's default is still not
+    // set afterwards, so that later changes of the desktop's defaults reach it.
+    std::set<QString> setBefore;
     std::unique_ptr<GSettingsCommandRunner> runner;
     std::unique_ptr<DockMissionControlFallbackService> dock;
     std::unique_ptr<ScreenshotThumbnailSuppressionService> thumbnails;
@@ -104,6 +110,7 @@ TEST_P(GSettingsSessionTest, TheStopPutsEveryKeyBackAsTheUserHadIt)
     dock->deactivate();
     thumbnails->deactivate();
     EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(keysSet(), setBefore);
     EXPECT_FALSE(defaults->objectExists(DockMissionControlFallbackService::backupDefaultsKey));
     EXPECT_FALSE(defaults->objectExists(ScreenshotThumbnailSuppressionService::backupDefaultsKey));
 }
@@ -123,6 +130,7 @@ TEST_P(GSettingsCrashTest, TheLaunchAfterACrashPutsEveryKeyBack)
     dockFallback(*runner)->emergencyRestore();
     thumbnailSuppression(*runner)->emergencyRestore();
     EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(keysSet(), setBefore);
     EXPECT_FALSE(defaults->objectExists(DockMissionControlFallbackService::backupDefaultsKey));
     EXPECT_FALSE(defaults->objectExists(ScreenshotThumbnailSuppressionService::backupDefaultsKey));
 }
@@ -136,6 +144,49 @@ INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsSessionTest,
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsCrashTest,
                          ::testing::Values(DesktopCase{"GnomeCustomised", "ubuntu:GNOME", true, true},
                                            DesktopCase{"BudgieCustomised", "Budgie:GNOME", false, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct NextDesktopCase {
+    const char* name;
+    const char* xdgCurrentDesktop;
+};
+
+void PrintTo(const NextDesktopCase& desktop, std::ostream* out)
+{
+    *out << desktop.name;
+}
+
+// A session under GNOME that ended without a stop; the next launch runs under
+// another desktop, which has no hot corners or banners of its own in GSettings.
+class GSettingsCrashUnderAnotherDesktopTest : public GSettingsScene,
+                                              public ::testing::WithParamInterface<NextDesktopCase> { };
+
+TEST_P(GSettingsCrashUnderAnotherDesktopTest, TheNextLaunchPutsBackWhatTheGnomeSessionChanged)
+{
+    set(wm, QStringLiteral("switch-applications"), QStringLiteral("['<Super>Tab']"));
+    const std::map<QString, QString> before = snapshot();
+    const std::set<QString> setBefore = keysSet();
+    {
+        auto gnome = runnerFor(QStringLiteral("ubuntu:GNOME"));
+        dockFallback(*gnome)->activate();
+        thumbnailSuppression(*gnome)->activate();
+    }
+    ASSERT_EQ(value(interface, QStringLiteral("enable-hot-corners")), "false");
+    ASSERT_EQ(value(notifications, QStringLiteral("show-banners")), "false");
+    ASSERT_EQ(value(wm, QStringLiteral("switch-applications")), "@as []");
+
+    auto next = runnerFor(QString::fromUtf8(GetParam().xdgCurrentDesktop));
+    dockFallback(*next)->emergencyRestore();
+    thumbnailSuppression(*next)->emergencyRestore();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(keysSet(), setBefore);
+    EXPECT_FALSE(defaults->objectExists(DockMissionControlFallbackService::backupDefaultsKey));
+    EXPECT_FALSE(defaults->objectExists(ScreenshotThumbnailSuppressionService::backupDefaultsKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsCrashUnderAnotherDesktopTest,
+                         ::testing::Values(NextDesktopCase{"Xfce", "XFCE"}, NextDesktopCase{"Budgie", "Budgie:GNOME"},
+                                           NextDesktopCase{"Cinnamon", "X-Cinnamon"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct MissingCase {
@@ -297,14 +348,54 @@ TEST_F(GSettingsCommandRunnerTest, DeletingOrUnblockingAKeyResetsItsSettingsToTh
     EXPECT_EQ(value(interface, QStringLiteral("enable-hot-corners")), "true");
 }
 
-TEST_F(GSettingsCommandRunnerTest, AToggleReadsAndWritesAsTheDefaultsBoolean)
+// A switch writes as the defaults boolean; it reads as the key behind it, so
+// that its backup says which key it holds.
+TEST_F(GSettingsCommandRunnerTest, AToggleWritesAsTheDefaultsBooleanAndReadsAsItsKey)
 {
     auto runner = runnerFor(QStringLiteral("GNOME"));
     const QStringList key{"com.apple.screencapture", "show-thumbnail"};
-    EXPECT_EQ(defaultsCommand(*runner, QStringList{"read"} + key).standardOutput, "true\n");
     EXPECT_EQ(defaultsCommand(*runner, QStringList{"write"} + key + QStringList{"-bool", "false"}).exitStatus, 0);
     EXPECT_EQ(value(notifications, QStringLiteral("show-banners")), "false");
-    EXPECT_EQ(defaultsCommand(*runner, QStringList{"read"} + key).standardOutput, "false\n");
+    EXPECT_EQ(defaultsCommand(*runner, QStringList{"read"} + key).standardOutput,
+              "{\"org.gnome.desktop.notifications show-banners\":\"false\"}\n");
+    EXPECT_EQ(defaultsCommand(*runner, QStringList{"write"} + key + QStringList{"-bool", "true"}).exitStatus, 0);
+    EXPECT_EQ(value(notifications, QStringLiteral("show-banners")), "true");
+    // Where it is the schema's default.
+    ASSERT_TRUE(user->reset({notifications, QStringLiteral("show-banners")}).ok);
+    EXPECT_EQ(defaultsCommand(*runner, QStringList{"read"} + key).standardOutput,
+              "{\"org.gnome.desktop.notifications show-banners\":null}\n");
+}
+
+// Backups stored before every key read as the GSettings keys behind it: the
+// switches as plain booleans, the other keys as texts of values.
+TEST_F(GSettingsCommandRunnerTest, AnOlderBackupIsStillPutBack)
+{
+    const std::map<QString, QString> before = snapshot();
+    const QString switcher = wm + " switch-applications";
+    const QJsonObject values{{switcher, before.at(switcher)}};
+    const auto existing = [](const QJsonObject& value) {
+        return QJsonObject{{"existing", QJsonObject{{"_0", value}}}};
+    };
+    const QJsonObject dockBackup{
+        {"showMissionControlGestureEnabled", existing(QJsonObject{{"bool", QJsonObject{{"_0", true}}}})},
+        {"mcx-expose-disabled",
+         existing(QJsonObject{
+             {"raw", QJsonObject{{"_0", QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))}}}})},
+        {"autohide", QJsonObject{{"missing", QJsonObject{}}}}};
+    defaults->setData(DockMissionControlFallbackService::backupDefaultsKey, QJsonDocument(dockBackup).toJson());
+    defaults->setData(ScreenshotThumbnailSuppressionService::backupDefaultsKey,
+                      ScreenshotThumbnailSuppressionService::BackupState{true}.toJson());
+    // What the session had blocked.
+    set(interface, QStringLiteral("enable-hot-corners"), QStringLiteral("false"));
+    set(notifications, QStringLiteral("show-banners"), QStringLiteral("false"));
+    set(wm, QStringLiteral("switch-applications"), QStringLiteral("@as []"));
+
+    auto runner = runnerFor(QStringLiteral("GNOME"));
+    dockFallback(*runner)->emergencyRestore();
+    thumbnailSuppression(*runner)->emergencyRestore();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(defaults->objectExists(DockMissionControlFallbackService::backupDefaultsKey));
+    EXPECT_FALSE(defaults->objectExists(ScreenshotThumbnailSuppressionService::backupDefaultsKey));
 }
 
 TEST_F(GSettingsCommandRunnerTest, RestartingTheDockNeedsNothingAndOtherToolsDoNotRun)
@@ -329,6 +420,39 @@ TEST_F(GSettingsCommandRunnerTest, WithoutTheToolNothingIsInstalledAndThatIsSaid
     EXPECT_TRUE(log[0].startsWith("The installed GSettings schemas could not be listed: ")) << log[0].toStdString();
     EXPECT_EQ(log[1], "None of the GNOME GSettings schemas that a session changes is installed; the desktop's settings "
                       "are left as they are");
+}
+
+// The tool fails at first (D-Bus is not up yet when Vesk starts at login) and
+// answers later: the next session changes the settings.
+TEST_F(GSettingsCommandRunnerTest, ASessionStartAsksAgainWhatIsInstalled)
+{
+    const QString program = folder.filePath(QStringLiteral("gsettings-failing-at-first"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nif [ -e \"$0.answers\" ]; then exec gsettings \"$@\"; fi\n"
+                 "echo 'Cannot autolaunch D-Bus without X11 $DISPLAY' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::map<QString, QString> before = snapshot();
+    GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(environment, program), QStringLiteral("GNOME"));
+
+    for (int session = 0; session < 2; ++session) {
+        runner.forgetInstalledSchemas();
+        auto dock = dockFallback(runner);
+        auto thumbnails = thumbnailSuppression(runner);
+        dock->activate();
+        thumbnails->activate();
+        // Its start and its stop see the same answer, whatever the tool says meanwhile.
+        QFile answers(program + QStringLiteral(".answers"));
+        ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
+        answers.close();
+        const QString expected = session == 0 ? QStringLiteral("true") : QStringLiteral("false");
+        EXPECT_EQ(value(interface, QStringLiteral("enable-hot-corners")), expected) << "session " << session;
+        EXPECT_EQ(value(notifications, QStringLiteral("show-banners")), expected) << "session " << session;
+        dock->deactivate();
+        thumbnails->deactivate();
+        EXPECT_EQ(snapshot(), before) << "session " << session;
+    }
 }
 
 TEST(GSettingsToolTest, AToolThatDoesNotEndInTimeIsStoppedAndFails)

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace vesk::platform::testing {
 
@@ -95,6 +96,22 @@ protected:
     }
 
     QString keyFile() const { return folder.filePath(QStringLiteral("config/glib-2.0/settings/keyfile")); }
+    // The keys the user has set, "<path group> <key>", as the key file holds them.
+    std::set<QString> keysSet() const
+    {
+        std::set<QString> keys;
+        QFile file(keyFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return keys;
+        QString group;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char('[')))
+                group = line;
+            else if (line.contains(QLatin1Char('=')))
+                keys.insert(group + QLatin1Char(' ') + line.section(QLatin1Char('='), 0, 0));
+        }
+        return keys;
+    }
     QStringList runnerLog() const { return logs.messages(QStringLiteral("GSettingsCommandRunner")); }
 
     QTemporaryDir folder;

@@ -128,6 +128,11 @@ int main(int argc, char** argv)
     environment.desktopDirectory = folder.filePath(QStringLiteral("Desktop"));
     VeskApp vesk(std::move(environment));
     QObject::connect(&vesk, &VeskApp::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
+    // As the program does on the X11 desktop.
+    QObject::connect(&vesk.sessionManager(), &SessionManager::isSessionActiveChanged, &vesk, [&vesk, &settings] {
+        if (vesk.sessionManager().isSessionActive())
+            settings.forgetInstalledSchemas();
+    });
     vesk.launch();
     time.settle();
     say("launched");
