@@ -84,15 +84,21 @@ function(vesk_layering_check)
                    -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endfunction()
 
-# vesk_tests(<name> [DEPS <targets>...])
+# vesk_tests(<name> [DEPS <targets>...] [PROPERTIES <properties>...]
+#            [ONE_AT_A_TIME <gtest filter>...])
 # Builds <name>_tests from every .cpp in the current tests folder and registers
 # each test with CTest, and the whole executable once more as
 # WholeRun.<name>_tests: one process for all its tests catches a test that
 # leaves something behind for the next (a window deleted later, a timer, a
 # static), which a process per test hides. Tests may include any layer.
 # PROPERTIES are further test properties for every test of the executable.
+# With ONE_AT_A_TIME, the tests each filter names run one at a time among
+# themselves (they bring a server of their own that a loaded machine would
+# starve) and start as early as they can, since such a chain is the suite's
+# longest path; each filter is a chain of its own, and the tests no filter
+# names run freely. There is no whole run then: it would hold every chain.
 function(vesk_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES;ONE_AT_A_TIME" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name}_tests ${sources})
@@ -100,11 +106,23 @@ function(vesk_tests name)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name}_tests PRIVATE vesk_test_main ${ARG_DEPS})
   vesk_use_precompiled_headers(${name}_tests tests)
-  gtest_discover_tests(${name}_tests
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  if(ARG_ONE_AT_A_TIME)
+    set(chain 0)
+    foreach(filter IN LISTS ARG_ONE_AT_A_TIME)
+      math(EXPR chain "${chain} + 1")
+      gtest_discover_tests(${name}_tests
+        DISCOVERY_MODE PRE_TEST TEST_FILTER "${filter}"
+        PROPERTIES ${properties} RESOURCE_LOCK ${name}_chain_${chain} COST 1000)
+    endforeach()
+    list(JOIN ARG_ONE_AT_A_TIME ":" chained)
+    gtest_discover_tests(${name}_tests
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "-${chained}"
+      PROPERTIES ${properties})
+    return()
+  endif()
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   # Started first (the highest cost), so that the longest whole runs do not trail the suite.
   add_test(NAME WholeRun.${name}_tests COMMAND ${name}_tests)
-  set_tests_properties(WholeRun.${name}_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST 1000
-                        ${ARG_PROPERTIES})
+  set_tests_properties(WholeRun.${name}_tests PROPERTIES ${properties} COST 1000)
 endfunction()

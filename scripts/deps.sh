@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vesk needs to build and test, when any is missing
-# (an X server with its tools for the tests of the desktop on a display; the
+# (an X server with its tools and five window managers for the tests of the
+# desktop on a display; the
 # icon renderer, the validators of the desktop entry and metainfo, and
 # dpkg-shlibdeps for the package; libsodium for the updates' signatures and
 # openssl for scripts/sign-update.sh).
@@ -13,9 +14,13 @@ packages=(
   sqlite3
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   fonts-inter fonts-dejavu-core
-  xvfb xdotool x11-apps x11-utils openbox
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils wmctrl openbox
+  # Heads joined by Xinerama, as a multi-head card gives them: Xephyr on Xvfb.
+  xserver-xephyr
+  # The other window managers a session is tried under, each on a session bus of its own.
+  xfwm4 i3-wm mutter kwin-x11 dbus
   libglib2.0-bin gsettings-desktop-schemas
-  libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev
+  libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xfixes0-dev
   libsodium-dev openssl
 )
 

@@ -3,13 +3,13 @@
 #
 # With --sanitize it builds into its own folder (build-sanitize/, or
 # $VESK_SANITIZE_BUILD_DIR) with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs the whole suite there, leak checks included: the first finding ends
-# the test that met it, with its stack. Qt and the system libraries are not
+# and runs the suite there (all but what sanitizer_leaves_out names), leak
+# checks included: the first finding ends the test that met it, with its stack. Qt and the system libraries are not
 # instrumented; what they alone leak is suppressed in tests/sanitizers/.
 #
-# With --all (what CI runs, and the default when CI=true) it does both: the sanitizer build goes on while the
-# normal suite runs, which leaves most of the machine idle, and the sanitizer
-# suite follows. It fails when either suite fails.
+# With --all (what CI runs, and the default when CI=true) it does both: the
+# sanitizer build goes on, at a low priority, while the normal suite runs, and
+# the sanitizer suite follows. It fails when either suite fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 normal_build="${VESK_BUILD_DIR:-$root/build}"
@@ -36,6 +36,12 @@ run_normal_suite() {
   ctest --test-dir "$normal_build" --output-on-failure -j "$(nproc)"
 }
 
+# The sanitizers look for faults in Vesk's own memory, which the same code
+# meets under any window manager and in any one kill: the X11 tests run under
+# openbox only (the normal suite runs them under all five), and the sweeps that
+# kill and relaunch Vesk at every moment run in the normal suite alone.
+sanitizer_leaves_out='/(xfwm4|i3|mutter|kwin)( |$)|KillSweepTest|KillRecoverySweepTest'
+
 run_sanitize_suite() {
   # Every finding is also written to a file of its own in the build folder,
   # so that one in a process whose status no test reads (a vesk a test
@@ -45,7 +51,7 @@ run_sanitize_suite() {
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan" \
   LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp:log_path=$reports/ubsan" \
-    ctest --test-dir "$sanitize_build" --output-on-failure -j "$(nproc)" || status=$?
+    ctest --test-dir "$sanitize_build" --output-on-failure -j "$(nproc)" -E "$sanitizer_leaves_out" || status=$?
   if [ -n "$(ls -A "$reports")" ]; then
     echo "Sanitizer findings (in $reports):" >&2
     cat "$reports"/* >&2
@@ -73,7 +79,9 @@ case "$mode" in
   --all)
     build_normal
     mkdir -p "$sanitize_build"
-    build_sanitize > "$sanitize_build/build.log" 2>&1 &
+    # Below the normal suite's priority: its tests wait on real servers, and a
+    # build that takes the machine from them makes them the longest path.
+    (renice -n 19 -p $BASHPID > /dev/null; build_sanitize) > "$sanitize_build/build.log" 2>&1 &
     sanitize_builder=$!
     normal=0
     run_normal_suite || normal=$?

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QWindow>
@@ -88,27 +89,41 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    // The window system moves the window where it can; elsewhere we follow
-    // the pointer ourselves.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    dragOffset_ = event->globalPosition().toPoint() - pos();
+    // The move waits for the pointer to move: a window system's move started
+    // on the press misses a release that follows at once (a tap) and keeps
+    // the window on the pointer with no button held.
+    pressPoint_ = event->globalPosition().toPoint();
+    dragOffset_.reset();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!dragOffset_ || !(event->buttons() & Qt::LeftButton)) {
+    if (!pressPoint_ || !(event->buttons() & Qt::LeftButton)) {
         QMainWindow::mouseMoveEvent(event);
         return;
     }
     event->accept();
-    move(event->globalPosition().toPoint() - *dragOffset_);
+    const QPoint pointer = event->globalPosition().toPoint();
+    if (!dragOffset_) {
+        if ((pointer - *pressPoint_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        // The window system moves the window where it can; elsewhere we
+        // follow the pointer ourselves.
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            pressPoint_.reset();
+            return;
+        }
+        dragOffset_ = *pressPoint_ - pos();
+    }
+    move(pointer - *dragOffset_);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        pressPoint_.reset();
         dragOffset_.reset();
+    }
     QMainWindow::mouseReleaseEvent(event);
 }
 

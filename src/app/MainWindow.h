@@ -19,7 +19,8 @@ namespace vesk {
 // The main window, 360 × 440 points: the setup screen (its content), with the application's menu ("Über VESK", the
 // update check, the settings, quitting). It has no title bar: a drag on its background moves it, and the window menu's
 // shortcuts close (Ctrl+W) and minimise (Ctrl+M) it. It keeps the size limits of its content. It lists itself in the
-// window list as one of our windows (not a panel) while it is shown, at the place it is.
+// window list as one of our windows (not a panel) while it is shown, at the place it is. A move starts only once the
+// pointer has moved a few pixels with the button held, so that a click is never taken for a drag.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -58,6 +59,9 @@ private:
     void buildMenus();
 
     OwnWindowListing listing_;
+    // Where the left button went down on the background, until it is
+    // released or the window system took the move over.
+    std::optional<QPoint> pressPoint_;
     // Where the pointer holds the window during a drag we move ourselves.
     std::optional<QPoint> dragOffset_;
     QMenu* windowMenu_ = nullptr;

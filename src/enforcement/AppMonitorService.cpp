@@ -74,6 +74,7 @@ void AppMonitorService::deactivate()
     bundleIDsRunningAtActivation_.clear();
     lastUserClickAt_.reset();
     lastFullSweepAt_.reset();
+    failedHideBundleIDs_.clear();
     logger_.log(VeskLogLevel::info, QStringLiteral("AppMonitor deactivated"));
 }
 
@@ -100,7 +101,7 @@ void AppMonitorService::setDisallowedAppHiddenHandler(BundleHandler handler)
     disallowedAppHiddenHandler_ = std::move(handler);
 }
 
-void AppMonitorService::setAppLaunchNeedingDecisionHandler(BundleHandler handler)
+void AppMonitorService::setAppLaunchNeedingDecisionHandler(LaunchHandler handler)
 {
     appLaunchNeedingDecisionHandler_ = std::move(handler);
 }
@@ -125,6 +126,10 @@ void AppMonitorService::hideDisallowedApps(const QString& reason)
             continue;
         const bool success = application->hide();
         ++hiddenCount;
+        if (success)
+            failedHideBundleIDs_.erase(*bundleID);
+        else if (!failedHideBundleIDs_.insert(*bundleID).second)
+            continue; // said when it first failed
         logger_.log(VeskLogLevel::debug, QStringLiteral("Hiding running app: %1, policy=%2, reason=%3, success=%4")
                                              .arg(*bundleID, QString::number(int(application->activationPolicy())),
                                                   reason, boolText(success)));
@@ -157,6 +162,12 @@ void AppMonitorService::handleLaunchOrActivation(const platform::RunningApplicat
     if (application.activationPolicy() != platform::ActivationPolicy::regular || !appLaunchNeedingDecisionHandler_
         || pendingDecisionBundleIDs_.contains(bundleID))
         return;
+    if (event != launchEvent) {
+        logger_.log(VeskLogLevel::debug,
+                    QStringLiteral("Launch decision not needed — bundleID=%1, event=%2, pid=%3: the process ran before")
+                        .arg(bundleID, event, QString::number(application.processIdentifier())));
+        return;
+    }
     const QDateTime now = clock_.now();
     const qint64 sinceClick = millisecondsSinceLastClick(now);
     const bool ranAtActivation = bundleIDsRunningAtActivation_.contains(bundleID);
@@ -173,8 +184,8 @@ void AppMonitorService::handleLaunchOrActivation(const platform::RunningApplicat
     logger_.log(VeskLogLevel::info, QStringLiteral("App needs Vesk decision — bundleID=%1, event=%2, "
                                                    "runningAtActivation=%3, msSinceLastClick=%4, prompting user")
                                         .arg(bundleID, event, boolText(ranAtActivation), QString::number(sinceClick)));
-    const BundleHandler handler = appLaunchNeedingDecisionHandler_;
-    handler(bundleID);
+    const LaunchHandler handler = appLaunchNeedingDecisionHandler_;
+    handler(bundleID, application.processIdentifier());
 }
 
 void AppMonitorService::startPeriodicEnforcement()

@@ -22,8 +22,13 @@ class Scheduler;
 // regular or accessory application that is not allowed when it is switched
 // on, on every allowlist change, once a second, and whenever the workspace
 // reports a launch or an activation. A regular application the user has just
-// launched, or brought forward within 3 s of a click, is reported once to the
-// session core for an allow-or-block decision. It never unhides anything.
+// launched (a new process) is reported once to the session core for an
+// allow-or-block decision, with that process, unless the application ran when
+// the monitor was switched on and the user has not clicked within 3 s. An
+// activation is only hidden: the process ran before, and a block must never
+// end it (a program that opens a new window in its running instance would lose
+// the user's other windows). It never unhides anything.
+// A sweep's hide that keeps failing is logged when it first fails.
 class AppMonitorService final : public AppMonitoring {
 public:
     static constexpr double periodicEnforcementInterval = 1.0;
@@ -39,7 +44,7 @@ public:
     void deactivate() override;
     void enforceAllowlist(const QString& reason) override;
     void setDisallowedAppHiddenHandler(BundleHandler handler) override;
-    void setAppLaunchNeedingDecisionHandler(BundleHandler handler) override;
+    void setAppLaunchNeedingDecisionHandler(LaunchHandler handler) override;
     void setLastUserClickAt(std::optional<QDateTime> date) override;
     void removePendingDecision(const QString& bundleID) override;
 
@@ -70,11 +75,14 @@ private:
     std::unique_ptr<MainQueueTimer> enforcementTimer_;
     bool isActive_ = false;
     BundleHandler disallowedAppHiddenHandler_;
-    BundleHandler appLaunchNeedingDecisionHandler_;
+    LaunchHandler appLaunchNeedingDecisionHandler_;
     std::set<QString> pendingDecisionBundleIDs_;
     std::set<QString> bundleIDsRunningAtActivation_;
     std::optional<QDateTime> lastUserClickAt_;
     std::optional<QDateTime> lastFullSweepAt_;
+    // Applications whose last hide in a sweep failed: a window manager that
+    // cannot hide them fails every sweep, and that is said once.
+    std::set<QString> failedHideBundleIDs_;
     AppMonitorPolicy policy_;
     VeskLogger logger_{QStringLiteral("AppMonitorService")};
     const QString veskBundleID_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Identifiers.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,6 +16,8 @@ namespace vesk {
 class AppMonitoring {
 public:
     using BundleHandler = std::function<void(const QString& bundleID)>;
+    // The launched application and its new process.
+    using LaunchHandler = std::function<void(const QString& bundleID, platform::ProcessID processID)>;
 
     virtual ~AppMonitoring() = default;
 
@@ -25,8 +29,11 @@ public:
     virtual void enforceAllowlist(const QString& reason) = 0;
     // Called after the monitor hid an application that is not allowed.
     virtual void setDisallowedAppHiddenHandler(BundleHandler handler) = 0;
-    // Called when the user launched an application that is not allowed.
-    virtual void setAppLaunchNeedingDecisionHandler(BundleHandler handler) = 0;
+    // Called when the user launched an application that is not allowed: a
+    // process that started during the session. An application that was
+    // already running and comes forward (a new window of its running process
+    // included) is only hidden.
+    virtual void setAppLaunchNeedingDecisionHandler(LaunchHandler handler) = 0;
     virtual void setLastUserClickAt(std::optional<QDateTime> date) = 0;
     // The launched application no longer waits for a decision (answered or not needed).
     virtual void removePendingDecision(const QString& bundleID) = 0;

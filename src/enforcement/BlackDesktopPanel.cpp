@@ -6,6 +6,8 @@
 
 #include <QPalette>
 
+#include <utility>
+
 namespace vesk {
 
 BlackDesktopPanel::BlackDesktopPanel(const platform::ScreenInfo& screen, const platform::ScreenProviding& screens,
@@ -14,6 +16,7 @@ BlackDesktopPanel::BlackDesktopPanel(const platform::ScreenInfo& screen, const p
     // window manager stacks the windows (above a desktop window's icons).
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
                            | Qt::WindowStaysOnBottomHint)
+    , shown_(panelsCanStandBelowApplications(ownWindows))
     , cocoaFrame_(rectFromQRectF(screen.frame))
     , screens_(screens)
     , registration_(ownWindows,
@@ -47,6 +50,14 @@ void BlackDesktopPanel::applyGeometry()
 
 void BlackDesktopPanel::showOnScreen()
 {
+    if (!shown_) {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            logger_.log(VeskLogLevel::info, QStringLiteral("No black desktop panels: no window stays below the "
+                                                           "applications' windows here; the session's overlay "
+                                                           "covers the desktop"));
+        return;
+    }
     QWidget::show();
     raise();
     registration_.orderIn();

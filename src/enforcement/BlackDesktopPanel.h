@@ -39,6 +39,8 @@ private:
     void applyGeometry();
 
     VeskLogger logger_{QStringLiteral("BlackDesktopPanel")};
+    // Not where no window stays below the applications' (the overlay covers the desktop alone).
+    bool shown_;
     Rect cocoaFrame_;
     const platform::ScreenProviding& screens_;
     OwnWindowRegistration registration_;

@@ -5,12 +5,15 @@
 
 #include <QPalette>
 
+#include <utility>
+
 namespace vesk {
 
 OverlayBackingPanel::OverlayBackingPanel(const platform::ScreenInfo& screen, const Rect& quartzFrame,
                                          const platform::ScreenProviding& screens,
                                          platform::OwnWindowRegistering* ownWindows)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    , shown_(panelsCanStandBelowApplications(ownWindows))
     , cocoaFrame_(rectFromQRectF(screen.frame))
     , screens_(screens)
     , registration_(ownWindows,
@@ -41,6 +44,8 @@ QString OverlayBackingPanel::screenLabel() const
 
 void OverlayBackingPanel::orderFrontRegardless()
 {
+    if (!shown_)
+        return;
     show();
     raise();
     registration_.orderIn();
@@ -54,6 +59,14 @@ void OverlayBackingPanel::orderOut()
 
 void OverlayBackingPanel::showOnScreen()
 {
+    if (!shown_) {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            logger_.log(VeskLogLevel::info, QStringLiteral("No overlay backing: no window stays below the "
+                                                           "applications' windows here; the overlay covers the "
+                                                           "screen alone"));
+        return;
+    }
     orderFrontRegardless();
     logger_.log(VeskLogLevel::info, QStringLiteral("Overlay backing shown on screen: ") + screenLabel());
 }

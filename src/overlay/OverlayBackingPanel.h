@@ -36,6 +36,8 @@ public:
 
 private:
     VeskLogger logger_{QStringLiteral("OverlayBackingPanel")};
+    // Not where no window stays below the applications' (the overlay covers the screen alone).
+    bool shown_;
     Rect cocoaFrame_;
     const platform::ScreenProviding& screens_;
     OwnWindowRegistration registration_;

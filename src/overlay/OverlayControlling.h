@@ -57,6 +57,9 @@ public:
     // Closes an allowed application's holes at once, before its window animates
     // (a click on its close or minimise control).
     virtual void suppressPassthroughImmediately(const QString& bundleID, const QString& reason) = 0;
+    // Whether the black panels are up on every display; false while inactive
+    // and once the window system took one of them away (closed it).
+    virtual bool coversDisplays() const = 0;
 };
 
 } // namespace vesk

@@ -11,8 +11,9 @@ namespace vesk {
 
 OverlayPanel::OverlayPanel(const platform::ScreenInfo& screen, const Rect& quartzFrame,
                            const platform::ScreenProviding& screens, platform::OwnWindowRegistering* ownWindows)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                           | Qt::WindowTransparentForInput)
+    : QWidget(nullptr, panelWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                            | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput,
+                                        ownWindows))
     , cocoaFrame_(rectFromQRectF(screen.frame))
     , screens_(screens)
     , registration_(ownWindows, overlayPanelWindowSpec(QStringLiteral("Overlay"), windowLevel(), cocoaFrame_, true),
@@ -78,6 +79,11 @@ void OverlayPanel::cutHolesOutOfShape()
 
 void OverlayPanel::orderFrontRegardless()
 {
+    // Shaped from its first appearance: a compositing manager may take an
+    // unshaped full-screen window on top for one that covers everything and
+    // stop drawing what lies beneath, holes or not.
+    if (!hasShape_)
+        cutHolesOutOfShape();
     show();
     raise();
     registration_.orderIn();

@@ -213,6 +213,13 @@ void OverlayService::suppressPassthroughImmediately(const QString& bundleID, con
     trackingTick();
 }
 
+bool OverlayService::coversDisplays() const
+{
+    const std::vector<OverlayPanel*> panels = panels_.panels();
+    return isActive_ && !panels.empty()
+           && std::all_of(panels.begin(), panels.end(), [](const OverlayPanel* panel) { return panel->isVisible(); });
+}
+
 // --- Panels and screen changes --------------------------------------------------
 
 void OverlayService::syncPanels(const QString& reason)

@@ -76,6 +76,7 @@ public:
     AllowedWindowDragState allowedWindowDragState(const QDateTime& now) const override;
     void prepareBackingForAllowedAppActivation(const QString& reason) override;
     void suppressPassthroughImmediately(const QString& bundleID, const QString& reason) override;
+    bool coversDisplays() const override;
     void setAllowedWindowsMissingHandler(MissingHandler handler) override;
     void setAllowedWindowsTemporarilyMissingHandler(MissingHandler handler) override;
     void setAllowedWindowsOccludedHandler(OccludedHandler handler) override;

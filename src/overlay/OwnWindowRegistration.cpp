@@ -41,6 +41,18 @@ platform::OwnWindowSpec overlayPanelWindowSpec(const QString& title, int level, 
     return spec;
 }
 
+Qt::WindowFlags panelWindowFlags(Qt::WindowFlags flags, const platform::OwnWindowRegistering* ownWindows)
+{
+    if (ownWindows && ownWindows->keepsPanelsUnmanaged())
+        flags |= Qt::BypassWindowManagerHint;
+    return flags;
+}
+
+bool panelsCanStandBelowApplications(const platform::OwnWindowRegistering* ownWindows)
+{
+    return !ownWindows || !ownWindows->keepsPanelsUnmanaged();
+}
+
 OwnWindowRegistration::OwnWindowRegistration(platform::OwnWindowRegistering* ownWindows, platform::OwnWindowSpec spec,
                                              QWidget* widget)
     : ownWindows_(ownWindows)

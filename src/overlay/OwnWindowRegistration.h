@@ -16,6 +16,17 @@ namespace vesk {
 platform::OwnWindowSpec overlayPanelWindowSpec(const QString& title, int level, const Rect& cocoaFrame,
                                                bool ignoresMouseEvents);
 
+// A panel's window flags, with the window manager bypassed where the desktop
+// keeps our panels unmanaged.
+Qt::WindowFlags panelWindowFlags(Qt::WindowFlags flags, const platform::OwnWindowRegistering* ownWindows);
+
+// Whether a panel can stand below the applications' windows. Where the
+// desktop keeps our panels unmanaged it cannot: a compositing window manager
+// paints every unmanaged window above the managed ones. There the overlay
+// alone covers the screen, and the panels meant to lie below the
+// applications (the backing, the black desktop) are not shown.
+bool panelsCanStandBelowApplications(const platform::OwnWindowRegistering* ownWindows);
+
 // Keeps one of our panels listed in the window list at its level: listed
 // while ordered in, kept but not visible while ordered out, removed when the
 // panel goes away. A screen capture draws the panel from the widget. Without

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QRegion>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vesk {
 
@@ -42,7 +43,7 @@ platform::OwnWindowSpec panelWindowSpec(const PanelWindow::Configuration& config
 
 PanelWindow::PanelWindow(Configuration configuration, const Rect& cocoaFrame, const platform::ScreenProviding& screens,
                          platform::OwnWindowRegistering* ownWindows)
-    : QWidget(nullptr, panelFlags(configuration))
+    : QWidget(nullptr, panelWindowFlags(panelFlags(configuration), ownWindows))
     , configuration_(std::move(configuration))
     , screens_(screens)
     , frame_(cocoaFrame)
@@ -108,6 +109,17 @@ void PanelWindow::orderFrontRegardless()
     show();
     raise();
     registration_.orderIn();
+    // No window manager gives an unmanaged panel the keyboard when it is
+    // clicked: a panel that can become key takes it itself.
+    if (configuration_.canBecomeKey && windowFlags().testFlag(Qt::BypassWindowManagerHint) && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() && !isActiveWindow())
+        makeKeyAndOrderFront();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PanelWindow::makeKeyAndOrderFront()

@@ -89,6 +89,7 @@ protected:
     virtual void cancelOperation() { }
     const platform::ScreenProviding& screens() const { return screens_; }
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -11,6 +11,8 @@ struct AppLaunchPrompt {
     QUuid id;
     QString bundleID;
     QString appName;
+    // The launched process: a block quits it and nothing else.
+    qint32 processID = 0;
 
     bool operator==(const AppLaunchPrompt&) const = default;
 };

@@ -62,6 +62,9 @@ void StageVeskControlPanel::setContent(QWidget* content)
     content_ = content;
     host_->layout()->addWidget(content);
     content->show();
+    // The window's size limits follow the new content now, not at the next
+    // layout pass: a narrower content's frame takes at once.
+    layout()->activate();
     orderFrontRegardless();
 }
 

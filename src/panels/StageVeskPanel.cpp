@@ -149,6 +149,8 @@ void StageVeskPanel::layoutSidebar(const platform::ScreenInfo& screen)
         localizerFor(*defaults));
     defaults->setParent(view);
     panel->setContent(view);
+    // Once more with the new content alone: the old one held the window at its own width.
+    panel->setFrame(frame);
 }
 
 void StageVeskPanel::buildTopBar(const platform::ScreenInfo& screen)

@@ -44,6 +44,10 @@ public:
     virtual std::optional<WindowNumber> keyOwnWindow() const = 0;
     // Vesk's windows in the platform's order (front to back).
     virtual std::vector<OwnWindowInfo> ownWindows() const = 0;
+    // Whether the panels stay out of the window manager's hands (override-
+    // redirect on X11: none can tile, list, close, minimise or restack them)
+    // and the desktop keeps them stacked at their levels itself.
+    virtual bool keepsPanelsUnmanaged() const { return false; }
 };
 
 } // namespace vesk::platform

@@ -33,6 +33,16 @@ std::shared_ptr<RunningApplicationControlling> AllowedAppLookup::runningApplicat
     return nullptr;
 }
 
+std::shared_ptr<RunningApplicationControlling> AllowedAppLookup::runningApplication(const QString& bundleID,
+                                                                                    qint32 processID) const
+{
+    for (const auto& app : workspace_.runningApplications()) {
+        if (app->processIdentifier() == processID && app->bundleIdentifier() == bundleID && !app->isTerminated())
+            return app;
+    }
+    return nullptr;
+}
+
 std::optional<QUrl> AllowedAppLookup::applicationURL(const QString& bundleID) const
 {
     if (const auto it = state_.appURLsByBundleID.find(bundleID); it != state_.appURLsByBundleID.end())

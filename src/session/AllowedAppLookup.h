@@ -24,6 +24,8 @@ public:
     std::set<QString> runningAllowedBundleIDs(const std::set<QString>& bundleIDs) const;
     // The first running, not terminated application with that identifier.
     std::shared_ptr<RunningApplicationControlling> runningApplication(const QString& bundleID) const;
+    // That process, when it runs, is not terminated and has that identifier.
+    std::shared_ptr<RunningApplicationControlling> runningApplication(const QString& bundleID, qint32 processID) const;
     // The location the session knows for the application, else the workspace's.
     std::optional<QUrl> applicationURL(const QString& bundleID) const;
     // The application's display name: the bundle's name, else the identifier.

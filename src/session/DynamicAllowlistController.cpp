@@ -115,10 +115,10 @@ void DynamicAllowlistController::handleAppFullyClosed(const QString& bundleID)
         logger_.log(VeskLogLevel::warning,
                     QStringLiteral("Dynamic app fully closed but removal was refused — bundleID=") + bundleID);
     // Asked to quit even when it stays on the allowlist.
-    terminateDeclinedApp(bundleID);
+    terminateDeclinedApp(bundleID, std::nullopt);
 }
 
-bool DynamicAllowlistController::presentPrompt(const QString& bundleID)
+bool DynamicAllowlistController::presentPrompt(const QString& bundleID, qint32 processID)
 {
     if (!state_.isRunning() || state_.dynamicAllowlist.contains(bundleID)) {
         services_.appMonitor->removePendingDecision(bundleID);
@@ -130,7 +130,7 @@ bool DynamicAllowlistController::presentPrompt(const QString& bundleID)
         return false;
     }
     const QString name = services_.installedAppName(bundleID).value_or(bundleID);
-    setPendingPrompt(AppLaunchPrompt{QUuid::createUuid(), bundleID, name});
+    setPendingPrompt(AppLaunchPrompt{QUuid::createUuid(), bundleID, name, processID});
     logger_.log(VeskLogLevel::info,
                 QStringLiteral("Presenting app-launch prompt — bundleID=%1, name=%2").arg(bundleID, name));
     return true;
@@ -154,7 +154,7 @@ void DynamicAllowlistController::confirmPrompt(bool allow)
         logger_.log(VeskLogLevel::info,
                     QStringLiteral("App-launch prompt declined — terminating launched app, bundleID=")
                         + prompt.bundleID);
-        terminateDeclinedApp(prompt.bundleID);
+        terminateDeclinedApp(prompt.bundleID, prompt.processID);
     }
 }
 
@@ -200,9 +200,10 @@ void DynamicAllowlistController::hideRemovedApp(const QString& bundleID)
                 QStringLiteral("Hid dynamically removed app: %1 — success=%2").arg(bundleID, boolText(success)));
 }
 
-void DynamicAllowlistController::terminateDeclinedApp(const QString& bundleID)
+void DynamicAllowlistController::terminateDeclinedApp(const QString& bundleID, std::optional<qint32> processID)
 {
-    const auto app = lookup_.runningApplication(bundleID);
+    const auto app =
+        processID ? lookup_.runningApplication(bundleID, *processID) : lookup_.runningApplication(bundleID);
     if (!app) {
         logger_.log(VeskLogLevel::debug,
                     QStringLiteral("No running app to terminate after declined prompt — bundleID=") + bundleID);

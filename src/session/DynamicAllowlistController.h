@@ -41,15 +41,17 @@ public:
     const std::optional<AppLaunchPrompt>& pendingPrompt() const { return pendingPrompt_; }
     // A launched application that is not allowed waits for a decision; true
     // when its prompt is now the pending one.
-    bool presentPrompt(const QString& bundleID);
-    // The prompt's answer: true adds the application, false quits it.
+    bool presentPrompt(const QString& bundleID, qint32 processID);
+    // The prompt's answer: true adds the application, false quits the
+    // launched process (other processes of the application keep running).
     void confirmPrompt(bool allow);
     void clearPrompt();
 
 private:
     void synchronize();
     void hideRemovedApp(const QString& bundleID);
-    void terminateDeclinedApp(const QString& bundleID);
+    // Quits the given process of the application, or without one its first.
+    void terminateDeclinedApp(const QString& bundleID, std::optional<qint32> processID);
     void setPendingPrompt(std::optional<AppLaunchPrompt> prompt);
 
     const SessionServices& services_;

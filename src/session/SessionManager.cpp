@@ -23,7 +23,8 @@ SessionManager::SessionManager(SessionServices services, Scheduler& scheduler, C
     , launcher_(services_, state_, lookup_, scheduler)
     , reveal_(services_, state_, lookup_, classifier_, flight_, launcher_, scheduler,
               std::move(timing.revealRetryOffsets))
-    , recovery_(services_, state_, lookup_, classifier_, flight_, scheduler, clock, timing.allowedAppsRecoveryDelay)
+    , recovery_(services_, state_, lookup_, classifier_, flight_, scheduler, clock, timing.allowedAppsRecoveryDelay,
+                [this] { stopSession(SessionStopReason::noAllowedWindows, SessionExitAppDisposition::leaveOpen); })
     , allowlist_(services_, state_, lookup_, records_, reveal_, recovery_, flight_,
                  [this] { emit pendingAppLaunchPromptChanged(); })
     , exits_(services_, state_, scheduler,

@@ -201,12 +201,13 @@ void SessionServiceHandlers::handleDisallowedAppHidden(const QUuid& lifecycleID,
     parts_.recovery.schedule(QStringLiteral("disallowedAppHidden:") + bundleID, std::nullopt, false);
 }
 
-void SessionServiceHandlers::handleAppLaunchNeedingDecision(const QUuid& lifecycleID, const QString& bundleID)
+void SessionServiceHandlers::handleAppLaunchNeedingDecision(const QUuid& lifecycleID, const QString& bundleID,
+                                                            qint32 processID)
 {
     if (rejectStale(lifecycleID, VeskLogLevel::debug,
                     QStringLiteral("Ignoring stale app-launch-decision callback for lifecycle=")))
         return;
-    if (parts_.allowlist.presentPrompt(bundleID))
+    if (parts_.allowlist.presentPrompt(bundleID, processID))
         services_.uiController->showAppLaunchPrompt(hooks_.session);
 }
 

@@ -98,7 +98,7 @@ private:
                                          MouseBlockerControlAction action, Point clickPoint);
     void handleClickObserved(Point clickPoint);
     void handleDisallowedAppHidden(const QUuid& lifecycleID, const QString& bundleID);
-    void handleAppLaunchNeedingDecision(const QUuid& lifecycleID, const QString& bundleID);
+    void handleAppLaunchNeedingDecision(const QUuid& lifecycleID, const QString& bundleID, qint32 processID);
     void handleAppFullyClosed(const QUuid& lifecycleID, const QString& bundleID);
 
     const SessionServices& services_;

@@ -174,6 +174,15 @@ void SessionSummaryLine::leaveEvent(QEvent*)
     setHovered(false);
 }
 
+void SessionSummaryLine::mousePressEvent(QMouseEvent* event)
+{
+    // The press is the line's own: passed on, it would start a move of the window.
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
 void SessionSummaryLine::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

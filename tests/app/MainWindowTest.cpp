@@ -83,6 +83,24 @@ TEST_F(MainWindowTest, ADragOnTheBackgroundMovesTheWindowAndTheDesktopFollows)
     EXPECT_EQ(window_->pos(), topLeft + QPoint(40, 25));
 }
 
+// A move starts only once the pointer has gone the drag distance with the
+// button held: a click, and the small shift of a tap, move nothing.
+TEST_F(MainWindowTest, AClickOrAShiftShorterThanTheDragDistanceLeavesTheWindowWhereItIs)
+{
+    const QPoint start = window_->geometry().center();
+    const QPoint topLeft = window_->pos();
+    const int below = QApplication::startDragDistance() - 1;
+    for (const QPoint shift : {QPoint(0, 0), QPoint(1, 1), QPoint(below, 0), QPoint(0, -below)}) {
+        sendMouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(QEvent::MouseMove, start + shift, Qt::NoButton, Qt::LeftButton);
+        sendMouse(QEvent::MouseButtonRelease, start + shift, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(window_->pos(), topLeft) << shift.x() << "," << shift.y();
+        // After the release, motion moves nothing.
+        sendMouse(QEvent::MouseMove, start + QPoint(80, 60), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(window_->pos(), topLeft) << shift.x() << "," << shift.y();
+    }
+}
+
 TEST_F(MainWindowTest, TheKeyboardClosesAndMinimisesTheWindow)
 {
     EXPECT_EQ(window_->closeAction()->shortcut(), QKeySequence(QKeySequence::Close));

@@ -39,7 +39,10 @@ protected:
 
         monitor.emplace(scheduler, scheduler, desktop->workspace(), QStringLiteral("com.vesk.app"));
         monitor->setDisallowedAppHiddenHandler([this](const QString& id) { hiddenReports.append(id); });
-        monitor->setAppLaunchNeedingDecisionHandler([this](const QString& id) { decisionRequests.append(id); });
+        monitor->setAppLaunchNeedingDecisionHandler([this](const QString& id, ProcessID pid) {
+            decisionRequests.append(id);
+            decisionProcesses.push_back(pid);
+        });
     }
 
     bool isHidden(const QString& bundleID) const { return desktop->runningApplication(bundleID)->hidden; }
@@ -48,6 +51,23 @@ protected:
         desktop->workspace().openApplication(desktop->workspace().urlForApplication(bundleID).value(),
                                              OpenConfiguration{}, nullptr);
         scheduler.advance(0.2);
+    }
+    // Starts one more process of a running application; its process.
+    ProcessID launchAnotherInstance(const QString& bundleID)
+    {
+        std::set<ProcessID> before;
+        for (const auto& application : desktop->workspace().runningApplications())
+            before.insert(application->processIdentifier());
+        OpenConfiguration configuration;
+        configuration.createsNewApplicationInstance = true;
+        desktop->workspace().openApplication(desktop->workspace().urlForApplication(bundleID).value(), configuration,
+                                             nullptr);
+        scheduler.advance(0.2);
+        for (const auto& application : desktop->workspace().runningApplications()) {
+            if (!before.contains(application->processIdentifier()))
+                return application->processIdentifier();
+        }
+        return 0;
     }
     // Brings an application forward and lets the notification arrive.
     void bringForward(const QString& bundleID)
@@ -60,6 +80,7 @@ protected:
     std::optional<AppMonitorService> monitor;
     QStringList hiddenReports;
     QStringList decisionRequests;
+    std::vector<ProcessID> decisionProcesses;
     test::LogCapture logs;
 };
 
@@ -81,6 +102,37 @@ TEST_F(AppMonitorServiceTest, ActivationHidesRegularAndAccessoryAppsButNeverAllo
     EXPECT_TRUE(logLines().contains("Hidden 3 disallowed apps — reason=activation")) << "a failed hide counts too";
     EXPECT_TRUE(hiddenReports.isEmpty()) << "sweeps report nothing";
     EXPECT_TRUE(decisionRequests.isEmpty());
+}
+
+// A window manager that cannot hide fails every sweep: that is said when it
+// first fails, again only after a hide of the application worked in between.
+TEST_F(AppMonitorServiceTest, AHideThatKeepsFailingIsLoggedOnceUntilItWorks)
+{
+    const QString failed = "Hiding running app: com.example.menu, policy=1, reason=periodic, success=false";
+    const QString worked = "Hiding running app: com.example.menu, policy=1, reason=periodic, success=true";
+    desktop->setRefusesHide(pidOf(menuID), true);
+    monitor->activate({editorID});
+    logs.clear();
+
+    scheduler.advance(5.0);
+    EXPECT_EQ(logLines().filter("Hidden 3 disallowed apps — reason=periodic").size(), 5) << "every sweep tries";
+    EXPECT_EQ(logLines().filter("Hiding running app: com.example.menu").size(), 0) << "said at activation already";
+    EXPECT_EQ(logLines().filter("Hiding running app: com.example.browser").size(), 5);
+
+    desktop->setRefusesHide(pidOf(menuID), false);
+    scheduler.advance(1.0);
+    EXPECT_EQ(logLines().filter(worked).size(), 1);
+    desktop->unhide(pidOf(menuID));
+    desktop->setRefusesHide(pidOf(menuID), true);
+    scheduler.advance(3.0);
+    EXPECT_EQ(logLines().filter(failed).size(), 1) << "failing again is said again, once";
+
+    monitor->deactivate();
+    logs.clear();
+    monitor->activate({editorID});
+    EXPECT_TRUE(
+        logLines().contains("Hiding running app: com.example.menu, policy=1, reason=activation, success=false"))
+        << "a new session says it anew";
 }
 
 TEST_F(AppMonitorServiceTest, AnEmptyAllowlistHidesEveryVisibleApplicationButOurs)
@@ -152,6 +204,7 @@ TEST_F(AppMonitorServiceTest, ALaunchIsHiddenAndAsksForADecisionOnceUntilTheCore
     launch(chatID);
     EXPECT_TRUE(isHidden(chatID));
     EXPECT_EQ(decisionRequests, QStringList{chatID});
+    EXPECT_EQ(decisionProcesses, std::vector<ProcessID>{pidOf(chatID)}) << "the launched process comes with it";
     EXPECT_EQ(hiddenReports, (QStringList{chatID, chatID})) << "launch and activation";
     EXPECT_TRUE(logLines().contains("App launch: com.example.chat — NOT allowed, hiding, success=true"));
     EXPECT_TRUE(logLines().contains("App needs Vesk decision — bundleID=com.example.chat, event=launch, "
@@ -165,16 +218,35 @@ TEST_F(AppMonitorServiceTest, ALaunchIsHiddenAndAsksForADecisionOnceUntilTheCore
     EXPECT_EQ(decisionRequests, QStringList{chatID});
     EXPECT_EQ(monitor->pendingDecisionBundleIDs(), std::set<QString>{chatID});
 
+    // Answered: coming forward again only hides it; a new process asks again.
     monitor->removePendingDecision(chatID);
     bringForward(chatID);
+    EXPECT_TRUE(isHidden(chatID));
+    EXPECT_EQ(decisionRequests, QStringList{chatID});
+    desktop->forceTerminate(pidOf(chatID));
+    launch(chatID);
     EXPECT_EQ(decisionRequests, (QStringList{chatID, chatID}));
+    EXPECT_EQ(decisionProcesses.back(), pidOf(chatID));
 }
 
-TEST_F(AppMonitorServiceTest, AnAppRunningAtActivationAsksOnlyWithinThreeSecondsOfAClick)
+// An application that ran when the monitor was switched on: a new process of
+// it asks only within 3 s of a click. Its running process coming forward (a
+// new window of it, say) never asks, click or not: a block would end the
+// user's earlier windows with it.
+TEST_F(AppMonitorServiceTest, AnAppRunningAtActivationAsksOnlyForANewProcessWithinThreeSecondsOfAClick)
 {
     monitor->activate({editorID});
+    const ProcessID earlier = pidOf(browserID);
+    monitor->setLastUserClickAt(scheduler.now());
     bringForward(browserID);
     EXPECT_TRUE(isHidden(browserID));
+    EXPECT_TRUE(decisionRequests.isEmpty()) << "an activation right after a click";
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Launch decision not needed — bundleID=com.example.browser, "
+                                                   "event=activate, pid=%1: the process ran before")
+                                        .arg(earlier)));
+
+    monitor->setLastUserClickAt(std::nullopt);
+    ASSERT_NE(launchAnotherInstance(browserID), 0);
     EXPECT_TRUE(decisionRequests.isEmpty());
     EXPECT_TRUE(logLines().contains("Launch decision suppressed — bundleID=com.example.browser, "
                                     "reason=ranAtActivation+noRecentClick, runningAtActivation=true, "
@@ -182,16 +254,18 @@ TEST_F(AppMonitorServiceTest, AnAppRunningAtActivationAsksOnlyWithinThreeSeconds
 
     monitor->setLastUserClickAt(scheduler.now());
     scheduler.advance(5);
-    bringForward(browserID);
+    ASSERT_NE(launchAnotherInstance(browserID), 0);
     EXPECT_TRUE(decisionRequests.isEmpty());
-    EXPECT_TRUE(logs.contains("runningAtActivation=true, msSinceLastClick=5000"));
+    EXPECT_EQ(logs.count("reason=ranAtActivation+noRecentClick"), 2);
 
     monitor->setLastUserClickAt(scheduler.now());
-    scheduler.advance(3);
-    bringForward(browserID);
+    scheduler.advance(2.5);
+    const ProcessID launched = launchAnotherInstance(browserID);
     EXPECT_EQ(decisionRequests, QStringList{browserID});
-    EXPECT_TRUE(logLines().contains("App needs Vesk decision — bundleID=com.example.browser, event=activate, "
-                                    "runningAtActivation=true, msSinceLastClick=3000, prompting user"));
+    EXPECT_EQ(decisionProcesses, std::vector<ProcessID>{launched});
+    EXPECT_NE(launched, earlier);
+    EXPECT_TRUE(logs.contains("App needs Vesk decision — bundleID=com.example.browser, event=launch, "
+                              "runningAtActivation=true, msSinceLastClick=2"));
 }
 
 TEST_F(AppMonitorServiceTest, AccessoryLaunchesAreHiddenWithoutAskingAndAllowedAppsAreNeverTouched)

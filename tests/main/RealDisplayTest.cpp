@@ -155,6 +155,7 @@ protected:
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("DISPLAY"), server_.display());
+        environment.insert(QStringLiteral("VESK_TEST_FRAMEBUFFER"), server_.framebufferFolder());
         environment.insert("XDG_DATA_HOME", home_.filePath("data"));
         environment.insert("XDG_CONFIG_HOME", home_.filePath("config"));
         environment.insert("XDG_RUNTIME_DIR", home_.path());
@@ -445,7 +446,7 @@ protected:
                                         folder_.filePath("data/VeskData.store"), folder_.filePath("defaults"),
                                         [](int status) { FAIL() << "the application ended with status " << status; }});
         app_->launch();
-        server_.useRunningServer(qEnvironmentVariable("DISPLAY"));
+        server_.useRunningServer(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("VESK_TEST_FRAMEBUFFER"));
     }
 
     void startSessionWithTheEditor()

@@ -4,10 +4,12 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // A virtual X server (Xvfb) for one test, with the X tools the test drives it
 // with: xdotool for the mouse and the keyboard (through the XTest extension,
-// as real input), xwd for a screenshot of the root window.
+// as real input), and the
+// server's framebuffer for what the screen shows.
 class XvfbServer {
 public:
     XvfbServer() = default;
@@ -20,20 +22,27 @@ public:
 
     // Starts a server with one screen of that size on a free display number.
     bool start(int width, int height);
-    // Drives a server that is already running (":N") without owning it.
-    void useRunningServer(const QString& display) { display_ = display; }
+    // Drives a server that is already running (":N", its framebuffer folder) without owning it.
+    void useRunningServer(const QString& display, const QString& framebufferFolder)
+    {
+        display_ = display;
+        framebufferFolder_ = framebufferFolder;
+    }
     // ":N".
     const QString& display() const { return display_; }
+    const QString& framebufferFolder() const { return framebufferFolder_; }
 
     // Runs xdotool with the arguments ("mousemove 10 20 click 1"), keeping
     // what it prints in `output` when given.
     bool xdotool(const QStringList& arguments, QString* output = nullptr) const;
     // The names of the root window's children, topmost first (xwininfo).
     QStringList windowStack() const;
-    // The root window as it is on the screen; null when xwd fails.
+    // The screen as it shows (the framebuffer); null when it cannot be read.
     QImage screenshot() const;
 
 private:
     QProcess server_;
+    QTemporaryDir framebuffer_;
+    QString framebufferFolder_ = framebuffer_.path();
     QString display_;
 };

@@ -146,6 +146,7 @@ TEST_F(StageVeskPanelTest, TheCollapseToggleWidensAndNarrowsTheAppsBarFromItsOwn
     expanded->findChild<FilledButton*>()->click();
     StageBarsScene::settle();
     EXPECT_EQ(panel.sidebarPanels().at(second)->frame().width, 46);
+    EXPECT_EQ(panel.sidebarPanels().at(second)->width(), 46) << "the window is as narrow as the bar it draws";
     EXPECT_EQ(panel.sidebarPanels().at(first)->frame().width, 46) << "the other screen's bar is left alone";
 
     panel.toggleSidebarExpansion(StageVeskScreenID{99});

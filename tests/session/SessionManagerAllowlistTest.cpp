@@ -219,12 +219,12 @@ TEST_F(SessionManagerAllowlistTest, OneAppLaunchPromptAtATime)
     startActive();
     const auto game = workspace->run(gameID);
 
-    appMonitor->appLaunchNeedingDecisionHandler(gameID);
+    appMonitor->appLaunchNeedingDecisionHandler(gameID, game->processIdentifier());
     ASSERT_TRUE(manager->pendingAppLaunchPrompt());
     EXPECT_EQ(manager->pendingAppLaunchPrompt()->appName, "Game");
     EXPECT_TRUE(trace.calls.contains("ui.showAppLaunchPrompt"));
 
-    appMonitor->appLaunchNeedingDecisionHandler("com.example.chat");
+    appMonitor->appLaunchNeedingDecisionHandler("com.example.chat", 4242);
     EXPECT_TRUE(logs.contains("Skipping app-launch prompt — another prompt is open, bundleID=com.example.chat"));
     EXPECT_EQ(manager->pendingAppLaunchPrompt()->bundleID, gameID);
 
@@ -236,7 +236,7 @@ TEST_F(SessionManagerAllowlistTest, OneAppLaunchPromptAtATime)
     EXPECT_EQ(trace.calls.count("ui.showAppLaunchPrompt"), 1);
 
     const auto chat = workspace->run("com.example.chat");
-    appMonitor->appLaunchNeedingDecisionHandler("com.example.chat");
+    appMonitor->appLaunchNeedingDecisionHandler("com.example.chat", chat->processIdentifier());
     EXPECT_EQ(manager->pendingAppLaunchPrompt()->appName, "com.example.chat");
     manager->confirmAppLaunchPrompt(true);
     EXPECT_TRUE(manager->currentAllowlist().contains("com.example.chat"));
@@ -250,8 +250,8 @@ TEST_F(SessionManagerAllowlistTest, TheStopTakesAnOpenPromptAwayAndALateAnswerDo
 {
     workspace->install(gameID, "Game");
     startActive();
-    workspace->run(gameID);
-    appMonitor->appLaunchNeedingDecisionHandler(gameID);
+    const auto game = workspace->run(gameID);
+    appMonitor->appLaunchNeedingDecisionHandler(gameID, game->processIdentifier());
     ASSERT_TRUE(manager->pendingAppLaunchPrompt());
     QSignalSpy promptChanged(manager.get(), &SessionManager::pendingAppLaunchPromptChanged);
 
@@ -504,7 +504,7 @@ TEST_F(SessionManagerAllowlistTest, DecliningThePromptOfAnAppThatHasQuit)
     workspace->install(gameID, "Game");
     startActive();
     const auto game = workspace->run(gameID);
-    appMonitor->appLaunchNeedingDecisionHandler(gameID);
+    appMonitor->appLaunchNeedingDecisionHandler(gameID, game->processIdentifier());
     ASSERT_TRUE(manager->pendingAppLaunchPrompt());
     game->terminated = true;
 
@@ -513,6 +513,33 @@ TEST_F(SessionManagerAllowlistTest, DecliningThePromptOfAnAppThatHasQuit)
     EXPECT_TRUE(logs.contains("No running app to terminate after declined prompt — bundleID=com.example.game"));
     EXPECT_FALSE(trace.calls.contains("app.terminate(com.example.game)"));
     EXPECT_TRUE(trace.calls.contains("ui.dismissAppLaunchPrompt"));
+}
+
+// The user's earlier instance of the program is never asked to quit: a block
+// ends the process whose launch asked, and only while it runs.
+TEST_F(SessionManagerAllowlistTest, DecliningQuitsOnlyTheLaunchedProcessNeverAnEarlierInstance)
+{
+    workspace->install(gameID, "Game");
+    startActive();
+    const auto earlier = workspace->run(gameID);
+    const auto launched = workspace->run(gameID);
+    earlier->quitsOnRequest = false;
+
+    appMonitor->appLaunchNeedingDecisionHandler(gameID, launched->processIdentifier());
+    ASSERT_EQ(manager->pendingAppLaunchPrompt()->processID, launched->processIdentifier());
+    manager->confirmAppLaunchPrompt(false);
+    EXPECT_TRUE(launched->terminated);
+    EXPECT_EQ(trace.calls.count("app.terminate(com.example.game)"), 1) << "the earlier instance is left alone";
+    EXPECT_TRUE(logs.contains("Terminated declined app: com.example.game — success=true"));
+
+    // The launched process has quit by the time of the answer: nothing is asked to quit.
+    const auto second = workspace->run(gameID);
+    appMonitor->appLaunchNeedingDecisionHandler(gameID, second->processIdentifier());
+    second->terminated = true;
+    manager->confirmAppLaunchPrompt(false);
+    EXPECT_EQ(trace.calls.count("app.terminate(com.example.game)"), 1);
+    EXPECT_TRUE(logs.contains("No running app to terminate after declined prompt — bundleID=com.example.game"));
+    EXPECT_FALSE(earlier->terminated);
 }
 
 TEST_F(SessionManagerAllowlistTest, AMaterializedAppThatLostItsWindowsEndsTheRevealWithoutALaunch)

@@ -32,6 +32,38 @@ TEST_F(SessionManagerInSessionTest, WindowsBackWithinTheConfirmationDelayEndTheF
     EXPECT_TRUE(manager->isSessionActive());
 }
 
+// Once the window system has taken the overlay away, nothing keeps the desktop
+// out of sight: the confirmation ends the session, whatever it would find,
+// in a hardcore session too.
+TEST_F(SessionManagerInSessionTest, WithoutTheOverlayTheFailOpenConfirmationStopsAndStoresTheSession)
+{
+    struct Case {
+        const char* name;
+        bool hardcore;
+        std::set<QString> visible;
+    };
+    for (const Case& c : {Case{"normal", false, {}}, Case{"hardcore", true, {}},
+                          Case{"windows back", false, {editorID}}}) {
+        SCOPED_TRACE(c.name);
+        startActive(60, c.hardcore);
+        scheduler.advance(1);
+        logs.clear();
+        detector->visible.clear();
+        overlay->onAllowedWindowsMissing();
+        overlay->coveringDisplays = false;
+        detector->visible = c.visible;
+        scheduler.advance(0.25);
+
+        EXPECT_TRUE(logs.contains("Overlay no longer covers the displays — stopping session fail-open"));
+        EXPECT_FALSE(manager->isSessionActive());
+        ASSERT_TRUE(store->stopped);
+        EXPECT_EQ(store->stopped->endReason, SessionEndReason::noAllowedWindows);
+        EXPECT_EQ(store->stopped->id, store->created->id);
+        overlay->coveringDisplays = true;
+        store->stopped.reset();
+    }
+}
+
 TEST_F(SessionManagerInSessionTest, MissingWindowsNeverEndTheSession)
 {
     startActive();
@@ -367,7 +399,7 @@ TEST_F(SessionManagerInSessionTest, CallbacksOfAnEndedSessionOnlyLogTheirStaleMe
          },
          "Ignoring stale window-control click callback for lifecycle="},
         {[&] { disallowedHidden("com.example.game"); }, "Ignoring stale disallowed-app callback for lifecycle="},
-        {[&] { launchDecision("com.example.game"); }, "Ignoring stale app-launch-decision callback for lifecycle="},
+        {[&] { launchDecision("com.example.game", 4242); }, "Ignoring stale app-launch-decision callback for lifecycle="},
         {[&] { fullyClosed(editorID); }, "Ignoring stale app-fully-closed callback for lifecycle="},
         {[&] { spaceChange(SpaceChangeContext{}); }, "Ignoring stale space-change callback for lifecycle="},
     };

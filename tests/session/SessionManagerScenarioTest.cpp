@@ -3,6 +3,7 @@
 #include "SessionTestDoubles.h"
 
 #include "enforcement/SystemWorkspace.h"
+#include "overlay/OverlayPanel.h"
 #include "overlay/OverlayService.h"
 #include "overlay/SystemMouseInteractionDetector.h"
 #include "overlay/WindowSnapshotReader.h"
@@ -76,6 +77,7 @@ public:
         trace_.record("overlay.suppressPassthrough(" + bundleID + ")");
         inner_.suppressPassthroughImmediately(bundleID, reason);
     }
+    bool coversDisplays() const override { return inner_.coversDisplays(); }
     void setAllowedWindowsMissingHandler(MissingHandler handler) override { missing_ = std::move(handler); }
     void setAllowedWindowsTemporarilyMissingHandler(MissingHandler handler) override
     {
@@ -252,10 +254,11 @@ protected:
 
     // Moves time on until a line of the session core contains the text; false
     // when none did within the limit.
-    bool advanceUntilLogged(const QString& text, double limit)
+    bool advanceUntilLogged(const QString& text, double limit,
+                            const QString& component = QStringLiteral("SessionManager"))
     {
         const double end = scheduler.uptime() + limit;
-        while (!logs.contains(text)) {
+        while (!logs.contains(text, component)) {
             if (scheduler.uptime() >= end)
                 return false;
             advance(0.01);
@@ -271,9 +274,9 @@ protected:
             scheduler.advance(0.001);
     }
 
-    void startSession(const std::set<QString>& allowed)
+    void startSession(const std::set<QString>& allowed, bool hardcore = false)
     {
-        manager->startSession(600, allowed, {}, std::nullopt, false, 5);
+        manager->startSession(600, allowed, {}, std::nullopt, hardcore, 5);
         advance(1);
         ASSERT_TRUE(manager->isSessionActive());
         ASSERT_FALSE(manager->isStartingSession());
@@ -368,6 +371,35 @@ TEST_F(SessionManagerScenarioTest, TheSessionStaysActiveWhenEveryAllowedAppQuits
     EXPECT_EQ(manager->allowedAppVisibilitySnapshots(),
               (std::vector<AllowedAppVisibilitySnapshot>{{editor, AllowedAppVisibility::notRunning},
                                                          {notes, AllowedAppVisibility::notRunning}}));
+}
+
+TEST_F(SessionManagerScenarioTest, OnceTheOverlayIsClosedTheFailOpenStopEndsAndStoresTheSessionInEveryMode)
+{
+    for (const bool hardcore : {false, true}) {
+        SCOPED_TRACE(hardcore ? "hardcore" : "normal");
+        startSession({editor}, hardcore);
+        ASSERT_EQ(manager->isHardcoreSession(), hardcore);
+        // The window system closes the overlay's panel, as a close request
+        // from the window manager does; the allowed window goes away after it.
+        ASSERT_EQ(realOverlay->panels().size(), 1u);
+        realOverlay->panels().front()->close();
+        logs.clear();
+        desktop->setWindowMinimized(windowOf(editor), true);
+
+        ASSERT_TRUE(advanceUntilLogged("Grace period expired — triggering fail-open session stop", 3.0,
+                                       "OverlayService"));
+        advance(0.25);
+        EXPECT_EQ(logs.count("Overlay no longer covers the displays — stopping session fail-open"), 1);
+        EXPECT_FALSE(manager->isSessionActive());
+        EXPECT_FALSE(realOverlay->isActive());
+        ASSERT_TRUE(store->stopped);
+        EXPECT_EQ(store->stopped->endReason, SessionEndReason::noAllowedWindows);
+        EXPECT_EQ(store->stopped->id, store->created->id);
+
+        desktop->setWindowMinimized(windowOf(editor), false);
+        store->stopped.reset();
+        advance(1);
+    }
 }
 
 TEST_F(SessionManagerScenarioTest, AddingANotRunningWebAppLaunchesItThenOpensABlankPageWithIt)
@@ -548,7 +580,7 @@ TEST_F(SessionManagerScenarioTest, ASecondDisallowedLaunchWhileAPromptIsOpenIsSk
         advance(0.2);
         ASSERT_NE(desktop->runningApplication(bundleID), nullptr);
         // What the application monitor does for a launched application that is not allowed.
-        appMonitor->appLaunchNeedingDecisionHandler(bundleID);
+        appMonitor->appLaunchNeedingDecisionHandler(bundleID, desktop->runningApplication(bundleID)->pid);
     };
 
     launch(game);

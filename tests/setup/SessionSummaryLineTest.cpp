@@ -6,6 +6,7 @@
 #include "ui/ToggleSwitch.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,6 +54,20 @@ TEST(SessionSummaryText, ShortensByUserCharactersAndShowsTheWholeGoalAsTooltip)
     EXPECT_EQ(SessionSummaryLine::text(1, 900, false, " ").tooltip, "Ziel setzen");
 }
 
+// The window the line sits in, counting the presses that reach it: a press
+// there starts a move of the main window.
+class PressCountingHost final : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        QWidget::mousePressEvent(event);
+    }
+};
+
 class SessionSummaryLineTest : public SetupModelScene {
 protected:
     void SetUp() override
@@ -69,7 +84,7 @@ protected:
 
     void closePending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    QWidget host;
+    PressCountingHost host;
     SessionSummaryLine* line = nullptr;
 };
 
@@ -102,6 +117,21 @@ TEST_F(SessionSummaryLineTest, PressingOpensThePopoverUnderTheLineAndEscapeClose
     model->setMetaPopoverShown(true);
     ASSERT_NE(line->popover(), nullptr) << "it opens again at once";
     EXPECT_TRUE(line->popover()->isVisible());
+}
+
+// A tap releases the button the moment it presses it.
+TEST_F(SessionSummaryLineTest, AQuickClickIsTheLinesOwnAndOpensThePopover)
+{
+    QTest::mousePress(line, Qt::LeftButton, {}, line->rect().center());
+    QTest::mouseRelease(line, Qt::LeftButton, {}, line->rect().center());
+    EXPECT_EQ(host.presses, 0) << "the press never reaches the window, where it would start a move";
+    EXPECT_TRUE(model->isMetaPopoverShown());
+    ASSERT_NE(line->popover(), nullptr);
+    EXPECT_TRUE(line->popover()->isVisible());
+
+    // Other buttons are not the line's.
+    QTest::mouseClick(line, Qt::RightButton, {}, line->rect().center());
+    EXPECT_EQ(host.presses, 1);
 }
 
 // The popover follows the model without writing back into it: a switch that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+#include "logging/VeskLogger.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/Identifiers.h"
 
@@ -9,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -18,16 +21,31 @@ namespace vesk::platform {
 class X11WindowCache;
 class X11WindowControl;
 class XdgInstalledApplications;
+struct X11ManagedWindow;
+
+// Begins the id of a program no desktop entry describes: no entry's id can
+// hold a slash.
+inline const QString kUntiedApplicationPrefix = QStringLiteral("untied/");
 
 // The running applications of the X11 desktop: each process that owns
 // managed windows, and each process Vesk launched while it lives. A process
 // is taken in once, when it is first seen, with its desktop file id found
 // then (XdgApplicationMatcher; /proc is read only at that moment), so that
-// lookups by process cost nothing. Main thread only.
+// lookups by process cost nothing. Windows of no process of this machine
+// count as a program of their own (X11ManagedWindow::owner). Main thread only.
 class X11ApplicationRegistry {
 public:
+    // How long a hide waits for the window manager to iconify the windows.
+    static constexpr int hideReadBackTime = 1000; // ms
+    // How long a quit request stands: as long as a session's stop waits
+    // before it checks which applications quit. A program that asked the
+    // user to save and was told to stay is not ended hours later, when the
+    // user closes its window.
+    static constexpr qint64 quitRequestLifetime = 1500; // ms
+
     X11ApplicationRegistry(const X11WindowCache& cache, X11WindowControl& control,
-                           const XdgInstalledApplications& applications, ProcessID ownPID);
+                           const XdgInstalledApplications& applications, ProcessID ownPID,
+                           std::shared_ptr<const Clock> clock);
 
     // Called for each process taken in, and when the active window's process changes.
     std::function<void(ProcessID)> onLaunched;
@@ -49,14 +67,30 @@ public:
     std::optional<ProcessID> runningProcess(const QString& applicationID) const;
     std::optional<ProcessID> activeProcess() const;
 
+    // When the process started, in clock ticks since boot (as /proc gives
+    // it); none when it could not be read.
+    std::optional<quint64> startTime(ProcessID pid) const;
+    // The boot clock now, in the same ticks.
+    static quint64 bootTime();
+
     QString localizedName(ProcessID pid) const;
     ActivationPolicy activationPolicy(ProcessID pid) const;
-    // Every window of the process is iconified (and it has one).
+    // Every window of the process that a hide puts away is iconified (and it has one).
     bool isHidden(ProcessID pid) const;
 
     bool activate(ProcessID pid, int activationOptions);
+    // Iconifies every normal and dialog window of the process that is still
+    // shown and reads back, for at most `hideReadBackTime`, whether the window
+    // manager took them out of sight: true when none is shown any more. Its
+    // docks, desktop windows and other windows of the desktop's own stay as
+    // they are (a file manager drawing the desktop, a dock). A window left in
+    // sight is not asked again; a window manager that iconifies none of them
+    // is said once in the log and not asked again (hidden applications stay
+    // under the overlay), unless a window it left turns iconic later after all.
     bool hide(ProcessID pid);
     bool unhide(ProcessID pid);
+    // Asks each window to close; a process still running once they have
+    // gone gets SIGTERM, while the request stands (`quitRequestLifetime`).
     bool terminate(ProcessID pid);
     bool forceTerminate(ProcessID pid);
 
@@ -65,23 +99,54 @@ private:
         quint64 order = 0;
         std::optional<QString> applicationID;
         bool launchedByVesk = false;
+        std::optional<quint64> startTime;
+        bool tied = true; // to a desktop entry
     };
 
     // Front to back.
     std::vector<xcb_window_t> windowsOf(ProcessID pid) const;
-    void takeIn(ProcessID pid, std::optional<QString> applicationID, bool launchedByVesk);
+    // Those of its windows a hide puts away: normal and dialog windows.
+    std::vector<xcb_window_t> hideableWindowsOf(ProcessID pid) const;
+    void takeIn(ProcessID pid, std::optional<QString> applicationID, bool launchedByVesk, bool tied = true);
+    void takeInWindowsProcess(ProcessID pid, xcb_window_t window);
+    bool isUntied(ProcessID pid) const;
+    static QString untiedApplicationID(const X11ManagedWindow& window);
+    // Asks the window manager to iconify the windows; whether it did.
+    bool iconify(const std::vector<xcb_window_t>& windows);
+    void giveFocusBack(ProcessID hidden);
+    // Waits, bounded, until the server shows none of the windows; those still shown.
+    std::vector<xcb_window_t> awaitIconified(std::vector<xcb_window_t> windows) const;
+    void noticeRefusedIconify();
+    // Drops the windows left in sight that are gone or iconic by now.
+    void forgetAnsweredIconifies();
     std::optional<QString> match(ProcessID pid, xcb_window_t window) const;
     static bool isAlive(ProcessID pid);
+    static std::optional<quint64> readStartTime(ProcessID pid);
     static bool signal(ProcessID pid, int signalNumber);
+    void followQuitRequests(const std::map<ProcessID, xcb_window_t>& firstWindow);
 
     const X11WindowCache& cache_;
     X11WindowControl& control_;
     const XdgInstalledApplications& applications_;
     const ProcessID ownPID_;
+    const std::shared_ptr<const Clock> clock_;
+    VeskLogger logger_{QStringLiteral("X11ApplicationRegistry")};
+    // Cleared once the window manager has left every window of a hide in sight.
+    bool managerIconifies_ = true;
+    bool saidManagerCannotIconify_ = false;
+    // The windows it left in sight: one of them turning iconic later shows
+    // that it iconifies after all, only slowly.
+    std::set<xcb_window_t> unansweredIconifies_;
     std::map<ProcessID, Record> records_;
-    // Asked to quit: SIGTERM follows once their windows are gone and they still run.
-    std::set<ProcessID> quitRequested_;
+    // Asked to quit, and when: SIGTERM follows once their windows are gone
+    // and they still run, unless the request has lapsed by then.
+    std::map<ProcessID, QDateTime> quitRequested_;
     std::optional<ProcessID> activePID_;
+    // The processes asked to hide (and not shown again since), and the
+    // active one before the current that is not among them: where the focus
+    // goes back to.
+    std::set<ProcessID> askedToHide_;
+    std::optional<ProcessID> previousActivePID_;
     quint64 nextOrder_ = 0;
 };
 

@@ -10,7 +10,9 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     : connection_(std::move(connection))
     , cache_(*connection_)
     , control_(*connection_, cache_)
+    , screens_(connection_.get())
     , ownWindows_(screens_)
+    , ownWindowStacking_(*connection_, ownWindows_)
     , windowList_(cache_, ownWindows_, ProcessID(QCoreApplication::applicationPid()), ownName,
                   [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
     , capturer_(*connection_, screens_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })

@@ -11,6 +11,7 @@
 #include "platform/x11/X11DiagnosticPayloads.h"
 #include "platform/x11/X11EventTaps.h"
 #include "platform/x11/X11OwnApplication.h"
+#include "platform/x11/X11OwnWindowStacking.h"
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11PointerState.h"
@@ -56,6 +57,7 @@ public:
     X11WindowControl& windowControl() { return control_; }
     const X11WindowListProvider& windowList() const { return windowList_; }
     X11OwnWindows& ownWindows() { return ownWindows_; }
+    const X11OwnWindowStacking& ownWindowStacking() const { return ownWindowStacking_; }
     const X11ScreenProvider& screens() const { return screens_; }
     const X11ScreenCapturer& screenCapturer() const { return capturer_; }
     const X11PointerState& pointer() const { return pointer_; }
@@ -88,6 +90,7 @@ private:
     X11WindowControl control_;
     X11ScreenProvider screens_;
     X11OwnWindows ownWindows_;
+    X11OwnWindowStacking ownWindowStacking_;
     X11WindowListProvider windowList_;
     X11ScreenCapturer capturer_;
     X11PointerState pointer_;

@@ -2,6 +2,7 @@
 
 #include "platform/Identifiers.h"
 
+#include <QHashFunctions>
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -65,6 +66,19 @@ struct X11ManagedWindow {
     bool isMaximized() const { return maximizedHorizontally && maximizedVertically; }
     bool isOnAllDesktops() const { return sticky || desktop == kX11AllDesktops; }
     bool isOnDesktop(quint32 current) const { return !desktop || isOnAllDesktops() || *desktop == current; }
+    // The process the window counts as belonging to: its `pid`, or for a
+    // program's window Vesk cannot tie to a process of this machine (no
+    // `_NET_WM_PID`, another host's) a number below zero, one for each
+    // WM_CLASS. Such a program is listed, hidden and cut out of the holes like
+    // any other, but never signalled. A window with neither (a window
+    // manager's own, while it starts) belongs to none: 0.
+    ProcessID owner() const
+    {
+        if (pid)
+            return *pid;
+        const QString name = className.isEmpty() ? instanceName : className;
+        return name.isEmpty() ? 0 : -ProcessID(2 + qHash(name.toLower()) % 0x3FFFFFF0u);
+    }
 
     bool operator==(const X11ManagedWindow&) const = default;
 };

@@ -103,14 +103,15 @@ QImage X11ScreenCapturer::captureRect(const QRect& rootRect) const
     std::unique_ptr<xcb_get_image_reply_t, FreeDeleter> reply(xcb_get_image_reply(c, cookie, nullptr));
     if (!reply)
         return QImage();
-    const int bytesPerLine = rect.width() * 4;
+    // A root as large as X allows holds more bytes than an int counts.
+    const qsizetype bytesPerLine = qsizetype(rect.width()) * 4;
     if (xcb_get_image_data_length(reply.get()) < bytesPerLine * rect.height())
         return QImage();
     QImage image(rect.size(), QImage::Format_RGB32);
     const std::uint8_t* data = xcb_get_image_data(reply.get());
     for (int y = 0; y < rect.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::memcpy(line, data + std::ptrdiff_t(y) * bytesPerLine, std::size_t(bytesPerLine));
+        std::memcpy(line, data + qsizetype(y) * bytesPerLine, std::size_t(bytesPerLine));
         // The server leaves the fourth byte undefined; RGB32 wants it opaque.
         for (int x = 0; x < rect.width(); ++x)
             line[x] |= 0xff000000u;

@@ -1,12 +1,50 @@
 #include "platform/x11/X11ScreenProvider.h"
 
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Head.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace vesk::platform {
 
-X11ScreenProvider::X11ScreenProvider()
+namespace {
+
+// The rect of Qt's screen in root pixels: Qt keeps a screen's corner and scales what lies within.
+QRect rootRectOf(const QScreen* screen)
+{
+    const QRect logical = screen->geometry();
+    const double scale = screen->devicePixelRatio();
+    return QRect(logical.topLeft(), QSize(qRound(logical.width() * scale), qRound(logical.height() * scale)));
+}
+
+QRectF logicalRect(const QRect& rootRect, QPoint rootOrigin, double scale)
+{
+    return QRectF(QPointF(rootOrigin) + QPointF(rootRect.topLeft() - rootOrigin) / scale,
+                  QSizeF(rootRect.size()) / scale);
+}
+
+// The scale of Qt's screen that holds the head's centre, else the primary screen's.
+double scaleOf(const QRect& rootRect)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (rootRectOf(screen).contains(rootRect.center()))
+            return screen->devicePixelRatio();
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
+X11ScreenProvider::X11ScreenProvider(X11Connection* connection)
+    : connection_(connection)
 {
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
@@ -16,7 +54,25 @@ X11ScreenProvider::X11ScreenProvider()
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &X11ScreenProvider::screensChanged);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &X11ScreenProvider::screensChanged);
+    if (connection_) {
+        xcb_connection_t* c = connection_->xcb();
+        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+        if (randr && randr->present) {
+            randrFirstEvent_ = randr->first_event;
+            // Qt has chosen the events of its own connection already; a second choice would replace its.
+            if (!connection_->sharesQtConnection())
+                xcb_randr_select_input(c, connection_->root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+        }
+        eventHandler_ = connection_->addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    }
+    displays_ = readDisplays();
     mapping_ = readRootMapping();
+}
+
+X11ScreenProvider::~X11ScreenProvider()
+{
+    if (connection_)
+        connection_->removeEventHandler(eventHandler_);
 }
 
 void X11ScreenProvider::watch(QScreen* screen)
@@ -25,59 +81,129 @@ void X11ScreenProvider::watch(QScreen* screen)
     connect(screen, &QScreen::availableGeometryChanged, this, &X11ScreenProvider::screensChanged);
 }
 
+void X11ScreenProvider::handleEvent(const xcb_generic_event_t& event)
+{
+    const std::uint8_t type = event.response_type & 0x7f;
+    const bool monitorsChanged = randrFirstEvent_ != 0
+                                 && (type == randrFirstEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY
+                                     || type == randrFirstEvent_ + XCB_RANDR_NOTIFY);
+    const bool workAreaChanged =
+        type == XCB_PROPERTY_NOTIFY
+        && reinterpret_cast<const xcb_property_notify_event_t&>(event).atom == connection_->ewmh()->_NET_WORKAREA;
+    if (monitorsChanged || workAreaChanged)
+        screensChanged();
+}
+
 void X11ScreenProvider::screensChanged()
 {
+    std::vector<Display> displays = readDisplays();
+    if (displays == displays_)
+        return;
+    displays_ = std::move(displays);
     mapping_ = readRootMapping();
     emit screenParametersChanged();
 }
 
-QList<QScreen*> X11ScreenProvider::orderedScreens() const
+std::vector<X11ScreenProvider::Display> X11ScreenProvider::readDisplays() const
 {
+    return connection_ ? serverDisplays() : qtDisplays();
+}
+
+std::vector<X11ScreenProvider::Display> X11ScreenProvider::qtDisplays()
+{
+    std::vector<Display> displays;
     QList<QScreen*> screens = QGuiApplication::screens();
     if (QScreen* primary = QGuiApplication::primaryScreen(); primary && screens.removeOne(primary))
         screens.prepend(primary);
-    return screens;
+    for (const QScreen* screen : screens) {
+        displays.push_back({screen->name(), rootRectOf(screen), QRectF(screen->geometry()),
+                            QRectF(screen->availableGeometry()), screen->devicePixelRatio()});
+    }
+    return displays;
 }
 
-quint32 X11ScreenProvider::displayID(const QScreen* screen) const
+std::vector<X11ScreenProvider::Display> X11ScreenProvider::serverDisplays() const
 {
-    const auto [it, added] = displayIDs_.try_emplace(screen->name(), quint32(displayIDs_.size() + 1));
+    std::vector<X11Head> heads = X11Head::read(connection_->xcb(), connection_->root());
+    // The primary one first, the others in the server's order.
+    std::stable_partition(heads.begin(), heads.end(), [](const X11Head& head) { return head.primary; });
+    const std::optional<QRect> area = workArea();
+    std::vector<Display> displays;
+    for (const X11Head& head : heads) {
+        const double scale = scaleOf(head.rootRect);
+        const QPoint origin = head.rootRect.topLeft();
+        const QRectF geometry = logicalRect(head.rootRect, origin, scale);
+        const QRect availableRoot = area ? head.rootRect & *area : head.rootRect;
+        const QRectF available = availableRoot.isEmpty() ? geometry : logicalRect(availableRoot, origin, scale);
+        displays.push_back({head.name, head.rootRect, geometry, available, scale});
+    }
+    return displays;
+}
+
+// The area of the current desktop that the window manager leaves to windows, in root pixels.
+std::optional<QRect> X11ScreenProvider::workArea() const
+{
+    xcb_ewmh_connection_t* ewmh = connection_->ewmh();
+    std::uint32_t desktop = 0;
+    if (!xcb_ewmh_get_current_desktop_reply(ewmh, xcb_ewmh_get_current_desktop(ewmh, connection_->screenNumber()),
+                                            &desktop, nullptr))
+        desktop = 0;
+    xcb_ewmh_get_workarea_reply_t reply;
+    if (!xcb_ewmh_get_workarea_reply(ewmh, xcb_ewmh_get_workarea(ewmh, connection_->screenNumber()), &reply, nullptr))
+        return std::nullopt;
+    std::optional<QRect> area;
+    if (reply.workarea_len > 0) {
+        const xcb_ewmh_geometry_t& geometry = reply.workarea[desktop < reply.workarea_len ? desktop : 0];
+        area = QRect(int(geometry.x), int(geometry.y), int(geometry.width), int(geometry.height));
+    }
+    xcb_ewmh_get_workarea_reply_wipe(&reply);
+    return area;
+}
+
+quint32 X11ScreenProvider::displayID(const QString& name) const
+{
+    const auto [it, added] = displayIDs_.try_emplace(name, quint32(displayIDs_.size() + 1));
     return it->second;
 }
 
-ScreenInfo X11ScreenProvider::screenInfo(QScreen* screen) const
+ScreenInfo X11ScreenProvider::screenInfo(const Display& display) const
 {
     ScreenInfo info;
-    info.displayID = displayID(screen);
-    info.frame = cocoaRect(quartzFromGlobal(screen->geometry()));
-    info.visibleFrame = cocoaRect(quartzFromGlobal(screen->availableGeometry()));
-    info.name = screen->name();
-    info.scale = screen->devicePixelRatio();
+    info.displayID = displayID(display.name);
+    info.frame = cocoaRect(quartzFromGlobal(display.geometry));
+    info.visibleFrame = cocoaRect(quartzFromGlobal(display.availableGeometry));
+    info.name = display.name;
+    info.scale = display.scale;
     return info;
 }
 
 std::vector<ScreenInfo> X11ScreenProvider::screens() const
 {
     std::vector<ScreenInfo> result;
-    for (QScreen* screen : orderedScreens())
-        result.push_back(screenInfo(screen));
+    for (const Display& display : displays_)
+        result.push_back(screenInfo(display));
     return result;
 }
 
 std::optional<ScreenInfo> X11ScreenProvider::mainScreen() const
 {
-    QWindow* focus = QGuiApplication::focusWindow();
-    QScreen* screen = focus && focus->screen() ? focus->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    if (displays_.empty())
         return std::nullopt;
-    return screenInfo(screen);
+    if (const QWindow* focus = QGuiApplication::focusWindow()) {
+        const QPointF centre = QRectF(focus->geometry()).center();
+        for (const Display& display : displays_) {
+            if (display.geometry.contains(centre))
+                return screenInfo(display);
+        }
+    }
+    return screenInfo(displays_.front());
 }
 
 std::optional<QRectF> X11ScreenProvider::displayBounds(quint32 id) const
 {
-    for (QScreen* screen : orderedScreens()) {
-        if (displayID(screen) == id)
-            return quartzFromGlobal(screen->geometry());
+    for (const Display& display : displays_) {
+        if (displayID(display.name) == id)
+            return quartzFromGlobal(display.geometry);
     }
     return std::nullopt;
 }
@@ -90,20 +216,15 @@ QMetaObject::Connection X11ScreenProvider::observeScreenParameters(QObject* rece
 
 QPointF X11ScreenProvider::primaryOrigin() const
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? QPointF(primary->geometry().topLeft()) : QPointF();
+    return displays_.empty() ? QPointF() : displays_.front().geometry.topLeft();
 }
 
 X11RootMapping X11ScreenProvider::readRootMapping() const
 {
     X11RootMapping mapping;
     mapping.primaryOrigin = primaryOrigin();
-    for (QScreen* screen : orderedScreens()) {
-        const QRect logical = screen->geometry();
-        const double scale = screen->devicePixelRatio();
-        const QSize rootSize(qRound(logical.width() * scale), qRound(logical.height() * scale));
-        mapping.displays.push_back({QRect(logical.topLeft(), rootSize), QPointF(logical.topLeft()), scale});
-    }
+    for (const Display& display : displays_)
+        mapping.displays.push_back({display.rootRect, display.geometry.topLeft(), display.scale});
     return mapping;
 }
 
@@ -114,11 +235,10 @@ QRectF X11ScreenProvider::quartzFromGlobal(const QRectF& globalRect) const
 
 QRectF X11ScreenProvider::cocoaRect(const QRectF& quartzRect) const
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
+    if (displays_.empty())
         return quartzRect;
     // Both systems start at a corner of the primary display: a flip about its height.
-    const double height = primary->geometry().height();
+    const double height = displays_.front().geometry.height();
     return QRectF(quartzRect.x(), height - quartzRect.y() - quartzRect.height(), quartzRect.width(),
                   quartzRect.height());
 }

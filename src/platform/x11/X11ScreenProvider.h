@@ -6,23 +6,32 @@
 
 #include <QObject>
 
+#include <xcb/xcb.h>
+
 #include <map>
 
 class QScreen;
 
 namespace vesk::platform {
 
-// The displays as Qt knows them (QGuiApplication::screens(), the primary one
-// first), followed as they come, go and change. Both coordinate systems start
-// at a corner of the primary display: the top-left bounds at its top-left
-// corner (Qt's global coordinates less `primaryOrigin()`; `rootMapping()`
-// relates them to the root window's pixels), the bottom-left frames at its
-// bottom-left corner. A
-// display keeps its number for as long as the process runs (by its name).
+class X11Connection;
+
+// The displays of the X desktop, the primary one first, followed as they
+// come, go and change. With a connection they are the monitors the server
+// shows (RandR monitors, else Xinerama heads, else the whole root window:
+// X11Head), each at the scale of Qt's screen that holds it; Qt may see fewer
+// screens than that, as under Xinerama. Without one they are Qt's screens.
+//
+// Both coordinate systems start at a corner of the primary display: the
+// top-left bounds at its top-left corner (Qt's global coordinates less
+// `primaryOrigin()`; `rootMapping()` relates them to the root window's
+// pixels), the bottom-left frames at its bottom-left corner. A display keeps
+// its number for as long as the process runs (by its name).
 class X11ScreenProvider final : public QObject, public ScreenProviding, public ScreenChangeObserving {
     Q_OBJECT
 public:
-    X11ScreenProvider();
+    explicit X11ScreenProvider(X11Connection* connection = nullptr);
+    ~X11ScreenProvider() override;
 
     std::vector<ScreenInfo> screens() const override;
     // The display of the window with the keyboard focus, else the primary one.
@@ -44,13 +53,32 @@ signals:
     void screenParametersChanged();
 
 private:
+    struct Display {
+        QString name;
+        QRect rootRect;
+        // Qt's global coordinates.
+        QRectF geometry;
+        QRectF availableGeometry;
+        double scale = 1.0;
+
+        bool operator==(const Display&) const = default;
+    };
+
     void watch(QScreen* screen);
     void screensChanged();
+    void handleEvent(const xcb_generic_event_t& event);
+    std::vector<Display> readDisplays() const;
+    std::vector<Display> serverDisplays() const;
+    static std::vector<Display> qtDisplays();
+    std::optional<QRect> workArea() const;
     X11RootMapping readRootMapping() const;
-    QList<QScreen*> orderedScreens() const;
-    ScreenInfo screenInfo(QScreen* screen) const;
-    quint32 displayID(const QScreen* screen) const;
+    ScreenInfo screenInfo(const Display& display) const;
+    quint32 displayID(const QString& name) const;
 
+    X11Connection* connection_;
+    int eventHandler_ = 0;
+    std::uint8_t randrFirstEvent_ = 0;
+    std::vector<Display> displays_;
     mutable std::map<QString, quint32> displayIDs_;
     X11RootMapping mapping_;
 };

@@ -45,6 +45,20 @@ std::optional<std::uint32_t> firstCardinal(const xcb_get_property_reply_t* reply
     return values.empty() ? std::nullopt : std::optional(values.front());
 }
 
+// _NET_FRAME_EXTENTS: left, right, top, bottom. Any client may write it, so
+// an extent is at most the screen's size: a frame added to a window's
+// rectangle can then never overflow.
+QMargins frameExtents(const std::vector<std::uint32_t>& values, QSize screen)
+{
+    if (values.size() != 4)
+        return {};
+    const auto clamped = [](std::uint32_t value, int limit) {
+        return int(std::min(value, std::uint32_t(std::max(limit, 0))));
+    };
+    return QMargins(clamped(values[0], screen.width()), clamped(values[2], screen.height()),
+                    clamped(values[1], screen.width()), clamped(values[3], screen.height()));
+}
+
 QByteArray bytes(const xcb_get_property_reply_t* reply)
 {
     if (!reply || reply->format != 8)
@@ -122,6 +136,11 @@ X11WindowCache::X11WindowCache(X11Connection& connection)
     : connection_(connection)
     , hostName_(QSysInfo::machineHostName())
 {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.xcb()));
+    for (int i = 0; i < connection_.screenNumber() && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem > 0)
+        screenSize_ = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
     handlerID_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     connect(&connection_, &X11Connection::eventsDispatched, this, &X11WindowCache::refresh);
     watchNewWindows({connection_.root()});
@@ -148,9 +167,13 @@ void X11WindowCache::handleEvent(const xcb_generic_event_t& event)
         handlePropertyChange(property.window, property.atom);
         break;
     }
-    case XCB_CONFIGURE_NOTIFY:
-        markDirty(reinterpret_cast<const xcb_configure_notify_event_t&>(event).window, geometryAspect);
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (configure.window == connection_.root())
+            screenSize_ = QSize(configure.width, configure.height);
+        markDirty(configure.window, geometryAspect);
         break;
+    }
     case XCB_REPARENT_NOTIFY:
         markDirty(reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window, geometryAspect);
         break;
@@ -190,6 +213,8 @@ void X11WindowCache::handlePropertyChange(xcb_window_t window, xcb_atom_t atom)
             rootDirty_ |= activeWindowRoot;
         else if (atom == ewmh._NET_SUPPORTING_WM_CHECK)
             rootDirty_ |= windowManagerRoot;
+        else if (atom == ewmh._NET_SHOWING_DESKTOP)
+            rootDirty_ |= showingDesktopRoot;
         return;
     }
     unsigned aspect = 0;
@@ -257,6 +282,7 @@ void X11WindowCache::readRoot()
     const auto count = request(desktopCountRoot, ewmh._NET_NUMBER_OF_DESKTOPS);
     const auto active = request(activeWindowRoot, ewmh._NET_ACTIVE_WINDOW);
     const auto check = request(windowManagerRoot, ewmh._NET_SUPPORTING_WM_CHECK);
+    const auto showing = request(showingDesktopRoot, ewmh._NET_SHOWING_DESKTOP);
 
     if (aspects & clientListRoot) {
         const PropertyReply stackingReply = takeProperty(c, stacking);
@@ -285,6 +311,14 @@ void X11WindowCache::readRoot()
     }
     if (aspects & windowManagerRoot)
         readWindowManagerCheck(firstCardinal(takeProperty(c, check).get()).value_or(XCB_WINDOW_NONE));
+    if (aspects & showingDesktopRoot) {
+        const bool shows = firstCardinal(takeProperty(c, showing).get()).value_or(0) != 0;
+        if (shows != showingDesktop_) {
+            showingDesktop_ = shows;
+            changed_ = true;
+            emit showingDesktopChanged(shows);
+        }
+    }
 }
 
 void X11WindowCache::readWindowManagerCheck(xcb_window_t checkWindow)
@@ -416,10 +450,8 @@ void X11WindowCache::readDirtyWindows()
             applyState(next, cardinals(takeProperty(c, f.state).get()), ewmh);
         if (f.aspects & desktopAspect)
             next.desktop = firstCardinal(takeProperty(c, f.desktop).get());
-        if (f.aspects & extentsAspect) {
-            const auto e = cardinals(takeProperty(c, f.extents).get());
-            next.frameExtents = e.size() == 4 ? QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3])) : QMargins();
-        }
+        if (f.aspects & extentsAspect)
+            next.frameExtents = frameExtents(cardinals(takeProperty(c, f.extents).get()), screenSize_);
         if (f.aspects & opacityAspect) {
             const auto value = firstCardinal(takeProperty(c, f.opacity).get());
             next.opacity = value ? double(*value) / double(0xFFFFFFFFu) : 1.0;

@@ -3,6 +3,7 @@
 #include "platform/x11/X11ManagedWindow.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <map>
 #include <set>
@@ -14,7 +15,7 @@ class X11Connection;
 
 // The windows the window manager manages, front to back
 // (`_NET_CLIENT_LIST_STACKING`, else `_NET_CLIENT_LIST`), with the desktops
-// and the active window. It listens to the root window's and each client's
+// the active window and whether the desktop is being shown. It listens to the root window's and each client's
 // property changes, configure, map, unmap and destroy events, and after each
 // batch of events reads again only what those events changed (all requests
 // first, then the replies). Reading the cache never talks to the server.
@@ -31,6 +32,8 @@ public:
     quint32 currentDesktop() const { return currentDesktop_; }
     quint32 desktopCount() const { return desktopCount_; }
     xcb_window_t activeWindow() const { return activeWindow_; }
+    // The window manager shows the desktop, its windows put away (`_NET_SHOWING_DESKTOP`).
+    bool showingDesktop() const { return showingDesktop_; }
     // A window manager that speaks EWMH runs (`_NET_SUPPORTING_WM_CHECK` on
     // the root names a window that names itself).
     bool hasWindowManager() const { return hasWindowManager_; }
@@ -43,6 +46,7 @@ public:
 signals:
     void changed();
     void currentDesktopChanged(quint32 desktop);
+    void showingDesktopChanged(bool showing);
 
 private:
     struct WindowFetch;
@@ -66,7 +70,8 @@ private:
         desktopCountRoot = 1u << 2,
         activeWindowRoot = 1u << 3,
         windowManagerRoot = 1u << 4,
-        allRootAspects = (1u << 5) - 1,
+        showingDesktopRoot = 1u << 5,
+        allRootAspects = (1u << 6) - 1,
     };
 
     void handleEvent(const xcb_generic_event_t& event);
@@ -91,9 +96,12 @@ private:
     quint32 currentDesktop_ = 0;
     quint32 desktopCount_ = 1;
     xcb_window_t activeWindow_ = XCB_WINDOW_NONE;
+    bool showingDesktop_ = false;
     bool hasWindowManager_ = false;
     xcb_window_t wmCheckWindow_ = XCB_WINDOW_NONE;
     quint64 revision_ = 0;
+    // The root window's size, as large as the frame extents are taken to be at most.
+    QSize screenSize_;
     QString hostName_;
 };
 

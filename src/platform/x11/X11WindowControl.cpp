@@ -3,6 +3,9 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowCache.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace vesk::platform {
 
 namespace {
@@ -86,6 +89,47 @@ bool X11WindowControl::minimize(xcb_window_t window)
     return true;
 }
 
+std::vector<xcb_window_t> X11WindowControl::shownOf(const std::vector<xcb_window_t>& windows)
+{
+    struct Cookies {
+        xcb_get_property_cookie_t wmState;
+        xcb_get_property_cookie_t netState;
+        xcb_get_window_attributes_cookie_t attributes;
+    };
+    xcb_connection_t* c = connection_.xcb();
+    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
+    std::vector<Cookies> cookies;
+    for (const xcb_window_t id : windows) {
+        cookies.push_back({xcb_get_property(c, 0, id, connection_.atoms().wmState, XCB_ATOM_ANY, 0, 2),
+                           xcb_ewmh_get_wm_state(ewmh, id), xcb_get_window_attributes(c, id)});
+    }
+    std::vector<xcb_window_t> shown;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        bool iconic = false;
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookies[i].wmState, nullptr)) {
+            iconic = xcb_get_property_value_length(reply) >= 4
+                     && *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == iconicState;
+            free(reply);
+        }
+        xcb_ewmh_get_atoms_reply_t states{};
+        if (xcb_ewmh_get_wm_state_reply(ewmh, cookies[i].netState, &states, nullptr)) {
+            iconic = iconic
+                     || std::find(states.atoms, states.atoms + states.atoms_len, ewmh->_NET_WM_STATE_HIDDEN)
+                            != states.atoms + states.atoms_len;
+            xcb_ewmh_get_atoms_reply_wipe(&states);
+        }
+        bool mapped = false;
+        if (xcb_get_window_attributes_reply_t* reply =
+                xcb_get_window_attributes_reply(c, cookies[i].attributes, nullptr)) {
+            mapped = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(reply);
+        }
+        if (mapped && !iconic)
+            shown.push_back(windows[i]);
+    }
+    return shown;
+}
+
 bool X11WindowControl::restore(xcb_window_t window)
 {
     if (!isListed(window))
@@ -144,6 +188,16 @@ bool X11WindowControl::switchToDesktop(quint32 desktop)
     xcb_ewmh_request_change_current_desktop(connection_.ewmh(), connection_.screenNumber(), desktop, XCB_CURRENT_TIME);
     send();
     return true;
+}
+
+void X11WindowControl::setShowingDesktop(bool showing)
+{
+    // xcb-ewmh's own request names no window, and managers that look for the
+    // root window there (openbox) drop it.
+    const std::uint32_t value = showing ? 1 : 0;
+    xcb_ewmh_send_client_message(connection_.xcb(), connection_.root(), connection_.root(),
+                                 connection_.ewmh()->_NET_SHOWING_DESKTOP, sizeof(value), &value);
+    send();
 }
 
 } // namespace vesk::platform

@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include <vector>
+
 #include <xcb/xcb.h>
 
 namespace vesk::platform {
@@ -29,6 +31,10 @@ public:
     bool raise(xcb_window_t window);
     // Iconifies the window (ICCCM WM_CHANGE_STATE).
     bool minimize(xcb_window_t window);
+    // The windows the server still shows: neither iconic (ICCCM WM_STATE, or
+    // `_NET_WM_STATE_HIDDEN`) nor unmapped. Reads the server, not the cache,
+    // in one round trip; a window that is gone is not shown.
+    std::vector<xcb_window_t> shownOf(const std::vector<xcb_window_t>& windows);
     // Maps an iconified window back (ICCCM: mapping it leaves the iconic state).
     bool restore(xcb_window_t window);
     // Asks the window to close (its application may ask the user first, or refuse).
@@ -38,6 +44,9 @@ public:
     bool moveToDesktop(xcb_window_t window, quint32 desktop);
     // False when there is no such desktop.
     bool switchToDesktop(quint32 desktop);
+    // Asks the window manager to show the desktop, its windows put away, or
+    // to bring them back.
+    void setShowingDesktop(bool showing);
 
 private:
     bool isListed(xcb_window_t window) const;

@@ -106,7 +106,7 @@ QList<QVariantMap> X11WindowListProvider::build(int options, const X11RootMappin
         const QString owner = window.className.isEmpty() ? window.instanceName : window.className;
         QVariantMap entry;
         entry.insert(kWindowNumber, qint64(window.id));
-        entry.insert(kWindowOwnerPID, window.pid.value_or(0));
+        entry.insert(kWindowOwnerPID, window.owner());
         if (!owner.isEmpty())
             entry.insert(kWindowOwnerName, owner);
         if (!window.title.isEmpty())

@@ -8,12 +8,9 @@
 #include "platform/x11/XdgInstalledApplications.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QProcess>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcX11Workspace, "vesk.platform.x11.workspace")
 
 namespace vesk::platform {
 
@@ -21,23 +18,24 @@ namespace {
 
 constexpr int pollIntervalMs = 250;
 
-void logOnce(bool& logged, const QString& text)
+void logOnce(const VeskLogger& logger, bool& logged, const QString& text)
 {
     if (logged)
         return;
     logged = true;
-    qCInfo(lcX11Workspace).noquote() << text;
+    logger.log(VeskLogLevel::info, text);
 }
 
 } // namespace
 
 X11Workspace::X11Workspace(X11WindowCache& cache, X11WindowControl& control,
-                           const XdgInstalledApplications& applications, XdgLauncher launcher, ProcessID ownPID)
+                           const XdgInstalledApplications& applications, XdgLauncher launcher, ProcessID ownPID,
+                           std::shared_ptr<const Clock> clock)
     : cache_(cache)
     , control_(control)
     , applications_(applications)
     , launcher_(std::move(launcher))
-    , registry_(std::make_shared<X11ApplicationRegistry>(cache, control, applications, ownPID))
+    , registry_(std::make_shared<X11ApplicationRegistry>(cache, control, applications, ownPID, std::move(clock)))
     , completionQueue_(QStringLiteral("vesk.platform.x11.workspace-completions"))
 {
     // The processes already running and the active one are no news for anyone.
@@ -49,6 +47,13 @@ X11Workspace::X11Workspace(X11WindowCache& cache, X11WindowControl& control,
     QObject::connect(&cache_, &X11WindowCache::changed, &context_, [this] { update(); });
     QObject::connect(&cache_, &X11WindowCache::currentDesktopChanged, &context_,
                      [this](quint32 desktop) { currentDesktopChanged(desktop); });
+    QObject::connect(&cache_, &X11WindowCache::showingDesktopChanged, &context_,
+                     [this](bool showing) { showingDesktopChanged(showing); });
+    clock_.start();
+    quiet_.setSingleShot(true);
+    quiet_.setTimerType(Qt::PreciseTimer);
+    quiet_.setInterval(int(X11TakeBackLimit::period * 1000));
+    QObject::connect(&quiet_, &QTimer::timeout, &context_, [this] { resumeTakeBacks(); });
 }
 
 X11Workspace::~X11Workspace()
@@ -120,7 +125,7 @@ void X11Workspace::launch(const QUrl& applicationURL, const QList<QUrl>& documen
 {
     const std::optional<XdgApplication> application = applications_.application(applicationURL);
     if (!application) {
-        qCWarning(lcX11Workspace) << "Open failed, no application at" << applicationURL.toString();
+        logger_.log(VeskLogLevel::warning, QStringLiteral("Open failed, no application at %1").arg(applicationURL.toString()));
         complete(std::move(completion), std::nullopt,
                  QStringLiteral("The application \"%1\" could not be found.")
                      .arg(QFileInfo(applicationURL.path()).completeBaseName()));
@@ -137,11 +142,11 @@ void X11Workspace::launch(const QUrl& applicationURL, const QList<QUrl>& documen
     }
     if (configuration.hides) {
         static bool logged = false;
-        logOnce(logged, QStringLiteral("Launching hidden is not possible here: the application's windows show"));
+        logOnce(logger_, logged, QStringLiteral("Launching hidden is not possible here: the application's windows show"));
     }
     const XdgLaunchResult result = launcher_.launch(*application, documents, configuration.arguments);
     if (result.error || result.processIDs.empty()) {
-        qCWarning(lcX11Workspace) << "Launch failed:" << result.error.value_or(QString());
+        logger_.log(VeskLogLevel::warning, QStringLiteral("Launch failed: %1").arg(result.error.value_or(QString())));
         complete(std::move(completion), std::nullopt,
                  result.error.value_or(
                      QStringLiteral("The application \"%1\" could not be launched.").arg(application->entry.name)));
@@ -179,7 +184,7 @@ void X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileURLs)
     if (fileURLs.isEmpty() || !fileURLs.front().isLocalFile())
         return;
     static bool logged = false;
-    logOnce(logged, QStringLiteral("The file browser opens the folder; it is not asked to select the files"));
+    logOnce(logger_, logged, QStringLiteral("The file browser opens the folder; it is not asked to select the files"));
     const QString folder = QFileInfo(fileURLs.front().toLocalFile()).absolutePath();
     QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
 }
@@ -187,7 +192,7 @@ void X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileURLs)
 WorkspaceObserverToken X11Workspace::addObserver(WorkspaceNotification name, WorkspaceNotificationHandler handler)
 {
     const WorkspaceObserverToken token = nextObserverToken_++;
-    observers_->emplace(token, Observer{name, std::move(handler)});
+    observers_->emplace(token, Observer{name, std::move(handler), X11ApplicationRegistry::bootTime()});
     followDesktopWatchers();
     return token;
 }
@@ -204,15 +209,81 @@ void X11Workspace::removeObserver(WorkspaceObserverToken token)
 void X11Workspace::currentDesktopChanged(quint32 desktop)
 {
     if (heldDesktop_) {
+        noteDesktopActivity();
         if (desktop == *heldDesktop_)
             return;
-        const bool requested = control_.switchToDesktop(*heldDesktop_);
-        qCInfo(lcX11Workspace).noquote() << QStringLiteral("Switch to desktop %1 taken back to desktop %2%3")
-                                                .arg(desktop)
-                                                .arg(*heldDesktop_)
-                                                .arg(requested ? QString() : QStringLiteral(" (not possible)"));
+        takeBackDesktop(desktop);
     }
     post(WorkspaceNotification::activeSpaceDidChange, std::nullopt);
+}
+
+// Showing the desktop puts every window away, the allowed ones too.
+void X11Workspace::showingDesktopChanged(bool showing)
+{
+    if (!heldDesktop_)
+        return;
+    noteDesktopActivity();
+    if (showing)
+        takeBackShowingDesktop();
+}
+
+void X11Workspace::takeBackDesktop(quint32 desktop)
+{
+    if (!mayTakeBack())
+        return;
+    const bool requested = control_.switchToDesktop(*heldDesktop_);
+    logger_.log(VeskLogLevel::info, QStringLiteral("Switch to desktop %1 taken back to desktop %2%3")
+                                        .arg(desktop)
+                                        .arg(*heldDesktop_)
+                                        .arg(requested ? QString() : QStringLiteral(" (not possible)")));
+}
+
+void X11Workspace::takeBackShowingDesktop()
+{
+    if (!mayTakeBack())
+        return;
+    control_.setShowingDesktop(false);
+    logger_.log(VeskLogLevel::info, QStringLiteral("Showing the desktop taken back"));
+}
+
+bool X11Workspace::mayTakeBack()
+{
+    switch (takeBackLimit_.ask(double(clock_.nsecsElapsed()) / 1e9)) {
+    case X11TakeBackLimit::Answer::takeBack:
+        return true;
+    case X11TakeBackLimit::Answer::stop:
+        logger_.log(VeskLogLevel::warning,
+                    QStringLiteral("Desktop take-backs stopped: more than %1 within %2 s, the window manager or a "
+                                   "pager keeps switching; they start again after a quiet second")
+                        .arg(X11TakeBackLimit::maximumTakeBacks)
+                        .arg(X11TakeBackLimit::period));
+        quiet_.start();
+        return false;
+    case X11TakeBackLimit::Answer::stopped:
+        return false;
+    }
+    return false;
+}
+
+// While the take-backs are stopped, any change of the desktop keeps them so
+// for another second.
+void X11Workspace::noteDesktopActivity()
+{
+    if (takeBackLimit_.isStopped())
+        quiet_.start();
+}
+
+// What changed while the take-backs were stopped is taken back now.
+void X11Workspace::resumeTakeBacks()
+{
+    takeBackLimit_.resume();
+    if (!heldDesktop_)
+        return;
+    logger_.log(VeskLogLevel::info, QStringLiteral("Desktop take-backs start again"));
+    if (cache_.currentDesktop() != *heldDesktop_)
+        takeBackDesktop(cache_.currentDesktop());
+    if (cache_.showingDesktop())
+        takeBackShowingDesktop();
 }
 
 void X11Workspace::followDesktopWatchers()
@@ -220,17 +291,23 @@ void X11Workspace::followDesktopWatchers()
     const bool watched = std::any_of(observers_->begin(), observers_->end(), [](const auto& entry) {
         return entry.second.name == WorkspaceNotification::activeSpaceDidChange;
     });
-    if (!watched)
+    if (!watched) {
         heldDesktop_.reset();
-    else if (!heldDesktop_)
+        quiet_.stop();
+        takeBackLimit_.resume();
+    } else if (!heldDesktop_) {
         heldDesktop_ = cache_.currentDesktop();
+    }
 }
 
 void X11Workspace::post(WorkspaceNotification name, std::optional<ProcessID> pid)
 {
     const std::shared_ptr<RunningApplication> application = pid ? handle(*pid) : nullptr;
+    const std::optional<quint64> started = pid ? registry_->startTime(*pid) : std::nullopt;
     for (const auto& [token, observer] : *observers_) {
         if (observer.name != name)
+            continue;
+        if (name == WorkspaceNotification::didLaunchApplication && started && *started < observer.since)
             continue;
         QMetaObject::invokeMethod(
             &context_,

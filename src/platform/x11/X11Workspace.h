@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/SerialQueue.h"
+#include "logging/VeskLogger.h"
 #include "platform/Workspace.h"
+#include "platform/x11/X11TakeBackLimit.h"
 #include "platform/x11/XdgLauncher.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -20,19 +24,25 @@ class XdgInstalledApplications;
 // The workspace of the X11 desktop. A running application is a process that
 // owns managed windows, or one Vesk launched while it lives; its bundle
 // identifier is the desktop file id its windows match. The frontmost is the
-// owner of `_NET_ACTIVE_WINDOW`. Applications launch through their entries'
+// owner of `_NET_ACTIVE_WINDOW`. A launch reaches an observer only for a
+// process that started after the observer was added: a process that ran
+// before (a program's background instance) and shows its first window is not
+// launched now. Applications launch through their entries'
 // Exec lines. Completions run on a thread of the workspace's own; the
 // notifications (a process taken in, the active window's process changing,
 // the current desktop changing) reach their observers on the main queue.
 // While someone watches the current desktop (the Space monitor, for as long
 // as a session runs), the desktop current when the watch began is held: a
 // switch away from it, by a pager or the window manager's keys, is answered at
-// once with a switch back, and the watchers still hear of it. Main thread only
-// otherwise.
+// once with a switch back, and the watchers still hear of it; so is showing
+// the desktop (its windows put away), answered with a request to leave it.
+// A few take-backs a second at most: past the limit they stop, and start again
+// once the desktop has been quiet for a second. Main thread only otherwise.
 class X11Workspace final : public Workspace {
 public:
     X11Workspace(X11WindowCache& cache, X11WindowControl& control, const XdgInstalledApplications& applications,
-                 XdgLauncher launcher, ProcessID ownPID);
+                 XdgLauncher launcher, ProcessID ownPID,
+                 std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
     ~X11Workspace() override;
 
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() const override;
@@ -62,12 +72,20 @@ private:
     struct Observer {
         WorkspaceNotification name;
         WorkspaceNotificationHandler handler;
+        // When it was added, on the registry's boot clock.
+        quint64 since = 0;
     };
     using Observers = std::map<WorkspaceObserverToken, Observer>;
 
     void update();
     void followDesktopWatchers();
     void currentDesktopChanged(quint32 desktop);
+    void showingDesktopChanged(bool showing);
+    void takeBackDesktop(quint32 desktop);
+    void takeBackShowingDesktop();
+    bool mayTakeBack();
+    void noteDesktopActivity();
+    void resumeTakeBacks();
     void post(WorkspaceNotification name, std::optional<ProcessID> pid);
     void launch(const QUrl& applicationURL, const QList<QUrl>& documents, const OpenConfiguration& configuration,
                 OpenCompletion completion);
@@ -88,6 +106,11 @@ private:
     WorkspaceObserverToken nextObserverToken_ = 1;
     // The desktop taken back to while the current desktop is watched.
     std::optional<quint32> heldDesktop_;
+    X11TakeBackLimit takeBackLimit_;
+    QElapsedTimer clock_;
+    // Runs out after a quiet second while the take-backs are stopped.
+    QTimer quiet_;
+    VeskLogger logger_{QStringLiteral("X11Workspace")};
 };
 
 } // namespace vesk::platform

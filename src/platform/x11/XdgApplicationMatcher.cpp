@@ -111,6 +111,16 @@ std::optional<QString> XdgApplicationMatcher::match(const XdgApplicationCatalog&
     }
     if (const XdgApplication* app = byProgram(catalog, owner.process))
         return app->id;
+    // Without a process to read (a window of another host, or with no
+    // process number), the program's name as the window gives it.
+    for (const QString& name : names) {
+        if (const XdgApplication* app = firstMatch(catalog, [&name](const XdgApplication& candidate) {
+                const qsizetype program = XdgExecLine::programIndex(candidate.command);
+                return program < candidate.command.size()
+                       && equalIgnoringCase(name, fileName(candidate.command[program]));
+            }))
+            return app->id;
+    }
     return std::nullopt;
 }
 

@@ -1,4 +1,6 @@
+#include "LogCapture.h"
 #include "X11DesktopScene.h"
+#include "X11RandrMonitors.h"
 #include "core/QtScheduler.h"
 #include "core/UserDefaults.h"
 #include "enforcement/DesktopIsolationService.h"
@@ -7,11 +9,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <xcb/randr.h>
-#include <xcb/xcbext.h>
-
-#include <sys/uio.h>
+#include <QWindow>
 
 #include <cstring>
 
@@ -19,7 +17,6 @@ namespace vesk::platform::testing {
 namespace {
 
 constexpr quint32 white = 0xFFFFFF;
-constexpr quint32 black = 0x000000;
 
 // One pixel of the root window as the screen shows it.
 std::optional<quint32> rootPixel(X11Connection& connection, int x, int y)
@@ -41,11 +38,14 @@ std::optional<quint32> rootPixel(X11Connection& connection, int x, int y)
     return pixel;
 }
 
-// The black desktop panels over a desktop window (a file manager's icons,
-// say: white here) during a session, below the other windows; after the stop
-// the desktop window shows again. Started on a test server by the test below
-// under the xcb platform; skipped anywhere else.
-TEST(X11DesktopIsolationTest, BlackPanelsCoverTheDesktopWindowBelowTheOtherWindows)
+// No black desktop panel goes over a desktop window (a file manager's icons,
+// say: white here) on the X11 desktop: no window of Vesk's stays below the
+// applications' windows there (a compositing manager paints every unmanaged
+// window above them), and the session's overlay covers the desktop instead.
+// The isolation says so once and shows nothing, on either display. Started
+// on a test server by the test below under the xcb platform; skipped
+// anywhere else.
+TEST(X11DesktopIsolationTest, ShowsNoPanelThatWouldCoverTheApplicationsAndSaysSoOnce)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         GTEST_SKIP() << "Runs under the xcb platform (CoversTheDesktopWindow starts it so)";
@@ -95,15 +95,16 @@ TEST(X11DesktopIsolationTest, BlackPanelsCoverTheDesktopWindowBelowTheOtherWindo
     QtScheduler scheduler;
     DesktopIsolationService isolation(scheduler, desktop->screens(), desktop->screens(), desktop->ownWindows(),
                                       defaults);
+    vesk::test::LogCapture log;
     isolation.activate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(black, white); }, 5000)) << seen();
-    // The other window, raised now, stays in front of the panel.
-    ASSERT_TRUE(desktop->windowControl().activate(ids.back()));
     QTest::qWait(300);
-    EXPECT_TRUE(shows(black, white)) << seen();
+    EXPECT_TRUE(shows(white, white)) << seen();
+    EXPECT_TRUE(std::none_of(QGuiApplication::topLevelWindows().begin(), QGuiApplication::topLevelWindows().end(),
+                             [](QWindow* window) { return window->isVisible(); }));
+    EXPECT_EQ(log.count(QStringLiteral("No black desktop panels")), 1);
 
     isolation.deactivate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(white, white); }, 5000)) << seen();
+    EXPECT_TRUE(shows(white, white)) << seen();
     for (QProcess* client : {&desktopClient, &otherClient}) {
         client->kill();
         client->waitForFinished();
@@ -112,58 +113,11 @@ TEST(X11DesktopIsolationTest, BlackPanelsCoverTheDesktopWindowBelowTheOtherWindo
 
 class X11DesktopIsolationRunTest : public X11DesktopScene { };
 
-// Two displays side by side: RandR monitors over the one screen, as Qt sees
-// them. The left one holds the screen's output, which takes the place of the
-// output's own monitor.
-bool splitIntoTwoDisplays(X11Connection& connection, int width, int height)
-{
-    xcb_connection_t* c = connection.xcb();
-    xcb_randr_get_monitors_reply_t* monitors =
-        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection.root(), 1), nullptr);
-    const xcb_randr_monitor_info_t* own = monitors && xcb_randr_get_monitors_monitors_length(monitors) == 1
-                                              ? xcb_randr_get_monitors_monitors_iterator(monitors).data
-                                              : nullptr;
-    const std::optional<xcb_randr_output_t> output =
-        own && own->nOutput == 1 ? std::optional(*xcb_randr_monitor_info_outputs(own)) : std::nullopt;
-    free(monitors);
-    if (!output)
-        return false;
-    for (const bool left : {true, false}) {
-        const char* name = left ? "VESK-LEFT" : "VESK-RGHT";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, name), nullptr);
-        if (!atom)
-            return false;
-        struct {
-            xcb_randr_monitor_info_t info;
-            xcb_randr_output_t output;
-        } monitor{};
-        monitor.info.name = atom->atom;
-        free(atom);
-        monitor.info.primary = left;
-        monitor.info.nOutput = left ? 1 : 0;
-        monitor.info.x = std::int16_t(left ? 0 : width / 2);
-        monitor.info.width = std::uint16_t(width / 2);
-        monitor.info.height = std::uint16_t(height);
-        monitor.info.width_in_millimeters = std::uint32_t(width / 8);
-        monitor.info.height_in_millimeters = std::uint32_t(height / 4);
-        monitor.output = *output;
-        // Built by hand: libxcb's own SetMonitor miscounts the request's length.
-        xcb_randr_set_monitor_request_t header{};
-        header.window = connection.root();
-        static const xcb_protocol_request_t request{2, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
-        iovec parts[4]{{}, {}, {&header, sizeof header}, {&monitor, left ? sizeof monitor : sizeof monitor.info}};
-        const xcb_void_cookie_t cookie{xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &request)};
-        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
-            free(error);
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST_F(X11DesktopIsolationRunTest, CoversTheDesktopWindow)
 {
-    ASSERT_TRUE(splitIntoTwoDisplays(*connection, screenWidth, screenHeight));
+    // Two displays side by side: RandR monitors over the one screen, as Qt sees them.
+    ASSERT_TRUE(setRandrMonitors(*connection, {QRect(0, 0, screenWidth / 2, screenHeight),
+                                               QRect(screenWidth / 2, 0, screenWidth / 2, screenHeight)}));
     runUnderQtsConnection("X11DesktopIsolationTest.*", 1);
 }
 

@@ -15,8 +15,9 @@
 
 namespace vesk::platform::testing {
 
-// A test on a real X server with a window manager: Xvfb and openbox of its
-// own (skipped when they are missing), an own connection to it and the
+// A test on a real X server with a window manager: Xvfb and a window manager
+// of its own (openbox unless the test names another; skipped when they are
+// missing), an own connection to it and the
 // window cache over that connection. Waits are bounded turns of the event
 // loop until the X state is as expected.
 class X11DesktopScene : public ::testing::Test {
@@ -24,15 +25,19 @@ protected:
     static constexpr int screenWidth = 1280;
     static constexpr int screenHeight = 800;
 
+    // The manager the scene runs; a test over every manager says which.
+    virtual X11WindowManager windowManager() const { return X11WindowManager::openbox; }
+
     void SetUp() override
     {
-        if (const QString missing = X11TestServer::missingTools(); !missing.isEmpty())
+        if (const QString missing = X11TestServer::missingTools(windowManager()); !missing.isEmpty())
             GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
-        ASSERT_TRUE(server.start(screenWidth, screenHeight)) << server.error().toStdString();
+        ASSERT_TRUE(server.start(screenWidth, screenHeight, windowManager())) << server.error().toStdString();
         connection = X11Connection::open(server.display());
         ASSERT_TRUE(connection) << "no connection to " << server.display().toStdString();
         cache = std::make_unique<X11WindowCache>(*connection);
-        ASSERT_TRUE(waitFor([&] { return cache->hasWindowManager(); })) << "openbox did not come up";
+        ASSERT_TRUE(waitFor([&] { return cache->hasWindowManager(); }))
+            << X11TestServer::name(windowManager()).toStdString() << " did not come up";
         ASSERT_TRUE(waitFor([&] { return cache->windows().empty(); })) << "the server's probe window stayed";
     }
 
@@ -49,10 +54,13 @@ protected:
 
     // Opens one window of the test client and waits until the cache lists it
     // on its desktop (mapped, unless that desktop is not shown).
+    // The client's first window, once the client has named each of its windows (`--count`).
     xcb_window_t openWindow(QStringList arguments)
     {
-        const auto ids = server.startClient(arguments);
-        if (ids.size() != 1)
+        const qsizetype countAt = arguments.indexOf(QStringLiteral("--count"));
+        const int count = countAt >= 0 && countAt + 1 < arguments.size() ? arguments[countAt + 1].toInt() : 1;
+        const auto ids = server.startClient(arguments, count);
+        if (count < 1 || ids.size() != std::size_t(count))
             return XCB_WINDOW_NONE;
         const xcb_window_t id = ids.front();
         const bool listed = waitFor([&] {

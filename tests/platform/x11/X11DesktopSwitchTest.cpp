@@ -9,15 +9,21 @@
 #include "enforcement/SystemWorkspace.h"
 #include "overlay/WindowSnapshotReader.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11TakeBackLimit.h"
 
+#include <QElapsedTimer>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace vesk::platform::testing {
 namespace {
 
-// Openbox's four desktops under the X11 desktop's interfaces.
-class X11DesktopSwitchTest : public X11DesktopScene {
+// Four desktops of each window manager under the X11 desktop's interfaces.
+class X11DesktopSwitchTest : public X11DesktopScene, public ::testing::WithParamInterface<X11WindowManager> {
 protected:
+    X11WindowManager windowManager() const override { return GetParam(); }
+
     void SetUp() override
     {
         X11DesktopScene::SetUp();
@@ -37,8 +43,10 @@ protected:
 // window manager that follows the request to that desktop would carry the
 // user away, and the session's recovery would do so again after every
 // switch taken back.
-TEST_F(X11DesktopSwitchTest, ActivatingAnApplicationAsksForItsWindowOnTheDesktopShown)
+TEST_P(X11DesktopSwitchTest, ActivatingAnApplicationAsksForItsWindowOnTheDesktopShown)
 {
+    if (GetParam() == X11WindowManager::i3)
+        GTEST_SKIP() << "i3 restacks no window on request: the window on another desktop cannot be put in front";
     const auto desktop = X11Desktop::open(server.display(), "Vesk");
     ASSERT_TRUE(desktop);
     const auto ids = server.startClient({"--count", "2"}, 2);
@@ -157,8 +165,10 @@ protected:
 // An application whose every window is minimised is a hidden one here (hiding
 // iconifies every window); one with a minimised window and the rest on
 // other desktops is a minimised one.
-TEST_F(X11AllowedWindowSpaceTest, WindowsOnAnotherDesktopAreOnAnotherSpaceAndComeOnScreenWithIt)
+TEST_P(X11AllowedWindowSpaceTest, WindowsOnAnotherDesktopAreOnAnotherSpaceAndComeOnScreenWithIt)
 {
+    if (GetParam() == X11WindowManager::i3)
+        GTEST_SKIP() << "i3 iconifies no window";
     ASSERT_NE(openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"}), XCB_WINDOW_NONE);
     ASSERT_NE(openWindow({"--class", "elsewhere,Elsewhere", "--geometry", "300x200+400+40", "--desktop", "2"}),
               XCB_WINDOW_NONE);
@@ -196,7 +206,7 @@ TEST_F(X11AllowedWindowSpaceTest, WindowsOnAnotherDesktopAreOnAnotherSpaceAndCom
 
 // The real Space monitor takes a pager's switch back until its stop; the
 // Space probe's sample after it finds the allowed window on screen again.
-TEST_F(X11AllowedWindowSpaceTest, ASwitchIsTakenBackWhileTheSpaceMonitorRunsAndNotAfterItsStop)
+TEST_P(X11AllowedWindowSpaceTest, ASwitchIsTakenBackWhileTheSpaceMonitorRunsAndNotAfterItsStop)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
@@ -241,6 +251,166 @@ TEST_F(X11AllowedWindowSpaceTest, ASwitchIsTakenBackWhileTheSpaceMonitorRunsAndN
     EXPECT_TRUE(sample().contains("org.vesk.Here{count=0,ids=[]}")) << sample().toStdString();
     probe.deactivate();
 }
+
+// While a session holds the desktop, with the workspace's own watcher.
+class X11DesktopHoldTest : public X11AllowedWindowSpaceTest {
+protected:
+    void TearDown() override
+    {
+        release();
+        X11AllowedWindowSpaceTest::TearDown();
+    }
+
+    void hold()
+    {
+        watch = desktop->workspace().addObserver(WorkspaceNotification::activeSpaceDidChange,
+                                                 [this](const auto&) { ++spaceChanges; });
+    }
+
+    void release()
+    {
+        if (watch && desktop)
+            desktop->workspace().removeObserver(*watch);
+        watch.reset();
+    }
+
+    bool supports(xcb_atom_t atom)
+    {
+        xcb_ewmh_get_atoms_reply_t supported;
+        if (!xcb_ewmh_get_supported_reply(connection->ewmh(),
+                                          xcb_ewmh_get_supported(connection->ewmh(), connection->screenNumber()),
+                                          &supported, nullptr))
+            return false;
+        const bool found = std::find(supported.atoms, supported.atoms + supported.atoms_len, atom)
+                           != supported.atoms + supported.atoms_len;
+        xcb_ewmh_get_atoms_reply_wipe(&supported);
+        return found;
+    }
+
+    // As a pager does, from a client of its own.
+    void switchFromThePager(quint32 target)
+    {
+        xcb_ewmh_request_change_current_desktop(connection->ewmh(), connection->screenNumber(), target,
+                                                XCB_CURRENT_TIME);
+        connection->flush();
+    }
+
+    std::optional<WorkspaceObserverToken> watch;
+    int spaceChanges = 0;
+};
+
+// The window manager's "show desktop" puts the allowed window away with every
+// other (openbox and xfwm4 unmap it, mutter iconifies it, KWin raises the
+// desktop window over it); while the desktop is held it is asked at once to bring them back, and
+// after the hold showing the desktop stays.
+TEST_P(X11DesktopHoldTest, ShowingTheDesktopIsTakenBackWhileTheDesktopIsHeld)
+{
+    if (!supports(connection->ewmh()->_NET_SHOWING_DESKTOP))
+        GTEST_SKIP() << X11TestServer::name(GetParam()).toStdString() << " cannot show the desktop";
+    if (QStandardPaths::findExecutable("wmctrl").isEmpty())
+        GTEST_SKIP() << "Missing wmctrl (scripts/deps.sh installs it)";
+    // A desktop window as the desktop's file manager or shell has: KWin shows
+    // the desktop by raising it over the other windows.
+    ASSERT_NE(server.startClient({"--type", "desktop", "--title", "Desktop", "--geometry", "1280x800+0+0",
+                                  "--background", "202080"})
+                  .size(),
+              0u);
+    constexpr QRgb colour = 0x33cc66;
+    const xcb_window_t allowed =
+        openWindow({"--class", "here,Here", "--geometry", "300x200+40+40", "--background", "33cc66"});
+    ASSERT_NE(allowed, XCB_WINDOW_NONE);
+    const auto onScreen = [&] {
+        const QImage screen = server.framebuffer();
+        const QPoint centre = windowOf(allowed).clientGeometry.center();
+        return !screen.isNull() && screen.rect().contains(centre) && (screen.pixel(centre) & 0xffffff) == colour;
+    };
+    ASSERT_TRUE(waitFor(onScreen));
+    vesk::test::LogCapture log;
+    hold();
+
+    ASSERT_TRUE(server.runTool("wmctrl", {"-k", "on"}));
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("Showing the desktop taken back") == 1 && !cache->showingDesktop() && onScreen();
+    })) << "showing the desktop: " << cache->showingDesktop() << ", on screen: " << onScreen() << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_EQ(cache->currentDesktop(), 0u);
+
+    release();
+    ASSERT_TRUE(server.runTool("wmctrl", {"-k", "on"}));
+    EXPECT_TRUE(waitFor([&] { return cache->showingDesktop() && !onScreen(); }))
+        << "showing the desktop: " << cache->showingDesktop() << ", on screen: " << onScreen();
+    EXPECT_EQ(log.count("Showing the desktop taken back"), 1);
+}
+
+// A pager (or a window manager) that answers every switch back with another
+// switch gets a few take-backs a second and one row saying they stop; once it
+// has been quiet for a second, the held desktop is taken back.
+TEST_P(X11DesktopHoldTest, APagerThatKeepsSwitchingAwayGetsAFewTakeBacksASecondAndOneRow)
+{
+    const xcb_window_t allowed = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
+    ASSERT_NE(allowed, XCB_WINDOW_NONE);
+    vesk::test::LogCapture log;
+    hold();
+
+    // Every 50 ms, between two desktops (so that each is a switch even
+    // where the last one was not taken back), until the take-backs stop:
+    // a loaded window manager answers late, and several switches at once.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; log.count("Desktop take-backs stopped") == 0 && elapsed.elapsed() < 10000; ++i) {
+        switchFromThePager(1 + quint32(i % 2));
+        QTest::qWait(50);
+    }
+    const double seconds = double(elapsed.elapsed()) / 1000.0;
+
+    const int takenBack = log.count("taken back to desktop 0");
+    EXPECT_GE(takenBack, X11TakeBackLimit::maximumTakeBacks);
+    EXPECT_LE(takenBack, X11TakeBackLimit::maximumTakeBacks * (1 + int(seconds)))
+        << takenBack << " take-backs in " << seconds << " s";
+    EXPECT_EQ(log.count("Desktop take-backs stopped"), 1) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return log.count("Desktop take-backs start again") == 1 && cache->currentDesktop() == 0; }))
+        << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_EQ(log.count("Desktop take-backs stopped"), 1);
+}
+
+// An allowed window sent to another desktop ("send to desktop", wmctrl -t)
+// comes over to the held desktop when its application is activated, rather
+// than carrying the user to it and the switch being taken back.
+TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopWhenActivated)
+{
+    if (QStandardPaths::findExecutable("wmctrl").isEmpty())
+        GTEST_SKIP() << "Missing wmctrl (scripts/deps.sh installs it)";
+    const xcb_window_t allowed = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
+    ASSERT_NE(allowed, XCB_WINDOW_NONE);
+    // Another window keeps the focus on the held desktop.
+    ASSERT_NE(openWindow({"--class", "other,Other", "--geometry", "300x200+400+40"}), XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return windowOf(allowed).pid.has_value(); }));
+    const ProcessID pid = *windowOf(allowed).pid;
+    ASSERT_TRUE(waitFor([&] { return desktop->workspace().runningApplication(pid) != nullptr; }));
+    vesk::test::LogCapture log;
+    hold();
+
+    ASSERT_TRUE(server.runTool("wmctrl", {"-i", "-r", QString::number(allowed), "-t", "1"}));
+    ASSERT_TRUE(waitFor([&] { return windowOf(allowed).desktop == 1u; }));
+    ASSERT_EQ(cache->currentDesktop(), 0u);
+    ASSERT_TRUE(desktop->workspace().runningApplication(pid)->activate(0));
+    EXPECT_TRUE(waitFor([&] {
+        return windowOf(allowed).desktop == 0u && cache->activeWindow() == allowed && windowOf(allowed).mapped;
+    })) << "desktop " << windowOf(allowed).desktop.value_or(99) << ", active " << cache->activeWindow();
+    EXPECT_EQ(cache->currentDesktop(), 0u);
+    EXPECT_EQ(log.count("taken back"), 0) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_EQ(spaceChanges, 0);
+}
+
+const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& info) {
+    return X11TestServer::name(info.param).toStdString();
+};
+INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11DesktopSwitchTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), managerName);
+INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11AllowedWindowSpaceTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), managerName);
+INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11DesktopHoldTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), managerName);
 
 } // namespace
 } // namespace vesk::platform::testing

@@ -82,7 +82,7 @@ TEST(X11DesktopWithoutWindowManagerTest, IsNoDesktopWithoutAWindowManagerOrAServ
     if (const QString missing = X11TestServer::missingTools(); !missing.isEmpty())
         GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
     X11TestServer bare;
-    ASSERT_TRUE(bare.start(640, 480, false)) << bare.error().toStdString();
+    ASSERT_TRUE(bare.start(640, 480, X11WindowManager::none)) << bare.error().toStdString();
     EXPECT_FALSE(X11Desktop::open(bare.display(), "Vesk"));
     EXPECT_FALSE(X11Desktop::open(":65000", "Vesk"));
 }

@@ -1,5 +1,7 @@
 #include "QtPrinters.h"
-#include "X11DesktopScene.h"
+#include "X11SessionChild.h"
+#include "X11TestServer.h"
+#include "XvfbFramebuffer.h"
 #include "app/MainWindow.h"
 #include "app/SessionManagerComposition.h"
 #include "app/VeskApp.h"
@@ -12,6 +14,7 @@
 #include "stage/StageVeskScreenID.h"
 #include "stage/StageVeskService.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,13 +22,16 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vesk::platform::testing {
 namespace {
@@ -33,10 +39,18 @@ namespace {
 // The folder the test below hands the session run: the XDG data home with the
 // two applications' entries, the store, the settings and the GSettings key file.
 const char* const sessionRootVariable = "VESK_X11_SESSION_ROOT";
+// The folder of the test server's framebuffer file.
+const char* const framebufferVariable = "VESK_TEST_FRAMEBUFFER";
+// The session asks the test on this line to restart the window manager, and
+// waits for the file of this name in the session root to say it is back.
+const char* const restartRequest = "vesk-e2e: restart the window manager";
+const QString restartedMarker = QStringLiteral("window-manager-restarted");
 
 const QString editorID = QStringLiteral("org.vesk.e2e.Editor");
 const QString chatID = QStringLiteral("org.vesk.e2e.Chat");
+const QString notesID = QStringLiteral("org.vesk.e2e.Notes");
 constexpr QRgb editorColour = 0x30c040;
+constexpr QRgb notesColour = 0x4060e0;
 constexpr QRgb chatColour = 0xc03030;
 constexpr QRgb rootColour = 0x2060a0;
 
@@ -44,29 +58,8 @@ constexpr QRgb rootColour = 0x2060a0;
 const QStringList switchApplicationsKey = {QStringLiteral("org.gnome.desktop.wm.keybindings"),
                                            QStringLiteral("switch-applications")};
 
-QString colourText(QRgb colour)
-{
-    return QStringLiteral("%1").arg(colour & 0xffffff, 6, 16, QLatin1Char('0'));
-}
-
-QByteArray clientExec(const QString& className, const QString& title, const QString& geometry, QRgb colour)
-{
-    return QStringLiteral("Exec=\"%1\" --class %2,%3 --title %4 --geometry %5 --background %6\n")
-        .arg(QStringLiteral(VESK_X11_TEST_CLIENT), className.toLower(), className, title, geometry, colourText(colour))
-        .toUtf8();
-}
-
-void writeEntry(const QString& dataHome, const QString& id, const QString& name, const QString& className,
-                const QByteArray& exec)
-{
-    QDir().mkpath(dataHome + QStringLiteral("/applications"));
-    QFile file(dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nStartupWMClass=" + className.toUtf8()
-               + "\n" + exec);
-}
-
-// The root window as the screen shows it, read over a connection of the test's own.
+// The screen of the test server: its root, its window manager, and what it
+// shows, over a connection of the test's own.
 class RootScreen {
 public:
     RootScreen() : connection_(xcb_connect(nullptr, nullptr))
@@ -89,23 +82,52 @@ public:
         syncWithServer();
     }
 
-    QImage grab()
+    // What the screen shows, composited or not: Xvfb's framebuffer file.
+    static QImage grab() { return vesk::testing::readXvfbFramebuffer(qEnvironmentVariable(framebufferVariable)); }
+
+    // Asks the window manager to close the window, as a pager's or a
+    // switcher's close does (`wmctrl -c`).
+    void requestClose(xcb_window_t window)
     {
-        xcb_get_image_reply_t* reply =
-            xcb_get_image_reply(connection_,
-                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0,
-                                              screen_->width_in_pixels, screen_->height_in_pixels, ~0u),
-                                nullptr);
-        if (!reply)
-            return {};
-        QImage image(xcb_get_image_data(reply), screen_->width_in_pixels, screen_->height_in_pixels,
-                     QImage::Format_RGB32);
-        QImage copy = image.copy();
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("_NET_CLOSE_WINDOW");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2;
+        xcb_send_event(connection_, 0, screen_->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        syncWithServer();
+    }
+
+    // The windows the window manager manages (`_NET_CLIENT_LIST`).
+    std::vector<xcb_window_t> managedWindows()
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, screen_->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
+            nullptr);
+        std::vector<xcb_window_t> windows;
+        if (reply && reply->format == 32) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            windows.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+        }
         std::free(reply);
-        return copy;
+        return windows;
     }
 
 private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
     void syncWithServer()
     {
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
@@ -143,13 +165,15 @@ protected:
         writeEntry(dataHome, editorID, QStringLiteral("Editor"), QStringLiteral("VeskE2EEditor"),
                    clientExec(QStringLiteral("VeskE2EEditor"), QStringLiteral("Editor"),
                               QStringLiteral("400x300+60+60"), editorColour));
+        writeEntry(dataHome, notesID, QStringLiteral("Notes"), QStringLiteral("VeskE2ENotes"),
+                   clientExec(QStringLiteral("VeskE2ENotes"), QStringLiteral("Notes"),
+                              QStringLiteral("360x280+300+420"), notesColour));
         writeEntry(dataHome, chatID, QStringLiteral("Chat"), QStringLiteral("VeskE2EChat"),
                    clientExec(QStringLiteral("VeskE2EChat"), QStringLiteral("Chat"), QStringLiteral("480x360+720+260"),
                               chatColour));
         screen.emplace();
         ASSERT_TRUE(screen->isOpen());
         screen->paintBackground(rootColour);
-
         // The chat runs before the session; the session launches the editor from its entry.
         chat.start(QStringLiteral(VESK_X11_TEST_CLIENT),
                    {"--class", "veske2echat,VeskE2EChat", "--title", "Chat", "--geometry", "480x360+720+260",
@@ -164,11 +188,7 @@ protected:
             return window && window->mapped;
         }));
 
-        app = std::make_unique<VeskApp>(VeskAppEnvironment{desktop->interfaces(), scheduler, scheduler,
-                                                           std::make_shared<SchedulerSessionTimerFactory>(scheduler),
-                                                           root.filePath(QStringLiteral("VeskData.store")),
-                                                           root.filePath(QStringLiteral("defaults")),
-                                                           [](int) { FAIL() << "the store opens"; }});
+        app = composeVeskApp(*desktop, scheduler, root);
         ASSERT_TRUE(app->isReady());
         app->launch();
     }
@@ -176,35 +196,35 @@ protected:
     void TearDown() override
     {
         app.reset();
-        if (const X11ManagedWindow* editor = editorWindow(); editor && editor->pid)
-            ::kill(pid_t(*editor->pid), SIGTERM);
+        for (const QString& className : {QStringLiteral("VeskE2EEditor"), QStringLiteral("VeskE2ENotes")}) {
+            if (const X11ManagedWindow* window = windowOfClass(className); window && window->pid)
+                ::kill(pid_t(*window->pid), SIGTERM);
+        }
         desktop.reset();
-        chat.kill();
-        chat.waitForFinished();
+        for (QProcess* client : {&chat, &popup, &closable, &untied}) {
+            client->kill();
+            client->waitForFinished();
+        }
     }
 
     // Turns of the event loop, each with a frame of the session's time, until
     // the condition holds (bounded).
     bool runUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
     {
-        return QTest::qWaitFor(
-            [&] {
-                scheduler.advance(1.0 / 60);
-                return condition();
-            },
-            timeoutMs);
+        return runFramesUntil(scheduler, condition, timeoutMs);
     }
 
-    const X11ManagedWindow* editorWindow() const
+    const X11ManagedWindow* windowOfClass(const QString& className) const
     {
         if (!desktop)
             return nullptr;
         for (const X11ManagedWindow& window : desktop->windowCache().windows()) {
-            if (window.className == QStringLiteral("VeskE2EEditor"))
+            if (window.className == className)
                 return &window;
         }
         return nullptr;
     }
+    const X11ManagedWindow* editorWindow() const { return windowOfClass(QStringLiteral("VeskE2EEditor")); }
 
     // Vesk's shown windows but the full-screen black ones (overlay, backing,
     // desktop panels), in root pixels (one display at scale 1).
@@ -232,14 +252,26 @@ protected:
             return std::to_string(count) + " pixels differ, within " + rectText(where) + ":" + samples;
         }
     };
-    static WrongPixels wrongPixels(const QImage& image, const QRect& inside, QRgb insideColour, const QRect& outside,
-                                   QRgb outsideColour)
+    // The same colour, but for the shading a compositing manager lays over a window's edges.
+    static bool nearly(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) <= 24 && std::abs(qGreen(a) - qGreen(b)) <= 24
+               && std::abs(qBlue(a) - qBlue(b)) <= 24;
+    }
+
+    // A window expected on the screen: its colour inside, anything in the band around `inside` up to `outside`.
+    struct Shown {
+        QRect inside;
+        QRgb colour;
+        QRect outside;
+    };
+    // Outside the windows shown the screen is `outsideColour`, any colour without one.
+    static WrongPixels wrongPixels(const QImage& image, const std::vector<Shown>& shown,
+                                   std::optional<QRgb> outsideColour)
     {
         if (image.isNull())
             return {-1, {}, {}};
         const std::vector<QRect> panels = veskPanels();
-        const QRect core = inside.adjusted(2, 2, -2, -2);
-        const QRect around = outside.adjusted(-2, -2, 2, 2);
         WrongPixels wrong;
         for (int y = 0; y < image.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -249,9 +281,15 @@ protected:
                                 [&](const QRect& panel) { return panel.contains(point); }))
                     continue;
                 const QRgb colour = line[x] & 0xffffff;
-                const bool expected = core.contains(point)      ? colour == insideColour
-                                      : !around.contains(point) ? colour == outsideColour
-                                                                : true;
+                bool expected = !outsideColour || colour == *outsideColour;
+                for (const Shown& window : shown) {
+                    if (window.inside.adjusted(6, 6, -6, -6).contains(point)) {
+                        expected = nearly(colour, window.colour);
+                        break;
+                    }
+                    if (window.outside.adjusted(-2, -2, 2, 2).contains(point))
+                        expected = true;
+                }
                 if (!expected) {
                     if (wrong.count < 8)
                         wrong.samples +=
@@ -267,94 +305,259 @@ protected:
     void keepScreenshot(const QImage& image, const QString& name) const
     {
         QDir().mkpath(QStringLiteral(VESK_GALLERY_DIR));
-        image.save(QStringLiteral(VESK_GALLERY_DIR "/") + name + QStringLiteral(".png"));
+        image.save(QStringLiteral(VESK_GALLERY_DIR "/") + name + QStringLiteral("-") + windowManager
+                   + QStringLiteral(".png"));
+    }
+
+    // Waits (bounded) until the screen shows the allowed windows through
+    // their holes and black everywhere else but Vesk's bars, keeps the
+    // screenshot, and says what differs when it does not come to that.
+    void expectOnlyTheAllowedWindowsShow(const QString& name)
+    {
+        QImage shot;
+        WrongPixels wrong;
+        const bool shows = runUntil([&] {
+            std::vector<Shown> shown;
+            for (const auto& [className, colour] : {std::pair(QStringLiteral("VeskE2EEditor"), editorColour),
+                                                    std::pair(QStringLiteral("VeskE2ENotes"), notesColour)}) {
+                const X11ManagedWindow* window = windowOfClass(className);
+                if (!window || !window->mapped)
+                    return false;
+                const int inset = int(kPassthroughHoleInset);
+                const QRect hole = window->bounds().marginsRemoved(QMargins(inset, inset, inset, inset));
+                shown.push_back({window->clientGeometry & hole, colour, hole});
+            }
+            shot = RootScreen::grab();
+            wrong = wrongPixels(shot, shown, 0x000000);
+            return wrong.count == 0;
+        });
+        keepScreenshot(shot, name);
+        EXPECT_TRUE(shows) << wrong.text() << " (gallery: " << name.toStdString() << "-"
+                           << windowManager.toStdString() << ".png)";
+    }
+
+    // Vesk's windows that the window manager manages: during a session none.
+    std::vector<QString> managedOwnWindows() const
+    {
+        std::vector<QString> titles;
+        for (const X11ManagedWindow& window : desktop->windowCache().windows()) {
+            if (window.pid == ProcessID(QCoreApplication::applicationPid()))
+                titles.push_back(window.title);
+        }
+        return titles;
+    }
+
+    // A place on the screen for a window of `size` clear of the allowed
+    // windows and of Vesk's bars; empty when there is none.
+    QRect clearOfTheAllowedWindows(QSize size) const
+    {
+        std::vector<QRect> taken = veskPanels();
+        for (const QString& className : {QStringLiteral("VeskE2EEditor"), QStringLiteral("VeskE2ENotes")}) {
+            if (const X11ManagedWindow* window = windowOfClass(className))
+                taken.push_back(window->bounds().adjusted(-4, -4, 4, 4));
+        }
+        const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
+        for (int y = 0; y + size.height() <= screenRect.height(); y += 4) {
+            for (int x = 0; x + size.width() <= screenRect.width(); x += 4) {
+                const QRect place(QPoint(x, y), size);
+                if (std::none_of(taken.begin(), taken.end(), [&](const QRect& rect) { return rect.intersects(place); }))
+                    return place;
+            }
+        }
+        return {};
     }
 
     QDir root;
+    QString windowManager = qEnvironmentVariable("VESK_X11_WINDOW_MANAGER");
+    // i3 tiles every window and has no iconic state.
+    bool tiles = windowManager == QStringLiteral("i3");
+    // These paint the screen themselves (a background of their own where no window is).
+    bool composited = windowManager == QStringLiteral("xfwm4") || windowManager == QStringLiteral("mutter")
+                      || windowManager == QStringLiteral("kwin");
     std::optional<RootScreen> screen;
     QProcess chat;
+    QProcess popup;
+    QProcess closable;
+    QProcess untied;
     xcb_window_t chatWindow = XCB_WINDOW_NONE;
     ManualScheduler scheduler;
     std::unique_ptr<X11Desktop> desktop;
     std::unique_ptr<VeskApp> app;
 };
 
-TEST_F(X11SessionRun, HidesTheOtherAppShowsTheAllowedOneThroughTheOverlayPlacesItAndLeavesItAllAtTheStop)
+TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDoesAndLeavesItAllAtTheStop)
 {
     // Without gsettings or the desktop schemas the key reads as nothing and is not checked.
     const QString switchApplications = gsettingsValue(switchApplicationsKey);
     const bool hasSettings = !switchApplications.isEmpty();
     SessionManager& session = app->sessionManager();
     const std::optional<QUrl> editorURL = desktop->workspace().urlForApplication(editorID);
-    ASSERT_TRUE(editorURL);
-    session.startSession(3600, {editorID}, {{editorID, *editorURL}}, QStringLiteral("Write"), false, 0);
+    const std::optional<QUrl> notesURL = desktop->workspace().urlForApplication(notesID);
+    ASSERT_TRUE(editorURL && notesURL);
+    session.startSession(3600, {editorID, notesID}, {{editorID, *editorURL}, {notesID, *notesURL}},
+                         QStringLiteral("Write"), false, 0);
 
-    // The session launches the editor from its entry and hides the chat.
-    ASSERT_TRUE(runUntil([&] { return session.isSessionActive() && editorWindow() && editorWindow()->mapped; }));
+    // The session launches the two allowed programs from their entries and hides the chat.
     ASSERT_TRUE(runUntil([&] {
-        const X11ManagedWindow* chatState = desktop->windowCache().window(chatWindow);
-        return chatState && chatState->hidden && !chatState->mapped;
+        const X11ManagedWindow* notes = windowOfClass(QStringLiteral("VeskE2ENotes"));
+        return session.isSessionActive() && editorWindow() && editorWindow()->mapped && notes && notes->mapped;
     }));
+    if (!tiles) {
+        ASSERT_TRUE(runUntil([&] {
+            const X11ManagedWindow* chatState = desktop->windowCache().window(chatWindow);
+            return chatState && chatState->hidden;
+        }));
+    }
 
     // Chosen as the top bar's "2" does, the split layout puts the editor's
-    // window (its frame) in its slot's frame of the screen's stage area.
-    StageVeskService& stage = app->composition().stage();
-    const StageVeskScreenID screenID = stage.anchorScreenID();
-    stage.setPhase(StageVeskPhase::split, screenID);
-    const StageVeskAppState* editorState = stage.state().app(editorID);
-    ASSERT_TRUE(editorState && editorState->slot);
-    const Rect slot = slotFrame(StageVeskPhase::split, *editorState->slot,
-                                StageVeskScreenID::defaultWindowFrame(desktop->screens(), screenID));
-    const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
-    const QRect expectedFrame =
-        QRectF(slot.x, screenHeight - slot.y - slot.height, slot.width, slot.height).toAlignedRect();
-    auto nearlyEqual = [](const QRect& a, const QRect& b) {
-        return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1
-               && std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
-    };
-    const bool placed = runUntil([&] { return nearlyEqual(editorWindow()->bounds(), expectedFrame); });
-    ASSERT_TRUE(placed) << "window " << rectText(editorWindow()->bounds()) << ", slot " << rectText(expectedFrame);
-    const QRect editorFrame = editorWindow()->bounds();
-    const QRect editorClient = editorWindow()->clientGeometry;
+    // window (its frame) in its slot's frame of the screen's stage area
+    // (where the window manager does not tile the windows itself).
+    if (!tiles) {
+        StageVeskService& stage = app->composition().stage();
+        const StageVeskScreenID screenID = stage.anchorScreenID();
+        stage.setPhase(StageVeskPhase::split, screenID);
+        const StageVeskAppState* editorState = stage.state().app(editorID);
+        ASSERT_TRUE(editorState && editorState->slot);
+        const Rect slot = slotFrame(StageVeskPhase::split, *editorState->slot,
+                                    StageVeskScreenID::defaultWindowFrame(desktop->screens(), screenID));
+        const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+        const QRect expectedFrame =
+            QRectF(slot.x, screenHeight - slot.y - slot.height, slot.width, slot.height).toAlignedRect();
+        auto nearlyEqual = [](const QRect& a, const QRect& b) {
+            return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1
+                   && std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+        };
+        const bool placed = runUntil([&] { return nearlyEqual(editorWindow()->bounds(), expectedFrame); });
+        ASSERT_TRUE(placed) << "window " << rectText(editorWindow()->bounds()) << ", slot "
+                            << rectText(expectedFrame);
+    }
 
-    // The overlay is black over everything but the editor, which shows in
-    // its hole (the window's frame less the holes' inset).
-    const int inset = int(kPassthroughHoleInset);
-    const QRect hole = editorFrame.marginsRemoved(QMargins(inset, inset, inset, inset));
-    QImage shot;
-    const bool overlaid = runUntil([&] {
-        shot = screen->grab();
-        return wrongPixels(shot, editorClient & hole, editorColour, hole, 0x000000).count == 0;
-    });
-    keepScreenshot(shot, QStringLiteral("x11-session"));
-    EXPECT_TRUE(overlaid) << wrongPixels(shot, editorClient & hole, editorColour, hole, 0x000000).text()
-                          << " (gallery: x11-session.png)";
+    // The overlay is black over everything but the two allowed windows,
+    // each in its hole (the window's frame less the holes' inset), the one
+    // not activated too. None of the
+    // session's windows is the window manager's: none is listed, tiled,
+    // minimised or stacked by it.
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session"));
+    EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
     if (hasSettings) {
         EXPECT_EQ(gsettingsValue(switchApplicationsKey), QStringLiteral("@as []"));
     }
 
+    // A close request to each of Vesk's windows, as a switcher or `wmctrl -c`
+    // sends it, closes none. A window of the test's, asked last, tells when
+    // the manager has handled them all.
+    closable.start(QStringLiteral(VESK_X11_TEST_CLIENT), {"--title", "Closable", "--geometry", "40x40+0+0"});
+    ASSERT_TRUE(closable.waitForReadyRead(10000));
+    const xcb_window_t closableWindow = closable.readLine().trimmed().toUInt();
+    ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(closableWindow) != nullptr; }));
+    std::vector<QWindow*> asked;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible()) {
+            asked.push_back(window);
+            screen->requestClose(xcb_window_t(window->winId()));
+        }
+    }
+    screen->requestClose(closableWindow);
+    ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(closableWindow) == nullptr; }));
+    EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](QWindow* window) { return window->isVisible(); }));
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-close-requested"));
+
+    // A popup of another program that no window manager manages (a
+    // notification, a launcher) stays under the overlay.
+    const QRect popupPlace = clearOfTheAllowedWindows(QSize(48, 24));
+    ASSERT_FALSE(popupPlace.isEmpty());
+    popup.start(QStringLiteral(VESK_X11_TEST_CLIENT),
+                {"--override-redirect", "1", "--title", "Popup", "--background", "ffffff", "--geometry",
+                 QStringLiteral("48x24+%1+%2").arg(popupPlace.x()).arg(popupPlace.y())});
+    ASSERT_TRUE(popup.waitForReadyRead(10000));
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-popup"));
+
+    // A window Vesk cannot tie to a process (no _NET_WM_PID, as Xt programs
+    // and programs over `ssh -X` map them) comes up over the editor: it is
+    // kept out of sight like a program not allowed, and the keys stay with
+    // the allowed programs.
+    const QRect over = editorWindow()->clientGeometry;
+    untied.start(QStringLiteral(VESK_X11_TEST_CLIENT),
+                 {"--pid", "0", "--class", "xlogo,XLogo", "--title", "Untied", "--background", "ff00ff", "--geometry",
+                  QStringLiteral("%1x%2+%3+%4")
+                      .arg(over.width() / 2)
+                      .arg(over.height() / 2)
+                      .arg(over.x() + over.width() / 4)
+                      .arg(over.y() + over.height() / 4)});
+    ASSERT_TRUE(untied.waitForReadyRead(10000));
+    const xcb_window_t untiedWindow = untied.readLine().trimmed().toUInt();
+    ASSERT_TRUE(runUntil([&] {
+        const X11ManagedWindow* window = desktop->windowCache().window(untiedWindow);
+        return window && window->mapped;
+    }));
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-untied"));
+    const auto allowedHasTheFocus = [&] {
+        const X11ManagedWindow* active = desktop->windowCache().window(desktop->windowCache().activeWindow());
+        return !active || active->className == QStringLiteral("VeskE2EEditor")
+               || active->className == QStringLiteral("VeskE2ENotes");
+    };
+    EXPECT_TRUE(runUntil(allowedHasTheFocus));
+    untied.kill();
+    untied.waitForFinished();
+    ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(untiedWindow) == nullptr; }));
+
+    // The window manager goes and comes back (a crash and a restart, or a
+    // new instance that replaces it): it restacks every window, and the
+    // order is put back. (A new xfwm4 or mutter that replaces the running
+    // one does not draw the clients' windows on this server for a while,
+    // with or without Vesk: left out there.)
+    if (windowManager != QStringLiteral("xfwm4") && windowManager != QStringLiteral("mutter")) {
+        std::printf("%s\n", restartRequest);
+        std::fflush(stdout);
+        ASSERT_TRUE(runUntil([&] { return root.exists(restartedMarker); }, 60000));
+        expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-manager-restarted"));
+        EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
+        EXPECT_TRUE(session.isSessionActive());
+    }
+
+    const QRect frameBeforeTheStop = editorWindow()->bounds();
+    const bool chatHiddenBeforeTheStop = desktop->windowCache().window(chatWindow)->hidden;
     session.confirmManualExit(SessionExitAppDisposition::leaveOpen);
     ASSERT_TRUE(runUntil([&] { return !session.isSessionActive(); }));
+    popup.kill();
+    popup.waitForFinished();
 
     // After the stop the overlay, the desktop panels and the stage bars are
     // gone and the main window is back: the root shows around the editor and
-    // the main window; the editor stays where the stage put it, the chat stays hidden.
+    // the main window; the allowed windows stay open where they were, the chat stays hidden.
     auto onlyTheMainWindowShows = [&] {
         const std::vector<QRect> shown = veskPanels();
         return shown.size() == 1 && shown.front() == app->mainWindow()->frameGeometry();
     };
+    // The windows left open where they are now (i3 tiles the main window in
+    // beside them), and elsewhere the root's colour where no compositing
+    // manager paints a background of its own and no tiling fills the rest.
+    auto leftOpen = [&] {
+        std::vector<Shown> shown;
+        for (const auto& [className, colour] : {std::pair(QStringLiteral("VeskE2EEditor"), editorColour),
+                                                std::pair(QStringLiteral("VeskE2ENotes"), notesColour)}) {
+            if (const X11ManagedWindow* window = windowOfClass(className))
+                shown.push_back({window->clientGeometry, colour, window->bounds()});
+        }
+        return shown;
+    };
+    const std::optional<QRgb> around = tiles || composited ? std::nullopt : std::optional(rootColour);
+    QImage shot;
     const bool uncovered = runUntil([&] {
-        shot = screen->grab();
-        return onlyTheMainWindowShows()
-               && wrongPixels(shot, editorClient, editorColour, editorFrame, rootColour).count == 0;
+        shot = RootScreen::grab();
+        return onlyTheMainWindowShows() && wrongPixels(shot, leftOpen(), around).count == 0;
     });
     keepScreenshot(shot, QStringLiteral("x11-session-stopped"));
     EXPECT_TRUE(onlyTheMainWindowShows()) << veskPanels().size() << " of Vesk's windows show";
-    EXPECT_TRUE(uncovered) << wrongPixels(shot, editorClient, editorColour, editorFrame, rootColour).text()
-                           << " (gallery: x11-session-stopped.png)";
+    EXPECT_TRUE(uncovered) << wrongPixels(shot, leftOpen(), around).text() << " (gallery: x11-session-stopped-"
+                           << windowManager.toStdString() << ".png)";
     EXPECT_FALSE(app->composition().stage().isActive());
-    EXPECT_EQ(editorWindow()->bounds(), editorFrame);
-    EXPECT_TRUE(desktop->windowCache().window(chatWindow)->hidden);
+    if (!tiles) {
+        EXPECT_EQ(editorWindow()->bounds(), frameBeforeTheStop)
+            << "the editor stays where it was: " << rectText(editorWindow()->bounds()) << " for "
+            << rectText(frameBeforeTheStop);
+    }
+    EXPECT_EQ(desktop->windowCache().window(chatWindow)->hidden, chatHiddenBeforeTheStop) << "the chat stays hidden";
     EXPECT_EQ(chat.state(), QProcess::Running);
     ASSERT_TRUE(editorWindow()->pid);
     EXPECT_EQ(::kill(pid_t(*editorWindow()->pid), 0), 0) << "the editor was left open";
@@ -363,34 +566,56 @@ TEST_F(X11SessionRun, HidesTheOtherAppShowsTheAllowedOneThroughTheOverlayPlacesI
     }
 }
 
-class X11SessionEndToEndTest : public X11DesktopScene { };
+// The whole session under each window manager a real X11 desktop runs.
+class X11SessionEndToEndTest : public ::testing::TestWithParam<X11WindowManager> { };
 
-TEST_F(X11SessionEndToEndTest, RunsASessionOfTheApplicationOnTheTestServer)
+TEST_P(X11SessionEndToEndTest, RunsASessionOfTheApplicationOnTheTestServer)
 {
+    const X11WindowManager manager = GetParam();
+    if (const QString missing = X11TestServer::missingTools(manager); !missing.isEmpty())
+        GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
+    X11TestServer server;
+    ASSERT_TRUE(server.start(1280, 800, manager)) << server.error().toStdString();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    QProcessEnvironment environment = sessionChildEnvironment(server, QDir(folder.path()));
     environment.insert(QString::fromLatin1(sessionRootVariable), folder.path());
-    environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("system")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    // The desktop's settings go to a key file in the folder, with the system's schemas.
-    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
-    environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));
-    environment.insert(QStringLiteral("VESK_LOGS_DIR"), folder.filePath(QStringLiteral("logs")));
+    environment.insert(QString::fromLatin1(framebufferVariable), server.framebufferFolder());
+    environment.insert(QStringLiteral("VESK_X11_WINDOW_MANAGER"), X11TestServer::name(manager));
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11SessionRun.*"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(child.waitForStarted());
+
+    // The session's output, answering its request for a restart of the window manager.
+    QString output;
+    QDeadlineTimer deadline(180000);
+    while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        child.waitForReadyRead(500);
+        while (child.canReadLine()) {
+            const QString line = QString::fromUtf8(child.readLine());
+            output += line;
+            if (line.trimmed() == QString::fromLatin1(restartRequest)) {
+                // openbox is killed and started again; the others are replaced by a new instance.
+                const bool back = manager == X11WindowManager::openbox ? server.restartWindowManager()
+                                                                       : server.replaceWindowManager();
+                EXPECT_TRUE(back) << server.error().toStdString();
+                QFile(folder.filePath(restartedMarker)).open(QIODevice::WriteOnly);
+            }
+        }
+    }
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << output.toStdString();
+    output += QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11SessionEndToEndTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()),
+                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
+                             return X11TestServer::name(parameter.param).toStdString();
+                         });
 
 } // namespace
 } // namespace vesk::platform::testing

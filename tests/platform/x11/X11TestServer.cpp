@@ -1,5 +1,7 @@
 #include "X11TestServer.h"
 
+#include "XvfbFramebuffer.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,34 @@
 namespace {
 
 constexpr int startTimeoutMs = 10000;
+// mutter and KWin bring up a compositor and a session bus's worth of services first.
+constexpr int managerStartTimeoutMs = 30000;
+
+struct ManagerCommand {
+    QString program;
+    QStringList arguments;
+};
+
+ManagerCommand commandOf(X11WindowManager manager, const QString& home)
+{
+    switch (manager) {
+    case X11WindowManager::none:
+        break;
+    case X11WindowManager::openbox:
+        return {QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}};
+    case X11WindowManager::xfwm4:
+        // As Xfce ships it: the compositor on.
+        return {QStringLiteral("xfwm4"), {QStringLiteral("--compositor=on"), QStringLiteral("--sm-client-disable")}};
+    case X11WindowManager::i3:
+        return {QStringLiteral("i3"), {QStringLiteral("-c"), home + QStringLiteral("/config/i3/config")}};
+    case X11WindowManager::mutter:
+        return {QStringLiteral("mutter"), {QStringLiteral("--x11"), QStringLiteral("--replace"),
+                                            QStringLiteral("--sm-disable")}};
+    case X11WindowManager::kwin:
+        return {QStringLiteral("kwin_x11"), {QStringLiteral("--replace")}};
+    }
+    return {};
+}
 
 void stop(QProcess& process)
 {
@@ -51,10 +81,11 @@ bool isClient(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, xcb
     return found;
 }
 
-// openbox names itself on the root window before it takes the first map
-// requests, and one that comes in between is lost. A probe window is mapped
-// (again after each quiet 100 ms) until openbox lists it as a client.
-bool waitUntilWindowsAreManaged(const QString& display)
+// A window manager names itself on the root window before it takes the
+// first map requests, and one that comes in between is lost. A probe window
+// is mapped (again after each quiet 100 ms) until the manager lists it as a
+// client.
+bool waitUntilWindowsAreManaged(const QString& display, int timeoutMs)
 {
     xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(c)) {
@@ -68,7 +99,7 @@ bool waitUntilWindowsAreManaged(const QString& display)
     const xcb_window_t probe = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    QDeadlineTimer deadline(startTimeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
     bool managed = false;
     while (!managed && !deadline.hasExpired()) {
         xcb_map_window(c, probe);
@@ -91,16 +122,51 @@ X11TestServer::~X11TestServer()
 {
     for (auto& client : clients_)
         stop(*client);
-    stop(openbox_);
+    stop(replacement_);
+    stop(windowManager_);
+    stop(bus_);
+    stop(nested_);
     stop(xvfb_);
 }
 
-QString X11TestServer::missingTools()
+std::vector<X11WindowManager> X11TestServer::everyWindowManager()
 {
+    return {X11WindowManager::openbox, X11WindowManager::xfwm4, X11WindowManager::i3, X11WindowManager::mutter,
+            X11WindowManager::kwin};
+}
+
+QString X11TestServer::name(X11WindowManager manager)
+{
+    switch (manager) {
+    case X11WindowManager::none:
+        return QStringLiteral("none");
+    case X11WindowManager::openbox:
+        return QStringLiteral("openbox");
+    case X11WindowManager::xfwm4:
+        return QStringLiteral("xfwm4");
+    case X11WindowManager::i3:
+        return QStringLiteral("i3");
+    case X11WindowManager::mutter:
+        return QStringLiteral("mutter");
+    case X11WindowManager::kwin:
+        return QStringLiteral("kwin");
+    }
+    return {};
+}
+
+QString X11TestServer::missingTools(X11WindowManager manager, bool xinerama)
+{
+    QStringList tools{QStringLiteral("Xvfb")};
+    if (xinerama)
+        tools << QStringLiteral("Xephyr");
+    if (manager != X11WindowManager::none)
+        tools << commandOf(manager, {}).program;
+    if (manager != X11WindowManager::none && manager != X11WindowManager::openbox)
+        tools << QStringLiteral("dbus-daemon");
     QStringList missing;
-    for (const char* tool : {"Xvfb", "openbox"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            missing << QString::fromLatin1(tool);
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing << tool;
     }
     return missing.join(QStringLiteral(", "));
 }
@@ -109,54 +175,225 @@ QProcessEnvironment X11TestServer::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display_);
-    // openbox reads the system's configuration, never the user's.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The window manager reads the system's configuration or the test's, never the user's.
     environment.insert(QStringLiteral("HOME"), home_.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_.path() + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path());
+    // mutter's key bindings and settings: its defaults, written nowhere.
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    if (!busAddress_.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+    else
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return environment;
 }
 
-bool X11TestServer::start(int width, int height, bool withWindowManager)
+bool X11TestServer::start(int width, int height, X11WindowManager manager)
 {
-    // The server picks a free display number and writes it to standard output.
+    return start(Layout{{QSize(width, height)}, false}, manager);
+}
+
+bool X11TestServer::start(const Layout& layout, X11WindowManager manager)
+{
+    // No pointer in the framebuffer: what a test reads there is the windows'.
+    QStringList arguments{QStringLiteral("-fbdir"), framebuffer_.path(), QStringLiteral("-nocursor")};
+    if (layout.xinerama) {
+        int width = 0;
+        int height = 0;
+        for (const QSize& size : layout.screens) {
+            width += size.width();
+            height = std::max(height, size.height());
+        }
+        arguments << QStringLiteral("-screen") << QStringLiteral("0")
+                  << QStringLiteral("%1x%2x24").arg(width).arg(height);
+    } else {
+        for (int i = 0; i < int(layout.screens.size()); ++i) {
+            arguments << QStringLiteral("-screen") << QString::number(i)
+                      << QStringLiteral("%1x%2x24").arg(layout.screens[i].width()).arg(layout.screens[i].height());
+        }
+    }
     xvfb_.setProgram(QStringLiteral("Xvfb"));
-    xvfb_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-br")});
-    // Nothing reads its messages while a test waits elsewhere: a full pipe would stop the server.
-    xvfb_.setStandardErrorFile(QProcess::nullDevice());
-    xvfb_.start();
-    if (!xvfb_.waitForStarted(startTimeoutMs)) {
-        error_ = QStringLiteral("Xvfb did not start");
+    xvfb_.setArguments(arguments);
+    if (!startServer(xvfb_, QStringLiteral("Xvfb")))
+        return false;
+    if (layout.xinerama && !startNestedServer(layout))
+        return false;
+    manager_ = manager;
+    if (manager == X11WindowManager::none)
+        return true;
+    if (manager != X11WindowManager::openbox && !startSessionBus())
+        return false;
+    if (!writeWindowManagerDefaults()) {
+        error_ = QStringLiteral("the window manager's configuration could not be written");
         return false;
     }
-    while (!xvfb_.canReadLine()) {
-        if (!xvfb_.waitForReadyRead(startTimeoutMs)) {
-            error_ = QStringLiteral("Xvfb named no display");
+    return startWindowManager();
+}
+
+// Starts an X server that picks a free display number and writes it to
+// standard output, and takes that display.
+bool X11TestServer::startServer(QProcess& server, const QString& program)
+{
+    server.setArguments(server.arguments()
+                        << QStringLiteral("-displayfd") << QStringLiteral("1") << QStringLiteral("-nolisten")
+                        << QStringLiteral("tcp") << QStringLiteral("-br"));
+    // Nothing reads its messages while a test waits elsewhere: a full pipe would stop the server.
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start();
+    if (!server.waitForStarted(startTimeoutMs)) {
+        error_ = program + QStringLiteral(" did not start");
+        return false;
+    }
+    while (!server.canReadLine()) {
+        if (!server.waitForReadyRead(startTimeoutMs)) {
+            error_ = program + QStringLiteral(" named no display");
             return false;
         }
     }
-    display_ = QStringLiteral(":") + QString::fromLatin1(xvfb_.readLine()).trimmed();
-    if (!withWindowManager)
-        return true;
+    display_ = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
+    return true;
+}
 
-    openbox_.setProcessEnvironment(environment());
-    openbox_.setProgram(QStringLiteral("openbox"));
-    openbox_.setArguments({QStringLiteral("--sm-disable")});
-    openbox_.setStandardOutputFile(QProcess::nullDevice());
-    openbox_.setStandardErrorFile(QProcess::nullDevice());
-    openbox_.start();
-    if (!openbox_.waitForStarted(startTimeoutMs) || !waitUntilWindowsAreManaged(display_)) {
-        error_ = QStringLiteral("openbox did not start managing windows");
+// Xephyr on Xvfb: each head in a window of its own at its place on Xvfb's screen.
+bool X11TestServer::startNestedServer(const Layout& layout)
+{
+    QStringList arguments{QStringLiteral("+xinerama")};
+    int x = 0;
+    for (const QSize& size : layout.screens) {
+        headRects_.push_back(QRect(QPoint(x, 0), size));
+        arguments << QStringLiteral("-screen")
+                  << QStringLiteral("%1x%2+%3+0").arg(size.width()).arg(size.height()).arg(x);
+        x += size.width();
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    nested_.setProcessEnvironment(environment);
+    nested_.setProgram(QStringLiteral("Xephyr"));
+    nested_.setArguments(arguments);
+    return startServer(nested_, QStringLiteral("Xephyr"));
+}
+
+bool X11TestServer::startSessionBus()
+{
+    bus_.setProgram(QStringLiteral("dbus-daemon"));
+    bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    bus_.setStandardErrorFile(QProcess::nullDevice());
+    bus_.start();
+    if (!bus_.waitForStarted(startTimeoutMs)) {
+        error_ = QStringLiteral("dbus-daemon did not start");
+        return false;
+    }
+    while (!bus_.canReadLine()) {
+        if (!bus_.waitForReadyRead(startTimeoutMs)) {
+            error_ = QStringLiteral("dbus-daemon named no address");
+            return false;
+        }
+    }
+    busAddress_ = QString::fromLatin1(bus_.readLine()).trimmed();
+    return true;
+}
+
+bool X11TestServer::startWindowManager()
+{
+    const ManagerCommand command = commandOf(manager_, home_.path());
+    windowManager_.setProcessEnvironment(environment());
+    windowManager_.setProgram(command.program);
+    windowManager_.setArguments(command.arguments);
+    windowManager_.setStandardOutputFile(QProcess::nullDevice());
+    windowManager_.setStandardErrorFile(QProcess::nullDevice());
+    windowManager_.start();
+    const int timeoutMs = manager_ == X11WindowManager::openbox ? startTimeoutMs : managerStartTimeoutMs;
+    if (!windowManager_.waitForStarted(startTimeoutMs) || !waitUntilWindowsAreManaged(display_, timeoutMs)) {
+        error_ = name(manager_) + QStringLiteral(" did not start managing windows");
+        return false;
+    }
+    if (!provideDesktops()) {
+        error_ = name(manager_) + QStringLiteral(" did not make its desktops");
         return false;
     }
     return true;
 }
 
+namespace {
+
+bool writeFile(const QString& folder, const QString& name, const QByteArray& contents)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(contents) == contents.size();
+}
+
+} // namespace
+
+bool X11TestServer::writeWindowManagerDefaults() const
+{
+    const QString config = home_.path() + QStringLiteral("/config");
+    switch (manager_) {
+    case X11WindowManager::i3:
+        // No bar, no key bindings: the tests' chords reach the clients or Vesk.
+        return writeFile(config + QStringLiteral("/i3"), QStringLiteral("config"),
+                         "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n");
+    case X11WindowManager::kwin:
+        // Four desktops, as the other managers have (KWin's own default is one).
+        return writeFile(config, QStringLiteral("kwinrc"), "[Desktops]\nNumber=4\nRows=1\n");
+    default:
+        return true;
+    }
+}
+
+// i3 keeps a workspace only while it holds something or is shown, and
+// numbers the desktops by the workspaces it keeps: an empty container on
+// workspaces 2 to 4 keeps four desktops, as the other managers have.
+bool X11TestServer::provideDesktops() const
+{
+    if (manager_ != X11WindowManager::i3)
+        return true;
+    return runTool(QStringLiteral("i3-msg"),
+                   {QStringLiteral("workspace 2; open; workspace 3; open; workspace 4; open; workspace 1")});
+}
+
 void X11TestServer::killWindowManager()
 {
-    openbox_.kill();
-    openbox_.waitForFinished(startTimeoutMs);
+    windowManager_.kill();
+    windowManager_.waitForFinished(startTimeoutMs);
+}
+
+bool X11TestServer::restartWindowManager()
+{
+    killWindowManager();
+    return startWindowManager();
+}
+
+bool X11TestServer::replaceWindowManager()
+{
+    ManagerCommand command = commandOf(manager_, home_.path());
+    if (!command.arguments.contains(QStringLiteral("--replace")))
+        command.arguments << QStringLiteral("--replace");
+    replacement_.setProcessEnvironment(environment());
+    replacement_.setStandardOutputFile(QProcess::nullDevice());
+    replacement_.setStandardErrorFile(QProcess::nullDevice());
+    replacement_.start(command.program, command.arguments);
+    // The manager that is replaced goes by itself.
+    if (!replacement_.waitForStarted(startTimeoutMs) || !windowManager_.waitForFinished(managerStartTimeoutMs)
+        || !waitUntilWindowsAreManaged(display_, managerStartTimeoutMs)) {
+        error_ = name(manager_) + QStringLiteral(" was not replaced by a new one");
+        return false;
+    }
+    return true;
+}
+
+QImage X11TestServer::framebuffer(int screen) const
+{
+    if (headRects_.empty())
+        return vesk::testing::readXvfbFramebuffer(framebuffer_.path(), screen);
+    if (screen < 0 || screen >= int(headRects_.size()))
+        return {};
+    const QImage host = vesk::testing::readXvfbFramebuffer(framebuffer_.path(), 0);
+    return host.isNull() ? host : host.copy(headRects_[std::size_t(screen)]);
 }
 
 std::vector<quint32> X11TestServer::startClient(const QStringList& arguments, int windowCount)

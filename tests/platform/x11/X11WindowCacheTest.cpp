@@ -42,6 +42,40 @@ TEST_F(X11WindowCacheTest, ReadsWhatTheClientAndTheWindowManagerSayOfAWindow)
     EXPECT_EQ(cache->desktopCount(), 4u);
 }
 
+// Any client may write a window's frame extents: an extent beyond the
+// screen is taken as the screen's size, and the bounds never overflow.
+TEST_F(X11WindowCacheTest, FrameExtentsAClientWritesAreAtMostTheScreen)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> written; // left, right, top, bottom
+        QMargins read;
+    } cases[] = {
+        {"a frame of sensible size", {3, 4, 20, 7}, QMargins(3, 20, 4, 7)},
+        {"near 2^31 and beyond",
+         {0x7FFFFFF0u, 0xFFFFFFFFu, 0x80000000u, 8},
+         QMargins(screenWidth, screenHeight, screenWidth, 8)},
+        {"just past the screen",
+         {screenWidth + 1, screenWidth, screenHeight + 1, 9},
+         QMargins(screenWidth, screenHeight, screenWidth, 9)},
+    };
+    const xcb_window_t id = openWindow({"--geometry", "400x300+200+150"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    const xcb_atom_t extents = connection->ewmh()->_NET_FRAME_EXTENTS;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xcb_change_property(connection->xcb(), XCB_PROP_MODE_REPLACE, id, extents, XCB_ATOM_CARDINAL, 32,
+                            std::uint32_t(c.written.size()), c.written.data());
+        xcb_flush(connection->xcb());
+        ASSERT_TRUE(waitFor([&] { return windowOf(id).frameExtents.bottom() == c.read.bottom(); }));
+        const X11ManagedWindow& window = windowOf(id);
+        EXPECT_EQ(window.frameExtents, c.read);
+        const QRect client = window.clientGeometry;
+        EXPECT_EQ(window.bounds(), QRect(QPoint(client.left() - c.read.left(), client.top() - c.read.top()),
+                                         QPoint(client.right() + c.read.right(), client.bottom() + c.read.bottom())));
+    }
+}
+
 TEST_F(X11WindowCacheTest, ListsWindowsFrontToBackAndDropsAClosedOne)
 {
     const xcb_window_t first = openWindow({"--title", "first"});

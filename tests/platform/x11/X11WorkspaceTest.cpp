@@ -7,7 +7,11 @@
 #include "platform/x11/XdgBundleLocation.h"
 #include "platform/x11/XdgInstalledApplications.h"
 
+#include "LogCapture.h"
+#include "core/ManualScheduler.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -19,6 +23,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <tuple>
 
 namespace vesk::platform::testing {
 namespace {
@@ -43,7 +48,7 @@ protected:
         applications = std::make_unique<XdgInstalledApplications>(folders.environment());
         control = std::make_unique<X11WindowControl>(*connection, *cache);
         workspace = std::make_unique<X11Workspace>(*cache, *control, *applications, XdgLauncher(folders.environment()),
-                                                   ProcessID(QCoreApplication::applicationPid()));
+                                                   ProcessID(QCoreApplication::applicationPid()), clock);
     }
 
     void TearDown() override
@@ -100,6 +105,8 @@ protected:
     }
 
     XdgTestFolders folders;
+    // The workspace's clock: quit requests lapse in its time.
+    std::shared_ptr<ManualScheduler> clock = std::make_shared<ManualScheduler>();
     std::unique_ptr<XdgInstalledApplications> applications;
     std::unique_ptr<X11WindowControl> control;
     std::unique_ptr<X11Workspace> workspace;
@@ -113,6 +120,43 @@ struct OpenOutcome {
     std::shared_ptr<RunningApplication> application;
     std::optional<QString> error;
 };
+
+// A child that holds SIGTERM blocked: a SIGTERM sent to it stays pending.
+pid_t startProcessHoldingSigterm()
+{
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &terminate, &previous);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;)
+            ::pause();
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return child;
+}
+
+bool hasPendingSigterm(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:")) {
+            if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1)))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 OpenCompletion recordInto(const std::shared_ptr<OpenOutcome>& outcome)
 {
@@ -131,20 +175,39 @@ TEST_F(X11WorkspaceTest, ListsEachWindowOwnerOnceWithTheBundleIdentifierItsWindo
     const ProcessID unmatched = openApplicationWindow({"--class", "other,Unknown"});
     ASSERT_NE(matched, 0);
     ASSERT_NE(unmatched, 0);
+    // Windows of no process of this machine: no _NET_WM_PID, another host's.
+    const xcb_window_t withoutPID = openWindow({"--pid", "0", "--class", "xlogo,XLogo"});
+    const xcb_window_t remote = openWindow({"--machine", "elsewhere", "--class", "xeyes,XEyes"});
+    ASSERT_TRUE(waitFor([&] { return windowOf(withoutPID).mapped && windowOf(remote).mapped; }));
+    const ProcessID untied = windowOf(withoutPID).owner();
+    const ProcessID remoteOwner = windowOf(remote).owner();
+    ASSERT_TRUE(waitFor([&] { return workspace->runningApplication(remoteOwner) != nullptr; }));
 
     EXPECT_EQ(workspace->bundleIdentifierOfProcess(matched), QStringLiteral("org.vesk.TestClient"));
-    EXPECT_EQ(workspace->bundleIdentifierOfProcess(unmatched), std::nullopt);
+    // A program no entry describes is known by a name no entry can have: one
+    // the user never allows. It is hidden like any other, but never offered.
+    for (const auto& [pid, id, name] : {std::tuple(unmatched, "untied/Unknown", "Unknown"),
+                                        std::tuple(untied, "untied/XLogo", "XLogo"),
+                                        std::tuple(remoteOwner, "untied/XEyes", "XEyes")}) {
+        EXPECT_EQ(workspace->bundleIdentifierOfProcess(pid), QString::fromLatin1(id));
+        const auto program = workspace->runningApplication(pid);
+        ASSERT_NE(program, nullptr) << id;
+        EXPECT_EQ(program->localizedName(), QString::fromLatin1(name));
+        EXPECT_EQ(program->activationPolicy(), ActivationPolicy::accessory) << id;
+    }
+    EXPECT_LT(untied, 0);
+    EXPECT_LT(remoteOwner, 0);
     const auto application = workspace->runningApplication(matched);
     EXPECT_EQ(application->bundleIdentifier(), QStringLiteral("org.vesk.TestClient"));
     EXPECT_EQ(application->bundleURL(), XdgBundleLocation::bundleURL(QStringLiteral("org.vesk.TestClient")));
     EXPECT_EQ(application->localizedName(), QStringLiteral("Test Client"));
     EXPECT_EQ(application->activationPolicy(), ActivationPolicy::regular);
-    EXPECT_EQ(workspace->runningApplication(unmatched)->localizedName(), QStringLiteral("Unknown"));
 
     std::vector<ProcessID> listed;
     for (const auto& running : workspace->runningApplications())
         listed.push_back(running->processIdentifier());
-    EXPECT_EQ(listed, (std::vector<ProcessID>{matched, unmatched})) << "once each, in the order they appeared";
+    EXPECT_EQ(listed, (std::vector<ProcessID>{matched, unmatched, untied, remoteOwner}))
+        << "once each, in the order they appeared";
     EXPECT_EQ(workspace->runningApplication(999999), nullptr);
     EXPECT_EQ(workspace->urlForApplication(QStringLiteral("org.vesk.Launched")),
               XdgBundleLocation::bundleURL(QStringLiteral("org.vesk.Launched")));
@@ -175,6 +238,129 @@ TEST_F(X11WorkspaceTest, HideIconifiesEveryWindowOfTheApplicationAndUnhideBrings
     EXPECT_FALSE(application->isHidden());
 }
 
+// A hide under each window manager: the windows are iconified where the
+// manager iconifies; where it cannot (i3), the hide reports failure, the log
+// says so once, and the manager is not asked and waited for again.
+class X11WorkspaceHideTest : public X11WorkspaceTest, public ::testing::WithParamInterface<X11WindowManager> {
+protected:
+    X11WindowManager windowManager() const override { return GetParam(); }
+};
+
+TEST_P(X11WorkspaceHideTest, AHideReportsWhetherTheWindowManagerIconifiedTheWindows)
+{
+    const QString cannot =
+        "The window manager does not iconify windows: hidden applications stay under the overlay";
+    const bool iconifies = GetParam() != X11WindowManager::i3;
+    test::LogCapture logs;
+    const ProcessID pid = openApplicationWindow({"--count", "2"});
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() == 2; }));
+    const auto application = workspace->runningApplication(pid);
+
+    EXPECT_EQ(application->hide(), iconifies);
+    EXPECT_EQ(waitFor([&] { return application->isHidden(); }, iconifies ? 15000 : 500), iconifies);
+    for (const xcb_window_t id : windowsOfProcess(pid))
+        EXPECT_EQ(windowOf(id).hidden, iconifies) << id;
+
+    // The next sweep's hide: the same answer, at once where the manager cannot.
+    QElapsedTimer again;
+    again.start();
+    EXPECT_EQ(application->hide(), iconifies);
+    if (!iconifies) {
+        EXPECT_LT(again.elapsed(), X11ApplicationRegistry::hideReadBackTime / 2);
+    }
+    EXPECT_EQ(logs.messages("X11ApplicationRegistry").filter(cannot).size(), iconifies ? 0 : 1);
+
+    // A second application's windows are not asked for either.
+    const ProcessID other = openApplicationWindow({"--class", "other,Other"});
+    ASSERT_NE(other, 0);
+    again.restart();
+    EXPECT_EQ(workspace->runningApplication(other)->hide(), iconifies);
+    if (!iconifies) {
+        EXPECT_LT(again.elapsed(), X11ApplicationRegistry::hideReadBackTime / 2);
+    }
+    EXPECT_EQ(logs.messages("X11ApplicationRegistry").filter(cannot).size(), iconifies ? 0 : 1);
+}
+
+// A hidden program keeps no focus, whether the manager iconifies its window
+// or, as i3, leaves it where it is: the focus goes back to the program before.
+TEST_P(X11WorkspaceHideTest, HidingTheProgramWithTheFocusGivesTheFocusBackToTheOneBefore)
+{
+    const ProcessID kept = openApplicationWindow({"--title", "Kept"});
+    ASSERT_NE(kept, 0);
+    ASSERT_TRUE(workspace->runningApplication(kept)->activate(ActivateIgnoringOtherApps));
+    ASSERT_TRUE(waitFor([&] { return activePID() == kept; }));
+    const xcb_window_t untiedWindow = openWindow({"--pid", "0", "--class", "xlogo,XLogo"});
+    ASSERT_TRUE(waitFor([&] { return windowOf(untiedWindow).mapped; }));
+    const ProcessID untied = windowOf(untiedWindow).owner();
+    ASSERT_TRUE(waitFor([&] { return workspace->runningApplication(untied) != nullptr; }));
+    ASSERT_TRUE(workspace->runningApplication(untied)->activate(ActivateIgnoringOtherApps));
+    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == untiedWindow; }));
+
+    workspace->runningApplication(untied)->hide();
+    EXPECT_TRUE(waitFor([&] { return activePID() == kept; }));
+}
+
+// A hide puts away the application's normal and dialog windows only: its
+// docks and desktop windows (a file manager drawing the desktop, a dock) stay
+// shown, a process with nothing but those is hidden by leaving it be, and no
+// manager refusing to iconify a dock is taken for one that cannot iconify.
+TEST_P(X11WorkspaceHideTest, AHideLeavesTheDocksAndDesktopWindowsOfTheApplication)
+{
+    const QString cannot =
+        "The window manager does not iconify windows: hidden applications stay under the overlay";
+    const bool iconifies = GetParam() != X11WindowManager::i3;
+    test::LogCapture logs;
+    const ProcessID pid = openApplicationWindow({"--title", "Work"});
+    ASSERT_NE(pid, 0);
+    const auto openOwned = [&](ProcessID owner, const char* type, const char* geometry) {
+        const auto ids = server.startClient(
+            {"--pid", QString::number(owner), "--type", type, "--geometry", geometry, "--class", "shell,Shell"});
+        return ids.size() == 1 ? xcb_window_t(ids.front()) : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    const xcb_window_t dock = openOwned(pid, "dock", "600x30+0+770");
+    const xcb_window_t desktop = openOwned(pid, "desktop", "300x200+900+100");
+    // A dock of a process with no other window.
+    QProcess dockOwner;
+    dockOwner.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(dockOwner.waitForStarted());
+    const ProcessID dockOnly = ProcessID(dockOwner.processId());
+    const xcb_window_t lone = openOwned(dockOnly, "dock", "30x400+1250+100");
+    const std::vector<xcb_window_t> shell{dock, desktop, lone};
+    ASSERT_EQ(std::count(shell.begin(), shell.end(), xcb_window_t(XCB_WINDOW_NONE)), 0);
+    // Where the manager lists them, the registry sees them as the process's.
+    const bool listed =
+        waitFor([&] { return windowsOfProcess(pid).size() == 3 && !windowsOfProcess(dockOnly).empty(); }, 5000);
+    RecordProperty("shell windows listed", listed ? "yes" : "no");
+
+    if (listed) {
+        const auto loneApplication = workspace->runningApplication(dockOnly);
+        ASSERT_NE(loneApplication, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(loneApplication->hide()) << "nothing of it is to be put away";
+        EXPECT_LT(timer.elapsed(), X11ApplicationRegistry::hideReadBackTime / 2) << "nothing was asked or waited for";
+        EXPECT_FALSE(loneApplication->isHidden());
+    }
+    const auto application = workspace->runningApplication(pid);
+    EXPECT_EQ(application->hide(), iconifies);
+    EXPECT_EQ(waitFor([&] { return application->isHidden(); }, iconifies ? 15000 : 500), iconifies);
+    for (const xcb_window_t id : shell)
+        EXPECT_TRUE(!cache->window(id) || (windowOf(id).mapped && !windowOf(id).hidden)) << id;
+    EXPECT_EQ(control->shownOf(shell), shell) << "the server still shows them";
+    EXPECT_EQ(logs.messages("X11ApplicationRegistry").filter(cannot).size(), iconifies ? 0 : 1);
+
+    // The sweep after: the shell windows are not asked for again either.
+    EXPECT_EQ(application->hide(), iconifies);
+    EXPECT_EQ(control->shownOf(shell), shell);
+    dockOwner.kill();
+    dockOwner.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11WorkspaceHideTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()),
+                         [](const auto& param) { return X11TestServer::name(param.param).toStdString(); });
+
 TEST_F(X11WorkspaceTest, ActivationBringsTheApplicationToTheFrontAndIsAnnounced)
 {
     const ProcessID first = openApplicationWindow({"--title", "First"});
@@ -198,6 +384,34 @@ TEST_F(X11WorkspaceTest, ActivationBringsTheApplicationToTheFrontAndIsAnnounced)
         EXPECT_TRUE(waitFor([&] { return contains(*activations, pid); })) << "announced " << pid;
     }
     EXPECT_FALSE(workspace->runningApplication(second)->isActive());
+}
+
+// A launch is a process that started after the observer came: a program's
+// background instance that ran before and shows its first window now is not
+// launched (a launch's prompt may end the process it names).
+TEST_F(X11WorkspaceTest, AProcessThatRanBeforeTheObserverCameIsNoLaunchWhenItShowsItsFirstWindow)
+{
+    QProcess background;
+    background.setProcessEnvironment(server.environment());
+    background.start(QStringLiteral(VESK_X11_TEST_CLIENT), {"--count", "0", "--stdin-opens", "1"});
+    ASSERT_TRUE(background.waitForStarted());
+    const ProcessID backgroundPID = ProcessID(background.processId());
+    // The boot clock, in /proc's ticks, has moved on since the process started.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(backgroundPID));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray line = stat.readAll();
+    const quint64 startTicks = line.mid(line.lastIndexOf(')') + 2).split(' ').value(19).toULongLong();
+    ASSERT_TRUE(waitFor([&] { return X11ApplicationRegistry::bootTime() > startTicks; }));
+    const auto launches = observe(WorkspaceNotification::didLaunchApplication);
+    background.write("\n");
+    ASSERT_TRUE(waitFor([&] { return workspace->runningApplication(backgroundPID) != nullptr; }));
+
+    const ProcessID started = openApplicationWindow({"--title", "Started"});
+    ASSERT_NE(started, 0);
+    EXPECT_TRUE(waitFor([&] { return contains(*launches, started); })) << "a new process is a launch";
+    EXPECT_FALSE(contains(*launches, backgroundPID)) << "the background instance ran before";
+    background.kill();
+    background.waitForFinished();
 }
 
 TEST_F(X11WorkspaceTest, ActivatingAllWindowsBringsEveryWindowOfTheApplicationAboveTheOthers)
@@ -284,6 +498,49 @@ TEST_F(X11WorkspaceTest, AProcessThatOutlivesItsClosedWindowsIsAskedToEndWithSig
     }
 }
 
+// A quit request stands for as long as the stop waits before it checks who
+// quit. The window refuses to close (its program asked "save changes?" and
+// the user said to stay); when the user closes it within that time, the
+// process it leaves behind gets SIGTERM; later, the process is left alone.
+TEST_F(X11WorkspaceTest, AQuitRequestLapsesOnceTheStopHasCheckedWhoQuit)
+{
+    const struct {
+        const char* name;
+        double secondsBeforeTheClose;
+        bool signalled;
+    } cases[] = {
+        {"closed while the request stands", 1.4, true},
+        {"closed after the request lapsed", 1.6, false},
+        {"closed hours later", 3 * 3600.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // SIGTERM stays pending with the process, where the test can read it.
+        const pid_t lingering = startProcessHoldingSigterm();
+        ASSERT_GT(lingering, 0);
+        QTemporaryDir logs;
+        const QString log = logs.filePath(QStringLiteral("client.log"));
+        const xcb_window_t window =
+            openWindow({"--pid", QString::number(lingering), "--refuse-close", "1", "--log", log});
+        ASSERT_NE(window, xcb_window_t(XCB_WINDOW_NONE));
+        const ProcessID pid = ProcessID(lingering);
+        ASSERT_TRUE(waitFor([&] { return workspace->runningApplication(pid) != nullptr; }));
+
+        ASSERT_TRUE(workspace->runningApplication(pid)->terminate());
+        ASSERT_TRUE(waitFor([&] { return readText(log).contains(QStringLiteral("close %1").arg(window)); }));
+        EXPECT_NE(workspace->runningApplication(pid), nullptr) << "the window stays";
+        clock->advance(c.secondsBeforeTheClose);
+
+        // The user closes the window.
+        xcb_kill_client(connection->xcb(), window);
+        xcb_flush(connection->xcb());
+        EXPECT_TRUE(waitFor([&] { return workspace->runningApplication(pid) == nullptr; }));
+        EXPECT_EQ(hasPendingSigterm(lingering), c.signalled);
+        ::kill(lingering, SIGKILL);
+        ::waitpid(lingering, nullptr, 0);
+    }
+}
+
 TEST_F(X11WorkspaceTest, ForceTerminateEndsTheProcessAtOnce)
 {
     const ProcessID pid = openApplicationWindow({});
@@ -360,7 +617,8 @@ TEST_F(X11WorkspaceTest, ALaunchedProcessCountsAsRunningUntilItEndsEvenWithoutWi
 
 TEST_F(X11WorkspaceTest, ALaunchedProcessThatHasEndedButIsNotReapedYetIsNoLongerRunning)
 {
-    X11ApplicationRegistry registry(*cache, *control, *applications, ProcessID(QCoreApplication::applicationPid()));
+    X11ApplicationRegistry registry(*cache, *control, *applications, ProcessID(QCoreApplication::applicationPid()),
+                                    clock);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)

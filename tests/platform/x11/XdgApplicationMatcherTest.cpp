@@ -70,6 +70,8 @@ TEST_F(XdgApplicationMatcherTest, MatchesByStartupWMClassThenByClassThenByProgra
         {{"", "", {"/usr/bin/dash", {"/bin/sh", launcher, "--fast"}}}, "scripted"},
         {{"", "", {"/usr/bin/dash", {"/bin/sh", launcher, "--slow"}}}, "(none)"},
         {{"unknown", "Unknown", {"/usr/bin/unknown", {"unknown"}}}, "(none)"},
+        // A window with no process to read: the program's name in WM_CLASS.
+        {{"launcher", "Launch", {}}, "scripted"},
         {{}, "(none)"},
     };
     for (const auto& test : cases)

@@ -2,18 +2,24 @@
 // class, title, geometry, type, states and process number it is given, prints
 // each window's id on standard output once the window manager has taken it
 // in, and logs the clicks and keys its windows receive to a file
-// ("button 1 10 20", "key 38", "close <id>"). A window closes on WM_DELETE_WINDOW; the client
-// ends with its last window.
+// ("button 1 10 20", "key 38", "close <id>"). A window closes on WM_DELETE_WINDOW, unless told
+// to refuse, as a program whose user cancels "save changes?" does; the client ends with its last window.
 //
 //   vesk_x11_test_client [--class instance,Class] [--title T] [--geometry WxH+X+Y]
 //                        [--pid N] [--machine NAME] [--type dock|desktop|utility|dialog|notification]
 //                        [--state above|below|sticky|fullscreen ...] [--desktop N] [--count N] [--log FILE]
 //                        [--background RRGGBB]   (the windows' solid colour on a true-colour screen; white by default)
 //                        [--churn 1]   (once its windows are in, retitles the first without pause)
+//                        [--override-redirect 1]   (no window manager takes the windows: a popup, a notification)
+//                        [--refuse-close 1]   (a close request is logged, the window stays)
+//                        [--stdin-opens 1]   (each line on standard input opens one more window like the first,
+//                                             as a program that opens new windows in its running instance does;
+//                                             with --count 0 it starts without one, as a background instance)
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -38,6 +44,9 @@ struct Options {
     long desktop = -1;
     int count = 1;
     bool churn = false;
+    bool overrideRedirect = false;
+    bool refuseClose = false;
+    bool stdinOpens = false;
     std::string logPath;
     long background = -1;
 };
@@ -70,6 +79,12 @@ bool parse(int argc, char** argv, Options& options)
             options.count = std::atoi(value.c_str());
         } else if (key == "--churn") {
             options.churn = value == "1";
+        } else if (key == "--override-redirect") {
+            options.overrideRedirect = value == "1";
+        } else if (key == "--refuse-close") {
+            options.refuseClose = value == "1";
+        } else if (key == "--stdin-opens") {
+            options.stdinOpens = value == "1";
         } else if (key == "--log") {
             options.logPath = value;
         } else if (key == "--background") {
@@ -138,15 +153,20 @@ int main(int argc, char** argv)
     const std::string machine = options.machine.empty() ? std::string(host) : options.machine;
 
     std::set<xcb_window_t> windows;
-    for (int n = 0; n < options.count; ++n) {
+    int opened = 0;
+    const auto openWindow = [&] {
+        const int n = opened++;
         const xcb_window_t w = xcb_generate_id(c);
         const uint32_t background = options.background >= 0 ? uint32_t(options.background) : screen->white_pixel;
-        const uint32_t values[] = {background, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS
-                                                   | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        const uint32_t values[] = {background, options.overrideRedirect ? 1u : 0u,
+                                   XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS
+                                       | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(options.x), int16_t(options.y),
                           uint16_t(options.width), uint16_t(options.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-        const std::string title = options.count > 1 ? options.title + " " + std::to_string(n + 1) : options.title;
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                          values);
+        const std::string title =
+            options.count > 1 || n > 0 ? options.title + " " + std::to_string(n + 1) : options.title;
         const std::string wmClass = options.instanceName + '\0' + options.className + '\0';
         setText(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
         setText(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
@@ -177,21 +197,41 @@ int main(int argc, char** argv)
             setCardinals(c, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, {uint32_t(options.desktop)});
         xcb_map_window(c, w);
         windows.insert(w);
-    }
+    };
+    for (int n = 0; n < options.count; ++n)
+        openWindow();
     xcb_flush(c);
 
     std::set<xcb_window_t> announced;
     const xcb_atom_t netWmName = atom(c, "_NET_WM_NAME");
     unsigned long retitles = 0;
-    while (!windows.empty()) {
+    bool watchInput = options.stdinOpens;
+    while (!windows.empty() || (watchInput && opened == 0)) {
         const bool churning = options.churn && announced.size() == windows.size();
         if (churning) {
             setText(c, *windows.begin(), netWmName, utf8, "churn " + std::to_string(++retitles));
             xcb_flush(c);
         }
-        xcb_generic_event_t* event = churning ? xcb_poll_for_event(c) : xcb_wait_for_event(c);
+        xcb_generic_event_t* event = xcb_poll_for_event(c);
         if (!event && churning)
             continue;
+        if (!event && watchInput && !xcb_connection_has_error(c)) {
+            pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+            if (poll(fds, 2, -1) > 0 && fds[1].revents) {
+                char buffer[256];
+                const ssize_t length = read(STDIN_FILENO, buffer, sizeof buffer);
+                if (length <= 0)
+                    watchInput = false;
+                for (ssize_t i = 0; i < length; ++i) {
+                    if (buffer[i] == '\n')
+                        openWindow();
+                }
+                xcb_flush(c);
+            }
+            continue;
+        }
+        if (!event)
+            event = xcb_wait_for_event(c);
         if (!event)
             break;
         switch (event->response_type & 0x7f) {
@@ -220,6 +260,8 @@ int main(int argc, char** argv)
             const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
             if (message->type == wmProtocols && message->data.data32[0] == wmDelete) {
                 logLine(log, "close %u\n", message->window);
+                if (options.refuseClose)
+                    break;
                 xcb_destroy_window(c, message->window);
                 windows.erase(message->window);
                 xcb_flush(c);

@@ -1,0 +1,265 @@
+#include "platform/x11/X11OwnWindowStacking.h"
+
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11OwnWindows.h"
+
+#include <QTimer>
+
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace vesk::platform {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+using TreeReply = std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter>;
+
+// More restacks than this within a second is a fight with another client.
+constexpr int restacksPerSecondOfAFight = 20;
+constexpr int compositorSettleMs = 1000;
+
+TreeReply queryTree(xcb_connection_t* connection, xcb_window_t window)
+{
+    return TreeReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+}
+
+} // namespace
+
+X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11OwnWindows& ownWindows)
+    : connection_(connection)
+    , ownWindows_(ownWindows)
+{
+    if (!connection_.sharesQtConnection())
+        return;
+    xcb_connection_t* c = connection_.xcb();
+    const xcb_window_t root = connection_.root();
+    std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
+    const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    readMappedChildren();
+    watchCompositorSelection();
+    handlerID_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    connect(&connection_, &X11Connection::eventsDispatched, this, [this] {
+        if (std::exchange(compositorCame_, false)) {
+            showPanelsAnew();
+            // And once it has settled: a compositor takes the selection before it looks at the windows.
+            QTimer::singleShot(compositorSettleMs, this, [this] { showPanelsAnew(); });
+        }
+        if (stackingChanged_)
+            keepOrder();
+    });
+}
+
+// A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
+void X11OwnWindowStacking::watchCompositorSelection()
+{
+    xcb_connection_t* c = connection_.xcb();
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
+        return;
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(connection_.screenNumber());
+    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()), nullptr));
+    if (!atom)
+        return;
+    compositorSelection_ = atom->atom;
+    xfixesFirstEvent_ = xfixes->first_event;
+    xcb_xfixes_select_selection_input(c, connection_.root(), compositorSelection_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+}
+
+X11OwnWindowStacking::~X11OwnWindowStacking()
+{
+    if (handlerID_)
+        connection_.removeEventHandler(handlerID_);
+}
+
+void X11OwnWindowStacking::readMappedChildren()
+{
+    xcb_connection_t* c = connection_.xcb();
+    mapped_.clear();
+    const TreeReply tree = queryTree(c, connection_.root());
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        cookies.push_back(xcb_get_window_attributes(c, children[i]));
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> reply(
+            xcb_get_window_attributes_reply(c, cookies[std::size_t(i)], nullptr));
+        if (reply && reply->map_state != XCB_MAP_STATE_UNMAPPED)
+            mapped_.insert(children[i]);
+    }
+}
+
+void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
+{
+    const xcb_window_t root = connection_.root();
+    if (xfixesFirstEvent_ && (event.response_type & ~0x80) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        const auto& selection = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+        if (selection.selection == compositorSelection_ && selection.owner != XCB_WINDOW_NONE)
+            compositorCame_ = true;
+        return;
+    }
+    xcb_window_t moved = XCB_WINDOW_NONE;
+    switch (event.response_type & ~0x80) {
+    case XCB_MAP_NOTIFY: {
+        const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+        if (map.event != root)
+            return;
+        mapped_.insert(map.window);
+        moved = map.window;
+        break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto& unmap = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+        if (unmap.event == root)
+            mapped_.erase(unmap.window);
+        return;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (destroy.event == root)
+            mapped_.erase(destroy.window);
+        return;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (configure.event != root || configure.window == root)
+            return;
+        moved = configure.window;
+        break;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+        const auto& circulate = reinterpret_cast<const xcb_circulate_notify_event_t&>(event);
+        if (circulate.event != root)
+            return;
+        moved = circulate.window;
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto& reparent = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+        if (reparent.event != root)
+            return;
+        // A window manager that goes hands its clients back to the root, mapped.
+        readMappedChildren();
+        moved = reparent.window;
+        break;
+    }
+    default:
+        return;
+    }
+    stackingChanged_ = true;
+    const auto& entries = ownWindows_.entries();
+    const bool own = std::any_of(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
+        return X11OwnWindows::nativeWindow(entry) == moved;
+    });
+    foreignChange_ = foreignChange_ || !own;
+}
+
+std::vector<xcb_window_t> X11OwnWindowStacking::mappedChildrenBottomToTop() const
+{
+    const TreeReply tree = queryTree(connection_.xcb(), connection_.root());
+    if (!tree)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    std::vector<xcb_window_t> mapped;
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (mapped_.count(children[i]))
+            mapped.push_back(children[i]);
+    }
+    return mapped;
+}
+
+// The mapped panels, lowest level first, and where levels are equal in their
+// order among `children` (bottom to top).
+std::vector<xcb_window_t> X11OwnWindowStacking::panelsByLevel(const std::vector<xcb_window_t>& children) const
+{
+    struct Panel {
+        xcb_window_t window;
+        int level;
+        std::ptrdiff_t position;
+    };
+    std::vector<Panel> panels;
+    for (const X11OwnWindows::Entry& entry : ownWindows_.entries()) {
+        const std::optional<quint32> window = X11OwnWindows::nativeWindow(entry);
+        if (!entry.spec.isPanel || !window || !mapped_.count(*window))
+            continue;
+        panels.push_back({*window, entry.spec.level, std::find(children.begin(), children.end(), *window) - children.begin()});
+    }
+    std::sort(panels.begin(), panels.end(), [](const Panel& a, const Panel& b) {
+        return a.level != b.level ? a.level < b.level : a.position < b.position;
+    });
+    std::vector<xcb_window_t> windows;
+    for (const Panel& panel : panels)
+        windows.push_back(panel.window);
+    return windows;
+}
+
+// A compositing manager that comes (a window manager restarted, replaced)
+// may take the windows already on the screen as it finds them and not follow
+// their shapes any more (xfwm4 does so): shown anew, the panels are its from
+// the start.
+void X11OwnWindowStacking::showPanelsAnew()
+{
+    xcb_connection_t* c = connection_.xcb();
+    const std::vector<xcb_window_t> panels = panelsByLevel(mappedChildrenBottomToTop());
+    for (xcb_window_t panel : panels)
+        xcb_unmap_window(c, panel);
+    for (xcb_window_t panel : panels)
+        xcb_map_window(c, panel);
+    connection_.flush();
+    stackingChanged_ = true;
+}
+
+bool X11OwnWindowStacking::keepOrder()
+{
+    stackingChanged_ = false;
+    const bool foreign = std::exchange(foreignChange_, false);
+    const std::vector<xcb_window_t> children = mappedChildrenBottomToTop();
+    const std::vector<xcb_window_t> panels = panelsByLevel(children);
+    if (panels.size() <= children.size() && std::equal(panels.begin(), panels.end(), children.end() - panels.size()))
+        return false;
+    // Each to the top in turn: the highest level ends in front.
+    for (xcb_window_t panel : panels) {
+        const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+        xcb_discard_reply(connection_.xcb(), xcb_configure_window_checked(connection_.xcb(), panel,
+                                                                          XCB_CONFIG_WINDOW_STACK_MODE, &mode)
+                                                 .sequence);
+    }
+    connection_.flush();
+    if (foreign)
+        noteRestack();
+    return true;
+}
+
+void X11OwnWindowStacking::noteRestack()
+{
+    if (!burst_.isValid() || burst_.elapsed() > 1000) {
+        burst_.start();
+        burstCount_ = 0;
+    }
+    // A fight is said once, not with a row per restack.
+    if (++burstCount_ <= 3)
+        logger_.log(VeskLogLevel::info,
+                    QStringLiteral("Vesk's windows were out of order among the screen's windows — put back in order"));
+    if (burstCount_ > restacksPerSecondOfAFight && !fightLogged_) {
+        fightLogged_ = true;
+        logger_.log(VeskLogLevel::warning,
+                    QStringLiteral("Another client keeps restacking Vesk's windows; they are put back each time"));
+    }
+}
+
+} // namespace vesk::platform

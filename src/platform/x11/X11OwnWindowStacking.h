@@ -1,0 +1,65 @@
+#pragma once
+
+#include "logging/VeskLogger.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <xcb/xcb.h>
+
+#include <set>
+#include <vector>
+
+namespace vesk::platform {
+
+class X11Connection;
+class X11OwnWindows;
+
+// Keeps Vesk's panels, which no window manager manages (override-redirect),
+// above every other window of the screen, the higher level in front: the
+// overlay over the applications, the bars, the HUD and prompts over the
+// overlay. The order is checked against the server's real stacking whenever
+// a window of the screen is mapped or restacked, and put back at once: a
+// window manager that restarts, replaces itself or raises its own windows,
+// and a popup of another program, all come out under the overlay. (No panel
+// stays below the applications: a compositing manager paints every unmanaged
+// window above the managed ones.) Works only on Qt's own connection, where
+// the panels are windows of the server. When a compositing manager comes, the
+// panels are shown anew for it.
+class X11OwnWindowStacking final : public QObject {
+    Q_OBJECT
+public:
+    X11OwnWindowStacking(X11Connection& connection, const X11OwnWindows& ownWindows);
+    ~X11OwnWindowStacking() override;
+
+    // Puts the panels in order when they are not; true when it restacked.
+    bool keepOrder();
+
+private:
+    void handleEvent(const xcb_generic_event_t& event);
+    void readMappedChildren();
+    std::vector<xcb_window_t> mappedChildrenBottomToTop() const;
+    std::vector<xcb_window_t> panelsByLevel(const std::vector<xcb_window_t>& children) const;
+    void watchCompositorSelection();
+    void showPanelsAnew();
+    void noteRestack();
+
+    X11Connection& connection_;
+    const X11OwnWindows& ownWindows_;
+    int handlerID_ = 0;
+    std::set<xcb_window_t> mapped_;
+    xcb_atom_t compositorSelection_ = XCB_ATOM_NONE;
+    std::uint8_t xfixesFirstEvent_ = 0;
+    // A compositing manager took the screen since the last batch of events.
+    bool compositorCame_ = false;
+    // A window of the screen was mapped or restacked since the last check.
+    bool stackingChanged_ = false;
+    // And not only one of Vesk's own.
+    bool foreignChange_ = false;
+    QElapsedTimer burst_;
+    int burstCount_ = 0;
+    bool fightLogged_ = false;
+    VeskLogger logger_{QStringLiteral("X11OwnWindowStacking")};
+};
+
+} // namespace vesk::platform

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/VeskApp.h"
+#include "core/ManualScheduler.h"
+#include "platform/x11/X11Desktop.h"
+#include "session/SchedulerSessionTimerFactory.h"
+#include "X11TestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace vesk::platform::testing {
+
+// A colour as the test client's --background takes it ("30c040").
+inline QString colourText(QRgb colour)
+{
+    return QStringLiteral("%1").arg(colour & 0xffffff, 6, 16, QLatin1Char('0'));
+}
+
+// The Exec line of a desktop entry that starts the test client with these.
+inline QByteArray clientExec(const QString& className, const QString& title, const QString& geometry, QRgb colour)
+{
+    return QStringLiteral("Exec=\"%1\" --class %2,%3 --title %4 --geometry %5 --background %6\n")
+        .arg(QStringLiteral(VESK_X11_TEST_CLIENT), className.toLower(), className, title, geometry, colourText(colour))
+        .toUtf8();
+}
+
+// Installs a desktop entry in the data folder whose windows match by `className`.
+inline void writeEntry(const QString& dataHome, const QString& id, const QString& name, const QString& className,
+                       const QByteArray& exec)
+{
+    QDir().mkpath(dataHome + QStringLiteral("/applications"));
+    QFile file(dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nStartupWMClass=" + className.toUtf8()
+               + "\n" + exec);
+}
+
+// The whole application, composed as the program composes it over the X11
+// desktop, in the session's virtual time, with its store and settings in `root`.
+inline std::unique_ptr<VeskApp> composeVeskApp(X11Desktop& desktop, ManualScheduler& scheduler, const QDir& root)
+{
+    return std::make_unique<VeskApp>(VeskAppEnvironment{desktop.interfaces(), scheduler, scheduler,
+                                                        std::make_shared<SchedulerSessionTimerFactory>(scheduler),
+                                                        root.filePath(QStringLiteral("VeskData.store")),
+                                                        root.filePath(QStringLiteral("defaults")),
+                                                        [](int) { FAIL() << "the store opens"; }});
+}
+
+// The environment of a test process that runs the application on the test
+// server: its home, data, settings and logs in `folder`, and the desktop's
+// settings in a key file there, with the system's schemas.
+inline QProcessEnvironment sessionChildEnvironment(const X11TestServer& server, const QDir& folder)
+{
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("system")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));
+    environment.insert(QStringLiteral("VESK_LOGS_DIR"), folder.filePath(QStringLiteral("logs")));
+    return environment;
+}
+
+// Turns of the event loop, each with a frame of the session's time, until
+// the condition holds (bounded).
+inline bool runFramesUntil(ManualScheduler& scheduler, const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            scheduler.advance(1.0 / 60);
+            return condition();
+        },
+        timeoutMs);
+}
+
+} // namespace vesk::platform::testing
