@@ -54,6 +54,7 @@ public:
     void dismissQuickAccessPanel() override;
     void toggleBugReportPanel() override;
     void dismissBugReportPanel() override;
+    bool isTypingPanelShown() const override { return bugReportPanel_ != nullptr; }
     void handleGlobalClick(Point cocoaPoint) override;
     void hideMainWindow() override;
     void showMainWindow() override;

@@ -32,6 +32,8 @@ public:
     virtual void dismissQuickAccessPanel() = 0;
     virtual void toggleBugReportPanel() = 0;
     virtual void dismissBugReportPanel() = 0;
+    // Whether a panel the user types into (the bug report) is open.
+    virtual bool isTypingPanelShown() const = 0;
     // Each open panel that does not contain the point closes itself.
     virtual void handleGlobalClick(Point cocoaPoint) = 0;
     virtual void hideMainWindow() = 0;

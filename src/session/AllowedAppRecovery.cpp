@@ -27,7 +27,7 @@ std::set<QString> intersection(const std::set<QString>& a, const std::set<QStrin
 AllowedAppRecovery::AllowedAppRecovery(const SessionServices& services, const SessionState& state,
                                        const AllowedAppLookup& lookup, const AllowedWindowSpaceClassifier& classifier,
                                        WindowMaterializationFlight& flight, Scheduler& scheduler, const Clock& clock,
-                                       double delay)
+                                       double delay, std::function<void()> stopFailOpen)
     : services_(services)
     , state_(state)
     , lookup_(lookup)
@@ -36,6 +36,7 @@ AllowedAppRecovery::AllowedAppRecovery(const SessionServices& services, const Se
     , scheduler_(scheduler)
     , clock_(clock)
     , delay_(delay)
+    , stopFailOpen_(std::move(stopFailOpen))
 {
 }
 
@@ -256,6 +257,14 @@ void AllowedAppRecovery::recoverApp(const QString& bundleID, const QString& reas
         wasHidden = app->isHidden();
         break;
     }
+    // The user is typing into one of Vesk's panels: a general pass brings the
+    // application back without taking the keyboard from them.
+    if (!targeted && services_.uiController->isTypingPanelShown()) {
+        logger_.log(VeskLogLevel::debug,
+                    QStringLiteral("Recovery left the keyboard with Vesk's panel — bundleID=%1, reason=%2, unhide=%3, %4")
+                        .arg(bundleID, reason, boolText(unhide), description));
+        return;
+    }
     ApplicationActivationOptions options;
     // The Finder is activated without options, so that not every Finder window comes up.
     options.activateAllWindows = bundleID != kFinderBundleID;
@@ -313,6 +322,12 @@ void AllowedAppRecovery::confirmFailOpen(const QUuid& lifecycleID)
                     QStringLiteral("Ignoring stale fail-open confirmation for lifecycle=") + uuidText(lifecycleID));
         return;
     }
+    if (!services_.overlay->coversDisplays()) {
+        logger_.log(VeskLogLevel::error,
+                    QStringLiteral("Overlay no longer covers the displays — stopping session fail-open"));
+        stopFailOpen_();
+        return;
+    }
     const std::set<QString> allowlist = state_.currentAllowlist();
     if (!services_.allowedWindowDetector->detectAllowedWindows(allowlist).visible.empty()) {
         logger_.log(VeskLogLevel::warning,
@@ -326,7 +341,7 @@ void AllowedAppRecovery::confirmFailOpen(const QUuid& lifecycleID)
                                    "keeping empty VESK session active"));
         return;
     }
-    // Missing windows never end a session.
+    // Missing windows alone never end a session.
     logger_.log(VeskLogLevel::warning,
                 QStringLiteral("No allowed windows confirmed, but allowed apps are still running — "
                                "treating as minimized and keeping session active, running=")

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -30,13 +31,17 @@ namespace vesk {
 // minimised or moved to another Space; a targeted one does.
 //
 // Missing windows take the fail-open path: after a short confirmation delay
-// running allowed applications are treated as minimised and recovered; the
-// session is never ended for it. Main thread only.
+// running allowed applications are treated as minimised and recovered, and a
+// session without them stays under its black overlay. Only when the overlay
+// itself is gone (the window system closed a panel) does the confirmation
+// end the session: nothing would keep the desktop out of sight any more.
+// Main thread only.
 class AllowedAppRecovery final : public QObject {
 public:
     AllowedAppRecovery(const SessionServices& services, const SessionState& state, const AllowedAppLookup& lookup,
                        const AllowedWindowSpaceClassifier& classifier, WindowMaterializationFlight& flight,
-                       Scheduler& scheduler, const Clock& clock, double delay);
+                       Scheduler& scheduler, const Clock& clock, double delay,
+                       std::function<void()> stopFailOpen);
 
     // `targets`: the applications the request is about (all allowed ones when none).
     void schedule(const QString& reason, const std::optional<std::set<QString>>& targets, bool dragDeferrable);
@@ -74,6 +79,8 @@ private:
     Scheduler& scheduler_;
     const Clock& clock_;
     double delay_;
+    // Ends the session in any mode, hardcore included.
+    std::function<void()> stopFailOpen_;
     VeskLogger logger_{QStringLiteral("SessionManager")};
     WorkItem pendingRecovery_;
     WorkItem pendingMissingWindowsConfirmation_;

@@ -36,7 +36,7 @@ protected:
     AllowedAppLookup lookup{*s.workspace, state};
     AllowedWindowSpaceClassifier classifier{s, lookup};
     WindowMaterializationFlight flight{s, state, lookup, scheduler};
-    AllowedAppRecovery recovery{s, state, lookup, classifier, flight, scheduler, scheduler, 0.15};
+    AllowedAppRecovery recovery{s, state, lookup, classifier, flight, scheduler, scheduler, 0.15, [] {}};
 };
 
 const QString occludedPass = QStringLiteral("appMonitor.enforceAllowlist(allowedAppRecovery:allowedWindowsOccluded)");
@@ -142,5 +142,29 @@ TEST_F(AllowedAppRecoveryTest, AnAppInTheStageQueueIsLeftHiddenUnlessTheRequestI
         scheduler.advance(0.15);
         EXPECT_EQ(trace.since(mark).filter(notesID).filter("app."), c.notesCalls) << c.name;
         EXPECT_TRUE(trace.since(mark).contains("app.activate(com.example.editor)")) << c.name;
+    }
+}
+
+TEST_F(AllowedAppRecoveryTest, WhileTheUserTypesIntoVesksPanelOnlyARequestAboutAnAppTakesTheKeyboard)
+{
+    workspace->run(editorID);
+    ui->typingPanelShown = true;
+    const struct {
+        const char* name;
+        std::optional<std::set<QString>> targets;
+        QStringList editorCalls;
+    } cases[] = {
+        {"a general pass", std::nullopt, {"app.unhide(com.example.editor)"}},
+        {"a pass about the editor",
+         std::set<QString>{editorID},
+         {"app.unhide(com.example.editor)", "app.activate(com.example.editor)"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& app : workspace->apps)
+            app->hidden = true;
+        const qsizetype mark = trace.calls.size();
+        recovery.schedule(QStringLiteral("sessionStart"), c.targets, false);
+        scheduler.advance(0.15);
+        EXPECT_EQ(trace.since(mark).filter(editorID).filter("app."), c.editorCalls) << c.name;
     }
 }

@@ -60,6 +60,7 @@ public:
     {
         trace_.record("overlay.suppressPassthrough(" + bundleID + ")");
     }
+    bool coversDisplays() const override { return coveringDisplays; }
     void setAllowedWindowsMissingHandler(MissingHandler handler) override
     {
         onAllowedWindowsMissing = std::move(handler);
@@ -113,6 +114,8 @@ public:
     SeamDragHandoffHandler seamDragHandoffHandler;
 
     AllowedWindowDragState dragState = AllowedWindowDragState::idle();
+    // Whether the black panels are up; a test takes them away.
+    bool coveringDisplays = true;
     QStringList handlersAtActivate;
     QStringList handlersAtDeactivate;
 
@@ -165,7 +168,7 @@ public:
                               : "appMonitor.clearDisallowedAppHiddenHandler");
         disallowedAppHiddenHandler = std::move(handler);
     }
-    void setAppLaunchNeedingDecisionHandler(BundleHandler handler) override
+    void setAppLaunchNeedingDecisionHandler(LaunchHandler handler) override
     {
         trace_.record(handler ? "appMonitor.setAppLaunchNeedingDecisionHandler"
                               : "appMonitor.clearAppLaunchNeedingDecisionHandler");
@@ -177,7 +180,7 @@ public:
         trace_.record("appMonitor.removePendingDecision(" + bundleID + ")");
     }
     BundleHandler disallowedAppHiddenHandler;
-    BundleHandler appLaunchNeedingDecisionHandler;
+    LaunchHandler appLaunchNeedingDecisionHandler;
     std::optional<QDateTime> lastUserClickAt;
 
 private:
@@ -296,6 +299,7 @@ public:
     void dismissQuickAccessPanel() override { record("ui.dismissQuickAccessPanel"); }
     void toggleBugReportPanel() override { record("ui.toggleBugReportPanel"); }
     void dismissBugReportPanel() override { record("ui.dismissBugReportPanel"); }
+    bool isTypingPanelShown() const override { return typingPanelShown; }
     void handleGlobalClick(Point) override { record("ui.handleGlobalClick"); }
     void hideMainWindow() override { record("ui.hideMainWindow"); }
     void showMainWindow() override { record("ui.showMainWindow"); }
@@ -303,6 +307,7 @@ public:
     void setVeskControlRectsChangedHandler(ControlRectsHandler) override { }
 
     std::function<void(const QString& call)> onCall;
+    bool typingPanelShown = false;
 
 private:
     void record(const QString& call)
