@@ -51,7 +51,7 @@ std::unique_ptr<X11Connection> X11Connection::forApplication()
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (xcb_connection_t* shared = x11->connection())
-            return std::unique_ptr<X11Connection>(new X11Connection(shared, defaultScreenNumber(), false));
+            return std::unique_ptr<X11Connection>(new X11Connection(shared, defaultScreenNumber(), false, {}));
     }
     return open();
 }
@@ -65,13 +65,15 @@ std::unique_ptr<X11Connection> X11Connection::open(const QString& displayName)
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<X11Connection>(new X11Connection(connection, screen, true));
+    return std::unique_ptr<X11Connection>(new X11Connection(connection, screen, true, displayName));
 }
 
-X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection)
+X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection,
+                             QString displayName)
     : connection_(connection)
     , screenNumber_(screenNumber)
     , ownsConnection_(ownsConnection)
+    , displayName_(std::move(displayName))
 {
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
     atoms_ = X11Atoms::intern(connection_);

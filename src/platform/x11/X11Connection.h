@@ -39,6 +39,8 @@ public:
     xcb_ewmh_connection_t* ewmh() { return &ewmh_; }
     const X11Atoms& atoms() const { return atoms_; }
     int screenNumber() const { return screenNumber_; }
+    // The display this connects to (":3"); empty for $DISPLAY.
+    const QString& displayName() const { return displayName_; }
     xcb_window_t root() const;
     bool sharesQtConnection() const { return filter_ != nullptr; }
     bool hasError() const;
@@ -60,7 +62,7 @@ signals:
 private:
     class NativeEventFilter;
 
-    X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection);
+    X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection, QString displayName);
     void handle(const xcb_generic_event_t& event);
     // Hands out events xcb has read already; true when there were some.
     bool takeQueuedEvents();
@@ -71,6 +73,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     int screenNumber_ = 0;
     bool ownsConnection_ = false;
+    QString displayName_;
     xcb_ewmh_connection_t ewmh_{};
     X11Atoms atoms_;
     std::map<int, EventHandler> handlers_;

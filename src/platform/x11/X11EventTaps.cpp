@@ -13,6 +13,7 @@ X11EventTaps::X11EventTaps(X11Connection& connection, std::function<const X11Roo
               return rootMapping().quartzFromRoot(QRect(rootPoint.toPoint(), QSize(1, 1))).topLeft();
           })
     , keyTap_(std::make_unique<X11KeyTap>(connection, chain_, [] { return QGuiApplication::focusWindow() != nullptr; }))
+    , watchdog_(connection)
 {
 }
 
@@ -96,6 +97,7 @@ void X11EventTaps::followTaps()
     pointer_.follow(chain_.enabledMask());
     gestures_.follow(chain_.swallowingMask());
     keyTap_->follow();
+    watchdog_.setWatching(chain_.enabledMask() != 0);
 }
 
 } // namespace vesk::platform

@@ -4,6 +4,7 @@
 #include "platform/EventTapChain.h"
 #include "platform/EventTapping.h"
 #include "platform/x11/X11GestureTap.h"
+#include "platform/x11/X11InputWatchdog.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11PointerTap.h"
 #include "platform/x11/X11RootMapping.h"
@@ -24,6 +25,8 @@ class X11Connection;
 //   emergency chord, and the key monitors;
 // - the gestures (`X11GestureTap`): pinches and swipes, where the server
 //   reports them.
+// A watchdog (`X11InputWatchdog`) lets a grabbed press go on to its window
+// when the main thread has not handled it within half a second.
 // After every change of the chain `followTaps()` tells each part what the
 // chain now asks for. A tap asking for events that no part takes is refused
 // (logged once), so its service goes on without it and input passes
@@ -60,6 +63,8 @@ private:
     X11PointerTap pointer_;
     X11GestureTap gestures_;
     std::unique_ptr<X11KeyTap> keyTap_;
+    // After the parts: it hears of each press once they have handled it.
+    X11InputWatchdog watchdog_;
     bool tapRefusalReported_ = false;
     VeskLogger logger_{QStringLiteral("X11EventTaps")};
 };

@@ -14,6 +14,7 @@
 #include "platform/x11/X11EventTaps.h"
 #include "platform/x11/X11KeyTap.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <thread>
 
 namespace vesk::platform::testing {
 namespace {
@@ -182,6 +184,12 @@ protected:
         return received;
     }
 
+    QString logOf() const
+    {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QStringList clientKeys() const
     {
         QFile file(logPath);
@@ -286,6 +294,61 @@ TEST_F(X11KeyTapTest, SwitchingChordsDoNothingDuringASessionAndWorkAgainAfterIt)
     stopSession();
     EXPECT_TRUE(grabbed().isEmpty());
     EXPECT_EQ(windowKeysFor(chords).filter(QRegularExpression("^(" + tab + "|" + right + ")$")).size(), 3);
+}
+
+// A main thread that is busy (a long paint, a settings command) reads no
+// input: a click and a chord the session's taps would swallow still reach
+// their window within about half a second, long before the thread is back.
+TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
+{
+    ASSERT_TRUE(server.setWindowManagerConfig(configWithout(switchingChords)));
+    ASSERT_TRUE(server.reconfigureWindowManager());
+    ASSERT_TRUE(waitFor([&] { return windowManagerTheme(*connection) == QLatin1String(unboundTheme); }));
+    buildServices(std::make_unique<NoSettings>());
+    openFocusedWindow();
+    startSession(false);
+    ASSERT_TRUE(grabbed().contains(QStringLiteral("Alt+Tab")));
+    ASSERT_TRUE(desktop->eventTaps().createTap(TapLocation::session, TapPlacement::headInsert,
+                                               TapOptions::defaultFilter, X11PointerTap::kinds,
+                                               [](int, const InputEvent&) { return std::optional<InputEvent>(); }));
+    const QPoint centre = windowOf(window).clientGeometry.center();
+    const QString tab = keycodeText(tabKeysym);
+
+    // Another thread clicks into the window and presses Alt+Tab while this
+    // one sleeps, and times how long each took to arrive.
+    const auto arrival = [&](const QStringList& xdotool, const std::function<bool()>& arrived) {
+        QElapsedTimer sent;
+        if (!server.runTool(QStringLiteral("xdotool"), xdotool))
+            return std::optional<qint64>();
+        sent.start();
+        while (!arrived() && sent.elapsed() < 2500)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return arrived() ? std::optional(sent.elapsed()) : std::nullopt;
+    };
+    std::optional<qint64> clickAfter;
+    std::optional<qint64> chordAfter;
+    QElapsedTimer busy;
+    busy.start();
+    std::thread user([&] {
+        clickAfter = arrival({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"},
+                             [&] { return logOf().contains(QStringLiteral("button 1")); });
+        chordAfter = arrival({"key", "alt+Tab"}, [&] { return clientKeys().contains(tab); });
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const qint64 busyFor = busy.elapsed();
+    user.join();
+
+    EXPECT_TRUE(clickAfter && *clickAfter < busyFor - 1000) << "the click arrived after " << clickAfter.value_or(-1)
+                                                             << " ms of a main thread busy for " << busyFor << " ms";
+    EXPECT_TRUE(chordAfter && *chordAfter < busyFor - 1000) << "the chord arrived after " << chordAfter.value_or(-1)
+                                                             << " ms of a main thread busy for " << busyFor << " ms";
+    std::printf("A click arrived after %lld ms, a chord after %lld ms, of a main thread busy for %lld ms\n",
+                static_cast<long long>(clickAfter.value_or(-1)), static_cast<long long>(chordAfter.value_or(-1)),
+                static_cast<long long>(busyFor));
+    EXPECT_TRUE(waitFor([&] {
+        return logs.messages(QStringLiteral("X11EventTaps")).filter(QStringLiteral("waited longer than 500 ms for "
+                                                                                   "Vesk's main thread")).size() == 1;
+    }));
 }
 
 TEST_F(X11KeyTapTest, AChordTheWindowManagerHoldsIsLoggedOnceAndPasses)

@@ -2,6 +2,7 @@
 
 #include "XvfbFramebuffer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -420,7 +421,12 @@ bool X11TestServer::runTool(const QString& program, const QStringList& arguments
     QProcess tool;
     tool.setProcessEnvironment(environment());
     tool.start(program, arguments);
-    return tool.waitForFinished(startTimeoutMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    // The event loop goes on meanwhile, as the application's does: a click or
+    // a chord the tool makes is answered at once, not once the tool is done.
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!tool.waitForFinished(5) && tool.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return tool.state() == QProcess::NotRunning && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 bool X11TestServer::setWindowManagerConfig(const QString& rcXml)

@@ -1,0 +1,163 @@
+#include "platform/x11/X11InputWatchdog.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <xcb/xinput.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vesk::platform {
+
+namespace {
+
+constexpr std::chrono::milliseconds idleCheck{250};
+
+bool serverTimeReached(xcb_timestamp_t reached, xcb_timestamp_t time)
+{
+    // Server times wrap after 49 days: compare their distance.
+    return std::int32_t(reached - time) >= 0;
+}
+
+} // namespace
+
+X11InputWatchdog::X11InputWatchdog(X11Connection& connection)
+    : connection_(connection)
+{
+    const QByteArray display = connection.displayName().toLocal8Bit();
+    own_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    if (xcb_connection_has_error(own_))
+        return;
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(own_, &xcb_input_id);
+    if (!xinput || !xinput->present)
+        return;
+    auto* version = xcb_input_xi_query_version_reply(own_, xcb_input_xi_query_version(own_, 2, 2), nullptr);
+    const bool rawEvents = version && (version->major_version > 2
+                                       || (version->major_version == 2 && version->minor_version >= 1));
+    std::free(version);
+    if (!rawEvents)
+        return;
+    xinputOpcode_ = xinput->major_opcode;
+    handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { noteHandled(event); });
+    thread_ = std::thread([this] { run(); });
+}
+
+X11InputWatchdog::~X11InputWatchdog()
+{
+    stopping_ = true;
+    if (thread_.joinable()) {
+        // Wakes the thread from its wait on the socket.
+        selectRawPresses(false);
+        thread_.join();
+    }
+    if (handler_)
+        connection_.removeEventHandler(handler_);
+    xcb_disconnect(own_);
+}
+
+void X11InputWatchdog::setWatching(bool watching)
+{
+    if (watching == watching_ || !xinputOpcode_)
+        return;
+    watching_ = watching;
+    selectRawPresses(watching);
+}
+
+void X11InputWatchdog::selectRawPresses(bool select)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(own_)).data->root;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           select ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)
+                  : 0u};
+    // Checked: its reply (an event or an error) wakes the thread's wait.
+    std::free(xcb_request_check(own_, xcb_input_xi_select_events_checked(own_, root, 1, &mask.head)));
+}
+
+// The main thread has answered every press up to this one's time.
+void X11InputWatchdog::noteHandled(const xcb_generic_event_t& event)
+{
+    switch (event.response_type & 0x7f) {
+    case XCB_BUTTON_PRESS:
+        noteHandled(pointer_, reinterpret_cast<const xcb_button_press_event_t&>(event).time);
+        break;
+    case XCB_KEY_PRESS:
+        noteHandled(keyboard_, reinterpret_cast<const xcb_key_press_event_t&>(event).time);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11InputWatchdog::noteHandled(Device& device, xcb_timestamp_t press)
+{
+    device.handled = press;
+    if (press != letGo_ || letGoReported_)
+        return;
+    letGoReported_ = true;
+    logger_.log(VeskLogLevel::warning,
+                QStringLiteral("Input waited longer than %1 ms for Vesk's main thread — it went on to its window "
+                               "(fail-open)")
+                    .arg(longestFreeze.count()));
+}
+
+void X11InputWatchdog::run()
+{
+    pollfd socket{xcb_get_file_descriptor(own_), POLLIN, 0};
+    std::chrono::milliseconds wait = idleCheck;
+    while (!stopping_ && !xcb_connection_has_error(own_)) {
+        ::poll(&socket, 1, int(wait.count()));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
+            hear(*event);
+            std::free(event);
+        }
+        wait = std::min({idleCheck, check(pointer_, XCB_ALLOW_REPLAY_POINTER),
+                         check(keyboard_, XCB_ALLOW_REPLAY_KEYBOARD)});
+    }
+}
+
+void X11InputWatchdog::hear(const xcb_generic_event_t& event)
+{
+    if ((event.response_type & 0x7f) != XCB_GE_GENERIC)
+        return;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != xinputOpcode_)
+        return;
+    Device* device = nullptr;
+    if (generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS)
+        device = &pointer_;
+    else if (generic.event_type == XCB_INPUT_RAW_KEY_PRESS)
+        device = &keyboard_;
+    if (!device)
+        return;
+    device->latestPress = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event).time;
+    device->heardAt = std::chrono::steady_clock::now();
+    device->pending = true;
+}
+
+std::chrono::milliseconds X11InputWatchdog::check(Device& device, std::uint8_t replayMode)
+{
+    if (!device.pending)
+        return idleCheck;
+    if (serverTimeReached(device.handled, device.latestPress)) {
+        device.pending = false;
+        return idleCheck;
+    }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - device.heardAt);
+    if (waited < longestFreeze)
+        return longestFreeze - waited;
+    device.pending = false;
+    // A press no grab of Vesk's froze (a key no chord holds) is let go as
+    // well: the server ignores the request then.
+    xcb_allow_events(connection_.xcb(), replayMode, XCB_CURRENT_TIME);
+    xcb_flush(connection_.xcb());
+    letGo_ = device.latestPress;
+    return idleCheck;
+}
+
+} // namespace vesk::platform

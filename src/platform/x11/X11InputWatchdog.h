@@ -1,0 +1,72 @@
+#pragma once
+
+#include "logging/VeskLogger.h"
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace vesk::platform {
+
+class X11Connection;
+
+// Keeps a busy or stuck main thread from freezing the desktop's input. The
+// taps' grabs are synchronous: at a grabbed click or chord the server freezes
+// the pointer or the keyboard until Vesk answers, and the main thread answers
+// only once it has read the event. A thread of this watchdog, on an X
+// connection of its own, hears every press as the server takes it (XInput 2
+// raw events, which no grab holds back). When the main thread has not handled
+// the latest press of a device within `longestFreeze`, the watchdog lets that
+// device go on through Vesk's connection (the frozen press is replayed to its
+// window, fail-open); a device that is not frozen ignores it. While
+// `setWatching(false)` (no grabs held) it listens to nothing.
+class X11InputWatchdog {
+public:
+    static constexpr std::chrono::milliseconds longestFreeze{500};
+
+    explicit X11InputWatchdog(X11Connection& connection);
+    ~X11InputWatchdog();
+    X11InputWatchdog(const X11InputWatchdog&) = delete;
+    X11InputWatchdog& operator=(const X11InputWatchdog&) = delete;
+
+    // Main thread.
+    void setWatching(bool watching);
+
+private:
+    // The latest press of one device: when the server took it, when the
+    // watchdog heard of it, and the server time up to which the main thread
+    // has handled presses of that device.
+    struct Device {
+        xcb_timestamp_t latestPress = 0;
+        std::chrono::steady_clock::time_point heardAt;
+        bool pending = false;
+        std::atomic<xcb_timestamp_t> handled{0};
+    };
+
+    void noteHandled(const xcb_generic_event_t& event);
+    void noteHandled(Device& device, xcb_timestamp_t press);
+    void selectRawPresses(bool select);
+    void run();
+    void hear(const xcb_generic_event_t& event);
+    // Lets the device go when its latest press waited too long; the time until the next check.
+    std::chrono::milliseconds check(Device& device, std::uint8_t replayMode);
+
+    X11Connection& connection_;
+    xcb_connection_t* own_ = nullptr;
+    std::uint8_t xinputOpcode_ = 0;
+    int handler_ = 0;
+    bool watching_ = false;
+    Device pointer_;
+    Device keyboard_;
+    // The latest press let go, for the main thread to say so once it reads it.
+    std::atomic<xcb_timestamp_t> letGo_{0};
+    bool letGoReported_ = false;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    VeskLogger logger_{QStringLiteral("X11EventTaps")};
+};
+
+} // namespace vesk::platform
