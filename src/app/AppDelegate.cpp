@@ -65,6 +65,19 @@ void AppDelegate::applicationWillTerminate()
     dependencies_.drainLog();
 }
 
+void AppDelegate::applicationEndsWithoutTermination()
+{
+    logger_.log(VeskLogLevel::warning, QStringLiteral("Vesk ends without its termination (its display went away?) — "
+                                                      "putting back the desktop's settings"));
+    dependencies_.sessionManager.storeEndOfSessionWithoutDisplay();
+    // Not the desktop isolation: its panels went with the display, and
+    // touching windows now may end the process on the spot; the next launch
+    // recovers what it keeps.
+    dependencies_.dockMissionControlFallback.emergencyRestore();
+    dependencies_.screenshotThumbnailSuppression.emergencyRestore();
+    dependencies_.drainLog();
+}
+
 bool AppDelegate::areSignalHandlersInstalled() const
 {
     return signalHandler_ && signalHandler_->isInstalled();

@@ -48,6 +48,10 @@ public:
     platform::TerminateReply applicationShouldTerminate();
     // The final safety reset; runs also when the request step did not.
     void applicationWillTerminate();
+    // The process ends without its termination (Qt ends it when the X server
+    // goes away): the desktop's settings need no display and go back, and the
+    // running session's end is stored.
+    void applicationEndsWithoutTermination();
     // Closing the main window leaves the application running.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
 

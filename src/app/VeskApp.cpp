@@ -46,8 +46,37 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <utility>
 
 namespace vesk {
+
+namespace {
+
+// The application launched in this process. When the X server goes away Qt
+// says so and ends the process with exit(), past all that the termination
+// runs: what needs no display is done as it says so, while all still lives.
+VeskApp* launchedApplication = nullptr;
+QtMessageHandler nextMessageHandler = nullptr;
+
+void watchForALostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
+        if (VeskApp* application = std::exchange(launchedApplication, nullptr))
+            application->endWithoutTermination();
+    }
+    if (nextMessageHandler)
+        nextMessageHandler(type, context, message);
+}
+
+void watchOnceForALostDisplay()
+{
+    [[maybe_unused]] static const bool watching = [] {
+        nextMessageHandler = qInstallMessageHandler(watchForALostDisplay);
+        return true;
+    }();
+}
+
+} // namespace
 
 VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
     : QObject(parent)
@@ -147,6 +176,8 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
 
 VeskApp::~VeskApp()
 {
+    if (launchedApplication == this)
+        launchedApplication = nullptr;
     instanceChannel_.reset();
     if (updateService_) {
         updateService_->setCanCheckForUpdatesChangedHandler({});
@@ -276,6 +307,8 @@ void VeskApp::launch()
 {
     mainWindow_->show();
     delegate_->applicationDidFinishLaunching();
+    launchedApplication = this;
+    watchOnceForALostDisplay();
     // This version has started: the one it replaced, if any, can go.
     if (ownFolder_)
         ownFolder_->removeOtherVersions();
@@ -324,6 +357,15 @@ std::unique_ptr<platform::FrameworkUpdater> VeskApp::makeFeedUpdater(platform::U
         [this] { return Localizer(defaultsStore_->interfaceLocale()); });
     feedUpdater_ = updater.get();
     return updater;
+}
+
+void VeskApp::endWithoutTermination()
+{
+    if (terminating_)
+        return;
+    terminating_ = true;
+    delegate_->applicationEndsWithoutTermination();
+    writeKeptSessionEnds();
 }
 
 void VeskApp::writeKeptSessionEnds()

@@ -128,6 +128,9 @@ public:
 
     // Shows the main window, then lets the delegate finish launching.
     void launch();
+    // The process ends without the termination having run (Qt ends it when
+    // the X server goes away): what needs no display is done all the same.
+    void endWithoutTermination();
     // A request to terminate (the quit command, the system's request).
     void requestTermination();
     bool isTerminated() const;

@@ -289,6 +289,14 @@ void SessionManager::recoverOrphanedSessions(const QDateTime& now)
     records_.recoverOrphanedSessions(now);
 }
 
+void SessionManager::storeEndOfSessionWithoutDisplay()
+{
+    if (!state_.isSessionActive)
+        return;
+    logger_.log(VeskLogLevel::warning, QStringLiteral("Display lost during a session — storing its end"));
+    records_.persistStop(vesk::endReason(SessionStopReason::appTerminate), clock_.now());
+}
+
 void SessionManager::deinitStop()
 {
     cancelPendingSessionWork();

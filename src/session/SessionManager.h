@@ -144,6 +144,9 @@ public:
     void stopSession(SessionStopReason reason, SessionExitAppDisposition disposition);
     // Closes store records an earlier run left active, at launch.
     void recoverOrphanedSessions(const QDateTime& now);
+    // The process ends without its display (the X server went away): nothing
+    // on screen can be stopped, but the running session's end is stored.
+    void storeEndOfSessionWithoutDisplay();
 
     // Countdown and the ways out other than the timer.
     QString remainingTimeText(const QDateTime& now) const override;

@@ -1,6 +1,7 @@
 #include "core/UserDefaults.h"
 #include "enforcement/DockMissionControlFallbackService.h"
 #include "enforcement/ScreenshotThumbnailSuppressionService.h"
+#include "X11TestServer.h"
 #include "platform/x11/GSettingsTool.h"
 
 #include <QDir>
@@ -141,6 +142,9 @@ public:
         if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(60000))
             ADD_FAILURE() << "the Vesk process did not end within 60 s";
     }
+
+    // Waits (bounded) until the process has ended by itself.
+    bool waitForEnd() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(60000); }
 
     // "launched", or empty when it ended before.
     QString greeting() const { return answers_.front(); }
@@ -327,6 +331,34 @@ INSTANTIATE_TEST_SUITE_P(Endings, GSettingsEndingTest,
                                            Ending{"QuitDuringTheSession", false, "terminate"},
                                            Ending{"SigtermDuringTheSession", false, "SIGTERM"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The X server goes away during a session (Qt ends the process at once):
+// the desktop's settings, which need no display, are put back on the way
+// out, and the session's end is stored.
+TEST_F(GSettingsProcessEndTest, TheDisplayGoingAwayDuringASessionPutsEveryKeyBackAndStoresItsEnd)
+{
+    if (const QString missing = X11TestServer::missingTools(X11WindowManager::none); !missing.isEmpty())
+        GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
+    X11TestServer server;
+    ASSERT_TRUE(server.start(1280, 800, X11WindowManager::none)) << server.error().toStdString();
+    Machine user = machine(QStringLiteral("display"));
+    user.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    user.environment.insert(QStringLiteral("DISPLAY"), server.display());
+    VeskProcess vesk(user);
+    ASSERT_EQ(vesk.send("start"), "started") << vesk.transcript().toStdString();
+    EXPECT_TRUE(user.hasBackup());
+
+    server.killServer();
+    ASSERT_TRUE(vesk.waitForEnd());
+    EXPECT_FALSE(vesk.endedNormally());
+    expectAsTheUserHadIt(user);
+    QProcess store;
+    store.start(QStringLiteral("sqlite3"), {QDir(user.dataFolder()).filePath(QStringLiteral("VeskData.store")),
+                                             QStringLiteral("SELECT endReason FROM FocusSession")});
+    ASSERT_TRUE(store.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(store.readAllStandardOutput()).trimmed(), QStringLiteral("appTerminate"))
+        << vesk.transcript().toStdString();
+}
 
 // A kill at a moment of a session's start or stop (see data/gsettings), or
 // with SIGKILL while the session runs (none); then, optionally, the next

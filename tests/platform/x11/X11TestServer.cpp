@@ -363,6 +363,12 @@ void X11TestServer::killWindowManager()
     windowManager_.waitForFinished(startTimeoutMs);
 }
 
+void X11TestServer::killServer()
+{
+    xvfb_.kill();
+    xvfb_.waitForFinished(startTimeoutMs);
+}
+
 bool X11TestServer::restartWindowManager()
 {
     killWindowManager();

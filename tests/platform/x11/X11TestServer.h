@@ -48,6 +48,8 @@ public:
     bool start(const Layout& layout, X11WindowManager manager = X11WindowManager::openbox);
     // Ends the window manager, as one that crashes goes.
     void killWindowManager();
+    // Ends the X server, as one that crashes goes: its clients lose their connections.
+    void killServer();
     // Starts the manager again (`--replace` where it has one), as a user
     // restarting it does; true once it manages windows.
     bool restartWindowManager();
