@@ -108,7 +108,7 @@ std::optional<std::map<QString, DockPreferenceBackupState>> DockMissionControlFa
     return std::get<std::map<QString, DockPreferenceBackupState>>(std::move(decoded));
 }
 
-void DockMissionControlFallbackService::writeValue(const DockPreferenceValue& value, const QString& key,
+bool DockMissionControlFallbackService::writeValue(const DockPreferenceValue& value, const QString& key,
                                                    const QString& reason)
 {
     const DockCommandResult result =
@@ -121,6 +121,7 @@ void DockMissionControlFallbackService::writeValue(const DockPreferenceValue& va
         logger_.log(VeskLogLevel::error, QStringLiteral("Defaults write (%1) failed: key=%2, stderr=%3")
                                              .arg(reason, key, result.standardError.trimmed()));
     }
+    return result.exitStatus == 0;
 }
 
 void DockMissionControlFallbackService::deleteValue(const QString& key, const QString& reason)
@@ -145,19 +146,35 @@ void DockMissionControlFallbackService::restartDock(const QString& reason)
     }
 }
 
-void DockMissionControlFallbackService::restoreFromBackup()
+bool DockMissionControlFallbackService::restoreFromBackup()
 {
     if (backupByKey_.empty())
         backupByKey_ = loadPersistedBackup().value_or(std::map<QString, DockPreferenceBackupState>());
+    bool restored = true;
     for (const ForcedPreference& entry : forcedDockPreferences()) {
         const auto it = backupByKey_.find(entry.key);
         if (it == backupByKey_.end())
             continue;
+        // A delete that fails finds the key gone already, most likely: only
+        // a value that could not be written back keeps the backup.
         if (it->second.isMissing())
             deleteValue(entry.key, QStringLiteral("restore"));
         else
-            writeValue(*it->second.existing, entry.key, QStringLiteral("restore"));
+            restored &= writeValue(*it->second.existing, entry.key, QStringLiteral("restore"));
     }
+    return restored;
+}
+
+void DockMissionControlFallbackService::clearBackupIfRestored(bool restored)
+{
+    if (restored) {
+        clearBackup();
+        return;
+    }
+    backupByKey_.clear();
+    isActive_ = false;
+    logger_.log(VeskLogLevel::warning,
+                QStringLiteral("Dock backup kept — some values could not be put back; the next launch tries again"));
 }
 
 void DockMissionControlFallbackService::clearBackup()
@@ -193,9 +210,9 @@ void DockMissionControlFallbackService::deactivate()
     if (!isActive_)
         return;
     logger_.log(VeskLogLevel::info, QStringLiteral("Deactivating Dock Mission Control fallback"));
-    restoreFromBackup();
+    const bool restored = restoreFromBackup();
     restartDock(QStringLiteral("fallback-deactivate"));
-    clearBackup();
+    clearBackupIfRestored(restored);
 }
 
 void DockMissionControlFallbackService::emergencyRestore()
@@ -203,9 +220,9 @@ void DockMissionControlFallbackService::emergencyRestore()
     if (!isActive_ && backupByKey_.empty() && !loadPersistedBackup())
         return;
     logger_.log(VeskLogLevel::warning, QStringLiteral("Emergency restore for Dock Mission Control fallback"));
-    restoreFromBackup();
+    const bool restored = restoreFromBackup();
     restartDock(QStringLiteral("fallback-emergency-restore"));
-    clearBackup();
+    clearBackupIfRestored(restored);
 }
 
 } // namespace vesk

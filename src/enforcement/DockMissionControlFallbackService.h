@@ -74,10 +74,13 @@ private:
     void captureBackup();
     void persistBackup();
     std::optional<std::map<QString, DockPreferenceBackupState>> loadPersistedBackup();
-    void writeValue(const DockPreferenceValue& value, const QString& key, const QString& reason);
+    bool writeValue(const DockPreferenceValue& value, const QString& key, const QString& reason);
     void deleteValue(const QString& key, const QString& reason);
     void restartDock(const QString& reason);
-    void restoreFromBackup();
+    // Whether every value went back.
+    bool restoreFromBackup();
+    // The backup goes once every value is back; else it stays for the next launch to try again.
+    void clearBackupIfRestored(bool restored);
     void clearBackup();
 
     std::unique_ptr<DockCommandRunning> commandRunner_;

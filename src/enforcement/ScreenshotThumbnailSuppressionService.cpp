@@ -117,7 +117,7 @@ void ScreenshotThumbnailSuppressionService::persistBackup()
     logger_.log(VeskLogLevel::debug, QStringLiteral("Persisted screenshot thumbnail backup"));
 }
 
-void ScreenshotThumbnailSuppressionService::writeValue(bool enabled)
+bool ScreenshotThumbnailSuppressionService::writeValue(bool enabled)
 {
     const DockCommandResult result = runDefaults(
         {QStringLiteral("write"), screencaptureDomain, thumbnailKey, QStringLiteral("-bool"), boolText(enabled)});
@@ -128,9 +128,10 @@ void ScreenshotThumbnailSuppressionService::writeValue(bool enabled)
         logger_.log(VeskLogLevel::error,
                     QStringLiteral("Failed to write screenshot thumbnail preference — stderr=") + result.standardError);
     }
+    return result.exitStatus == 0;
 }
 
-void ScreenshotThumbnailSuppressionService::writeSettings(const QString& text)
+bool ScreenshotThumbnailSuppressionService::writeSettings(const QString& text)
 {
     const DockCommandResult result = runDefaults({QStringLiteral("write"), screencaptureDomain, thumbnailKey, text});
     if (result.exitStatus == 0) {
@@ -139,24 +140,21 @@ void ScreenshotThumbnailSuppressionService::writeSettings(const QString& text)
         logger_.log(VeskLogLevel::error,
                     QStringLiteral("Failed to write screenshot thumbnail preference — stderr=") + result.standardError);
     }
+    return result.exitStatus == 0;
 }
 
-void ScreenshotThumbnailSuppressionService::restoreFromBackup()
+bool ScreenshotThumbnailSuppressionService::restoreFromBackup()
 {
     std::optional<BackupState> state = backupState_ ? backupState_ : loadPersistedBackup();
     if (!state) {
         logger_.log(VeskLogLevel::warning,
                     QStringLiteral("No screenshot thumbnail preference backup available during deactivate"));
-        return;
+        return true;
     }
-    if (state->value) {
-        writeValue(*state->value);
-        return;
-    }
-    if (state->settings) {
-        writeSettings(*state->settings);
-        return;
-    }
+    if (state->value)
+        return writeValue(*state->value);
+    if (state->settings)
+        return writeSettings(*state->settings);
     const DockCommandResult result = runDefaults({QStringLiteral("delete"), screencaptureDomain, thumbnailKey});
     if (result.exitStatus == 0) {
         logger_.log(VeskLogLevel::debug, QStringLiteral("Deleted temporary screenshot thumbnail preference"));
@@ -165,6 +163,20 @@ void ScreenshotThumbnailSuppressionService::restoreFromBackup()
                     QStringLiteral("Failed to delete temporary screenshot thumbnail preference — stderr=")
                         + result.standardError);
     }
+    // A delete that fails finds the preference gone already, most likely.
+    return true;
+}
+
+void ScreenshotThumbnailSuppressionService::clearBackupIfRestored(bool restored)
+{
+    if (restored) {
+        clearBackup();
+        return;
+    }
+    backupState_.reset();
+    isActive_ = false;
+    logger_.log(VeskLogLevel::warning, QStringLiteral("Screenshot thumbnail backup kept — the preference could not be "
+                                                      "put back; the next launch tries again"));
 }
 
 void ScreenshotThumbnailSuppressionService::clearBackup()
@@ -197,8 +209,7 @@ void ScreenshotThumbnailSuppressionService::deactivate()
 {
     if (!isActive_)
         return;
-    restoreFromBackup();
-    clearBackup();
+    clearBackupIfRestored(restoreFromBackup());
     logger_.log(VeskLogLevel::info, QStringLiteral("Screenshot floating thumbnail preference restored"));
 }
 
@@ -207,8 +218,7 @@ void ScreenshotThumbnailSuppressionService::emergencyRestore()
     if (!isActive_ && !backupState_ && !loadPersistedBackup())
         return;
     logger_.log(VeskLogLevel::warning, QStringLiteral("Emergency restore for screenshot thumbnail preference"));
-    restoreFromBackup();
-    clearBackup();
+    clearBackupIfRestored(restoreFromBackup());
 }
 
 } // namespace vesk

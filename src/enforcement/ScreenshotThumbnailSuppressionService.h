@@ -75,9 +75,12 @@ private:
     std::optional<BackupState> loadPersistedBackup();
     BackupState captureCurrentValue();
     void persistBackup();
-    void writeValue(bool enabled);
-    void writeSettings(const QString& text);
-    void restoreFromBackup();
+    bool writeValue(bool enabled);
+    bool writeSettings(const QString& text);
+    // Whether the preference went back.
+    bool restoreFromBackup();
+    // The backup goes once the preference is back; else it stays for the next launch to try again.
+    void clearBackupIfRestored(bool restored);
     void clearBackup();
     DockCommandResult runDefaults(const QStringList& arguments);
 

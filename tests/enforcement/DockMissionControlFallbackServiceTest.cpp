@@ -93,6 +93,22 @@ TEST_F(DockMissionControlFallbackServiceTest, AfterACrashTheNextLaunchRestoresFr
     EXPECT_TRUE(dockLog().isEmpty());
 }
 
+TEST_F(DockMissionControlFallbackServiceTest, ARestoreThatFailsKeepsTheBackupForTheNextLaunch)
+{
+    makeDockFallback()->activate(); // the process ends with the Dock changed
+    desktop->commandRunner().setLaunchFailure(QStringLiteral("launch path not accessible"));
+    auto failing = makeDockFallback();
+    failing->emergencyRestore();
+    EXPECT_FALSE(failing->isActive());
+    EXPECT_TRUE(defaults->objectExists(DockMissionControlFallbackService::backupDefaultsKey));
+    EXPECT_TRUE(dockLog().contains("Dock backup kept — some values could not be put back; the next launch tries again"));
+
+    desktop->commandRunner().setLaunchFailure(std::nullopt);
+    makeDockFallback()->emergencyRestore();
+    EXPECT_EQ(settingsReadBack().mid(0, 7), test::kUserSystemSettings.mid(0, 7));
+    EXPECT_FALSE(defaults->objectExists(DockMissionControlFallbackService::backupDefaultsKey));
+}
+
 TEST_F(DockMissionControlFallbackServiceTest, ASessionAfterACrashReusesTheBackupInsteadOfReadingTheForcedValues)
 {
     makeDockFallback()->activate();

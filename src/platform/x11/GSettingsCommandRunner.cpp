@@ -185,6 +185,11 @@ CommandResult GSettingsCommandRunner::writeBackup(const QString& domain, const Q
             return success();
         return failure(QStringLiteral("Value %1 is no GSettings backup of (%2, %3)").arg(text, domain, key));
     }
+    // Without the list of what is installed nothing can be put back: the
+    // backup must stay for a later try rather than count as written.
+    if (!listInstalledSchemas())
+        return failure(QStringLiteral("The installed GSettings schemas could not be listed; (%1, %2) was not put back")
+                           .arg(domain, key));
     const std::vector<GSettingsKey> known = GSettingsCounterpart::knownKeys(domain, key);
     std::map<GSettingsKey, QString> wanted;
     std::set<GSettingsKey> atDefault;
@@ -239,19 +244,26 @@ std::optional<GSettingsCounterpart> GSettingsCommandRunner::installedCounterpart
     return std::nullopt;
 }
 
-bool GSettingsCommandRunner::isInstalled(const GSettingsKey& key)
+// Asked once a session: a tool that cannot answer counts as nothing installed.
+bool GSettingsCommandRunner::listInstalledSchemas()
 {
     if (!schemas_) {
-        // Asked once a session: a tool that cannot answer counts as nothing installed.
         const GSettingsTool::Result listed = tool_->run({QStringLiteral("list-schemas")});
         if (!listed.ok) {
             logger_.log(VeskLogLevel::error,
                         QStringLiteral("The installed GSettings schemas could not be listed: ") + listed.error);
         }
+        schemasListed_ = listed.ok;
         const QStringList names =
             listed.ok ? listed.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
         schemas_ = std::set<QString>(names.begin(), names.end());
     }
+    return schemasListed_;
+}
+
+bool GSettingsCommandRunner::isInstalled(const GSettingsKey& key)
+{
+    listInstalledSchemas();
     if (!schemas_->contains(key.schema))
         return false;
     auto keys = keysBySchema_.find(key.schema);

@@ -70,6 +70,8 @@ private:
     // The family's counterpart with only the keys this desktop has; none
     // (and said once) when nothing of it is installed.
     std::optional<GSettingsCounterpart> installedCounterpart(const QString& domain, const QString& key);
+    // Whether the tool listed the installed schemas (asked once until forgotten).
+    bool listInstalledSchemas();
     bool isInstalled(const GSettingsKey& key);
     bool familyHasAnyInstalled();
     void reportNoCounterpart(const QString& domain, const QString& key);
@@ -85,6 +87,7 @@ private:
     GSettingsDesktopFamily family_;
     QString xdgCurrentDesktop_;
     std::optional<std::set<QString>> schemas_;
+    bool schemasListed_ = false;
     std::map<QString, std::set<QString>> keysBySchema_;
     std::map<QString, std::map<QString, QString>> defaultsBySchema_;
     std::set<QString> reportedKeys_;

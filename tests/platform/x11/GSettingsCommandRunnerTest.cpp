@@ -455,6 +455,41 @@ TEST_F(GSettingsCommandRunnerTest, ASessionStartAsksAgainWhatIsInstalled)
     }
 }
 
+// After a crash, a launch whose tool cannot say what is installed (D-Bus not
+// up yet at login) puts nothing back and keeps the backups: the launch after
+// it puts every key back.
+TEST_F(GSettingsCommandRunnerTest, ALaunchWhoseToolCannotListTheSchemasKeepsTheBackupsForTheNext)
+{
+    const QString program = folder.filePath(QStringLiteral("gsettings-failing-at-first"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nif [ -e \"$0.answers\" ]; then exec gsettings \"$@\"; fi\n"
+                 "echo 'Cannot autolaunch D-Bus without X11 $DISPLAY' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::map<QString, QString> before = snapshot();
+    {
+        auto crashed = runnerFor(QStringLiteral("GNOME"));
+        dockFallback(*crashed)->activate();
+        thumbnailSuppression(*crashed)->activate();
+    }
+    const std::map<QString, QString> changed = snapshot();
+    ASSERT_NE(changed, before);
+
+    for (const bool answers : {false, true}) {
+        if (answers) {
+            QFile file(program + QStringLiteral(".answers"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        GSettingsCommandRunner launch(std::make_unique<GSettingsTool>(environment, program), QStringLiteral("GNOME"));
+        dockFallback(launch)->emergencyRestore();
+        thumbnailSuppression(launch)->emergencyRestore();
+        EXPECT_EQ(snapshot(), answers ? before : changed) << "tool answers: " << answers;
+        EXPECT_EQ(defaults->objectExists(DockMissionControlFallbackService::backupDefaultsKey), !answers);
+        EXPECT_EQ(defaults->objectExists(ScreenshotThumbnailSuppressionService::backupDefaultsKey), !answers);
+    }
+}
+
 TEST(GSettingsToolTest, AToolThatDoesNotEndInTimeIsStoppedAndFails)
 {
     QTemporaryDir folder;
