@@ -121,7 +121,9 @@ std::vector<xcb_window_t> X11WindowControl::shownOf(const std::vector<xcb_window
         bool mapped = false;
         if (xcb_get_window_attributes_reply_t* reply =
                 xcb_get_window_attributes_reply(c, cookies[i].attributes, nullptr)) {
-            mapped = reply->map_state == XCB_MAP_STATE_VIEWABLE;
+            // Unviewable (mapped in a frame the manager unmaps for a moment,
+            // while it tiles or reparents) is not hidden.
+            mapped = reply->map_state != XCB_MAP_STATE_UNMAPPED;
             free(reply);
         }
         if (mapped && !iconic)
