@@ -201,6 +201,7 @@ TEST_F(RealDisplayTest, WithAnEwmhWindowManagerTheRealDesktopIsTheDefaultAndTheS
     QProcessEnvironment openboxEnvironment = environment;
     openboxEnvironment.insert("HOME", home_.path());
     openbox.setProcessEnvironment(openboxEnvironment);
+    openbox.setProcessChannelMode(QProcess::MergedChannels);
     openbox.start("openbox", QStringList());
     ASSERT_TRUE(openbox.waitForStarted());
     const bool managing = QTest::qWaitFor(
@@ -210,8 +211,8 @@ TEST_F(RealDisplayTest, WithAnEwmhWindowManagerTheRealDesktopIsTheDefaultAndTheS
             xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
             return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
         },
-        10000);
-    ASSERT_TRUE(managing) << "openbox did not name itself";
+        30000);
+    ASSERT_TRUE(managing) << "openbox did not name itself: " << openbox.readAll().toStdString();
 
     EXPECT_TRUE(logOfRun(environment, home_.filePath("logs-real"), {"--quit-after", "0"})
                     .contains("Desktop chosen — desktop=X11"));
