@@ -82,7 +82,11 @@ protected:
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + gtestFilter});
-        ASSERT_TRUE(child.waitForFinished(60000));
+        if (!child.waitForFinished(180000)) {
+            child.kill();
+            child.waitForFinished();
+            FAIL() << "the child did not end within 180 s: " << child.readAll().toStdString();
+        }
         const QString output = QString::fromUtf8(child.readAll());
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         const QString passed =

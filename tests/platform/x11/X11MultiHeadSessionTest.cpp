@@ -9,6 +9,7 @@
 #include "session/SessionManager.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,14 @@ namespace {
 const char* const sessionRootVariable = "VESK_X11_MULTIHEAD_ROOT";
 const char* const framebufferVariable = "VESK_X11_MULTIHEAD_FRAMEBUFFERS";
 const char* const headsVariable = "VESK_X11_MULTIHEAD_HEADS";
+
+// What one step of the run may take (a window coming up, the session
+// starting, the heads covered) on a loaded machine: a build with sanitizers
+// with many tests at once. Steps that go well end as soon as they hold.
+constexpr int stepTimeoutMs = 60000;
+// The whole run in its process, which reports its own failure well before:
+// its steps at most, its start and its end.
+constexpr int runTimeoutMs = 8 * stepTimeoutMs;
 
 const QString editorID = QStringLiteral("org.vesk.heads.Editor");
 constexpr QRgb editorColour = 0x30c040;
@@ -93,6 +103,45 @@ struct Expectation {
     QRgb colour;
 };
 
+// One of Vesk's shown top-level windows, where the server has it (the heads
+// are at scale 1: Qt's global coordinates are the root's pixels).
+struct ShownWindow {
+    QString title;
+    QRect frame;
+};
+
+std::vector<ShownWindow> shownWindows()
+{
+    std::vector<ShownWindow> shown;
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible())
+            shown.push_back({window->title(), window->frameGeometry()});
+    }
+    return shown;
+}
+
+std::string windowsText(const std::vector<ShownWindow>& windows)
+{
+    QString text;
+    for (const ShownWindow& window : windows)
+        text += QStringLiteral(" \"%1\" %2;").arg(window.title, rectText(window.frame));
+    return text.toStdString();
+}
+
+// Whether the screen shows anything but black within the rect: a bar draws
+// its card there, where the overlay alone would be black.
+bool showsSomething(const QImage& screen, const QRect& rect)
+{
+    const QRect inside = rect & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if ((screen.pixel(x, y) & 0xffffff) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 HeadCheck checkHead(const QImage& head, const std::vector<Expectation>& expectations)
 {
     HeadCheck check;
@@ -150,8 +199,15 @@ protected:
                     {"--class", "veskheadsother,VeskHeadsOther", "--title", "Other", "--geometry",
                      QStringLiteral("400x300+%1+%2").arg(heads[1].x() + 200).arg(heads[1].y() + 150), "--background",
                      colourText(otherColour)});
-        ASSERT_TRUE(other.waitForReadyRead(10000));
+        // Its window's id, on a line of its own once the window manager has taken the window in.
+        const QDeadlineTimer named(stepTimeoutMs);
+        while (!other.canReadLine() && !named.hasExpired()) {
+            if (!other.waitForReadyRead(int(named.remainingTime())))
+                break;
+        }
+        ASSERT_TRUE(other.canReadLine()) << "the other application named no window";
         otherWindow = other.readLine().trimmed().toUInt();
+        ASSERT_NE(otherWindow, xcb_window_t(XCB_WINDOW_NONE));
 
         desktop = X11Desktop::create(QStringLiteral("Vesk"));
         ASSERT_TRUE(desktop) << "no X11 desktop on " << qgetenv("DISPLAY").constData();
@@ -176,7 +232,7 @@ protected:
         other.waitForFinished();
     }
 
-    bool runUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+    bool runUntil(const std::function<bool()>& condition, int timeoutMs = stepTimeoutMs)
     {
         return runFramesUntil(scheduler, condition, timeoutMs);
     }
@@ -198,13 +254,14 @@ protected:
     std::vector<QRect> heads;
     QProcess other;
     xcb_window_t otherWindow = XCB_WINDOW_NONE;
+    // Where the other application's window is, as the cache last listed it.
     QRect otherRect;
     ManualScheduler scheduler;
     std::unique_ptr<X11Desktop> desktop;
     std::unique_ptr<VeskApp> app;
 };
 
-TEST_F(X11MultiHeadSessionRun, EveryHeadIsBlackButTheAllowedWindowsHole)
+TEST_F(X11MultiHeadSessionRun, EveryHeadIsBlackButTheAllowedWindowsHoleAndHasBarsOfItsOwn)
 {
     SessionManager& session = app->sessionManager();
     const std::optional<QUrl> editorURL = desktop->workspace().urlForApplication(editorID);
@@ -214,30 +271,53 @@ TEST_F(X11MultiHeadSessionRun, EveryHeadIsBlackButTheAllowedWindowsHole)
 
     // The middle of the editor shows through its hole, on whichever head the
     // window manager put it; the other application's window is black, and no
-    // head shows the root or that window anywhere.
+    // head shows the root or that window anywhere. Each head shows bars of
+    // the session's own (its apps bar at least): a window that is not the
+    // full-screen black, within the head, drawn there over the black.
     const QString folder = qEnvironmentVariable(framebufferVariable);
     QImage screen;
+    QRect editorRect;
     std::vector<HeadCheck> checks(heads.size());
+    std::vector<ShownWindow> shown;
+    std::vector<int> bars(heads.size());
     const bool covered = runUntil([&] {
-        const QRect editor = editorWindow()->clientGeometry;
+        const X11ManagedWindow* editor = editorWindow();
+        if (!editor)
+            return false;
+        editorRect = editor->clientGeometry;
+        if (const X11ManagedWindow* otherApplication = desktop->windowCache().window(otherWindow))
+            otherRect = otherApplication->clientGeometry;
         const std::vector<Expectation> expectations{
-            {QRect(editor.center() - QPoint(20, 20), QSize(40, 40)), editorColour}, {otherRect, 0x000000}};
+            {QRect(editorRect.center() - QPoint(20, 20), QSize(40, 40)), editorColour}, {otherRect, 0x000000}};
         screen = vesk::testing::readXvfbFramebuffer(folder, 0);
         if (screen.isNull())
             return false;
+        shown = shownWindows();
         for (std::size_t i = 0; i < heads.size(); ++i) {
             std::vector<Expectation> onHead;
             for (const Expectation& expectation : expectations)
                 onHead.push_back({expectation.rect.translated(-heads[i].topLeft()), expectation.colour});
             checks[i] = checkHead(head(screen, i), onHead);
+            bars[i] = int(std::count_if(shown.begin(), shown.end(), [&](const ShownWindow& window) {
+                return heads[i].contains(window.frame) && window.frame != heads[i]
+                       && showsSomething(screen, window.frame);
+            }));
         }
-        return std::all_of(checks.begin(), checks.end(), [](const HeadCheck& check) { return check.passes(); });
+        return std::all_of(checks.begin(), checks.end(), [](const HeadCheck& check) { return check.passes(); })
+               && std::all_of(bars.begin(), bars.end(), [](int count) { return count > 0; });
     });
     QDir().mkpath(QStringLiteral(VESK_GALLERY_DIR));
     screen.save(QStringLiteral(VESK_GALLERY_DIR "/x11-heads-%1.png").arg(qEnvironmentVariable("VESK_X11_LAYOUT")));
-    EXPECT_TRUE(covered) << "editor " << rectText(editorWindow()->clientGeometry).toStdString() << ", other "
-                         << rectText(otherRect).toStdString() << "; first head: " << checks[0].text()
-                         << "; second head: " << checks[1].text();
+    EXPECT_TRUE(covered) << "editor " << rectText(editorRect).toStdString() << ", other "
+                         << rectText(otherRect).toStdString() << "; first head: " << checks[0].text() << ", "
+                         << bars[0] << " bars; second head: " << checks[1].text() << ", " << bars[1]
+                         << " bars; Vesk's windows:" << windowsText(shown);
+    // Each of Vesk's windows belongs to one head: none, the full-screen black
+    // least of all, reaches over both.
+    shown = shownWindows();
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [&](const ShownWindow& window) {
+        return window.frame.intersects(heads[0]) && window.frame.intersects(heads[1]);
+    })) << "Vesk's windows:" << windowsText(shown);
 
     session.confirmManualExit(SessionExitAppDisposition::leaveOpen);
     EXPECT_TRUE(runUntil([&] { return !session.isSessionActive(); }));
@@ -284,8 +364,15 @@ TEST_P(X11MultiHeadSessionTest, RunsASessionOverBothHeads)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11MultiHeadSessionRun.*"});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    const bool finished = child.waitForFinished(runTimeoutMs);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    // What the run wrote is kept whatever became of it.
     const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(finished) << "the run did not end within " << runTimeoutMs / 1000 << " s:\n" << output.toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr int startTimeoutMs = 10000;
+// Bounds, not waits: each ends as soon as what it waits for has happened; a
+// loaded machine may take long to start a server or a window manager.
+constexpr int startTimeoutMs = 30000;
 // mutter and KWin bring up a compositor and a session bus's worth of services first.
 constexpr int managerStartTimeoutMs = 30000;
 
