@@ -296,6 +296,25 @@ protected:
     {
         return runner.run(defaultsTool, arguments);
     }
+
+    // A gsettings that fails as one does before D-Bus is up, until
+    // `startAnswering`; from then on it is the real one.
+    QString failingAtFirst() const
+    {
+        const QString program = folder.filePath(QStringLiteral("gsettings-failing-at-first"));
+        QFile script(program);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nif [ -e \"$0.answers\" ]; then exec gsettings \"$@\"; fi\n"
+                     "echo 'Cannot autolaunch D-Bus without X11 $DISPLAY' >&2\nexit 1\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return program;
+    }
+    static void startAnswering(const QString& program)
+    {
+        QFile answers(program + QStringLiteral(".answers"));
+        EXPECT_TRUE(answers.open(QIODevice::WriteOnly));
+    }
 };
 
 TEST_F(GSettingsCommandRunnerTest, EachKeyWithoutCounterpartIsLoggedOnce)
@@ -426,13 +445,7 @@ TEST_F(GSettingsCommandRunnerTest, WithoutTheToolNothingIsInstalledAndThatIsSaid
 // answers later: the next session changes the settings.
 TEST_F(GSettingsCommandRunnerTest, ASessionStartAsksAgainWhatIsInstalled)
 {
-    const QString program = folder.filePath(QStringLiteral("gsettings-failing-at-first"));
-    QFile script(program);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nif [ -e \"$0.answers\" ]; then exec gsettings \"$@\"; fi\n"
-                 "echo 'Cannot autolaunch D-Bus without X11 $DISPLAY' >&2\nexit 1\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program = failingAtFirst();
     const std::map<QString, QString> before = snapshot();
     GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(environment, program), QStringLiteral("GNOME"));
 
@@ -443,9 +456,7 @@ TEST_F(GSettingsCommandRunnerTest, ASessionStartAsksAgainWhatIsInstalled)
         dock->activate();
         thumbnails->activate();
         // Its start and its stop see the same answer, whatever the tool says meanwhile.
-        QFile answers(program + QStringLiteral(".answers"));
-        ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
-        answers.close();
+        startAnswering(program);
         const QString expected = session == 0 ? QStringLiteral("true") : QStringLiteral("false");
         EXPECT_EQ(value(interface, QStringLiteral("enable-hot-corners")), expected) << "session " << session;
         EXPECT_EQ(value(notifications, QStringLiteral("show-banners")), expected) << "session " << session;
@@ -460,13 +471,7 @@ TEST_F(GSettingsCommandRunnerTest, ASessionStartAsksAgainWhatIsInstalled)
 // it puts every key back.
 TEST_F(GSettingsCommandRunnerTest, ALaunchWhoseToolCannotListTheSchemasKeepsTheBackupsForTheNext)
 {
-    const QString program = folder.filePath(QStringLiteral("gsettings-failing-at-first"));
-    QFile script(program);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nif [ -e \"$0.answers\" ]; then exec gsettings \"$@\"; fi\n"
-                 "echo 'Cannot autolaunch D-Bus without X11 $DISPLAY' >&2\nexit 1\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program = failingAtFirst();
     const std::map<QString, QString> before = snapshot();
     {
         auto crashed = runnerFor(QStringLiteral("GNOME"));
@@ -477,10 +482,8 @@ TEST_F(GSettingsCommandRunnerTest, ALaunchWhoseToolCannotListTheSchemasKeepsTheB
     ASSERT_NE(changed, before);
 
     for (const bool answers : {false, true}) {
-        if (answers) {
-            QFile file(program + QStringLiteral(".answers"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
+        if (answers)
+            startAnswering(program);
         GSettingsCommandRunner launch(std::make_unique<GSettingsTool>(environment, program), QStringLiteral("GNOME"));
         dockFallback(launch)->emergencyRestore();
         thumbnailSuppression(launch)->emergencyRestore();
