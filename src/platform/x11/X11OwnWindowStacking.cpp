@@ -24,6 +24,7 @@ using TreeReply = std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter>;
 // More restacks than this within a second is a fight with another client.
 constexpr int restacksPerSecondOfAFight = 20;
 constexpr int compositorSettleMs = 1000;
+constexpr int raiseAgainMs = 300;
 
 TreeReply queryTree(xcb_connection_t* connection, xcb_window_t window)
 {
@@ -47,14 +48,20 @@ X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11O
     readMappedChildren();
     watchCompositorSelection();
     handlerID_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    raiseAgain_.setSingleShot(true);
+    raiseAgain_.setInterval(raiseAgainMs);
+    connect(&raiseAgain_, &QTimer::timeout, this, &X11OwnWindowStacking::raisePanels);
     connect(&connection_, &X11Connection::eventsDispatched, this, [this] {
         if (std::exchange(compositorCame_, false)) {
             showPanelsAnew();
             // And once it has settled: a compositor takes the selection before it looks at the windows.
             QTimer::singleShot(compositorSettleMs, this, [this] { showPanelsAnew(); });
         }
-        if (stackingChanged_)
-            keepOrder();
+        if (!stackingChanged_)
+            return;
+        if (foreignChange_ && compositorRuns_)
+            raiseAgain_.start();
+        keepOrder();
     });
 }
 
@@ -73,6 +80,9 @@ void X11OwnWindowStacking::watchCompositorSelection()
         return;
     compositorSelection_ = atom->atom;
     xfixesFirstEvent_ = xfixes->first_event;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, compositorSelection_), nullptr));
+    compositorRuns_ = owner && owner->owner != XCB_WINDOW_NONE;
     xcb_xfixes_select_selection_input(c, connection_.root(), compositorSelection_,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
 }
@@ -109,8 +119,10 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
     const xcb_window_t root = connection_.root();
     if (xfixesFirstEvent_ && (event.response_type & ~0x80) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto& selection = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
-        if (selection.selection == compositorSelection_ && selection.owner != XCB_WINDOW_NONE)
-            compositorCame_ = true;
+        if (selection.selection == compositorSelection_) {
+            compositorRuns_ = selection.owner != XCB_WINDOW_NONE;
+            compositorCame_ = compositorCame_ || compositorRuns_;
+        }
         return;
     }
     xcb_window_t moved = XCB_WINDOW_NONE;
@@ -224,14 +236,13 @@ void X11OwnWindowStacking::showPanelsAnew()
     stackingChanged_ = true;
 }
 
-bool X11OwnWindowStacking::keepOrder()
+void X11OwnWindowStacking::raisePanels()
 {
-    stackingChanged_ = false;
-    const bool foreign = std::exchange(foreignChange_, false);
-    const std::vector<xcb_window_t> children = mappedChildrenBottomToTop();
-    const std::vector<xcb_window_t> panels = panelsByLevel(children);
-    if (panels.size() <= children.size() && std::equal(panels.begin(), panels.end(), children.end() - panels.size()))
-        return false;
+    raise(panelsByLevel(mappedChildrenBottomToTop()));
+}
+
+void X11OwnWindowStacking::raise(const std::vector<xcb_window_t>& panels)
+{
     // Each to the top in turn: the highest level ends in front.
     for (xcb_window_t panel : panels) {
         const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
@@ -240,6 +251,17 @@ bool X11OwnWindowStacking::keepOrder()
                                                  .sequence);
     }
     connection_.flush();
+}
+
+bool X11OwnWindowStacking::keepOrder()
+{
+    stackingChanged_ = false;
+    const bool foreign = std::exchange(foreignChange_, false);
+    const std::vector<xcb_window_t> children = mappedChildrenBottomToTop();
+    const std::vector<xcb_window_t> panels = panelsByLevel(children);
+    if (panels.size() <= children.size() && std::equal(panels.begin(), panels.end(), children.end() - panels.size()))
+        return false;
+    raise(panels);
     if (foreign)
         noteRestack();
     return true;

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -25,7 +26,9 @@ class X11OwnWindows;
 // stays below the applications: a compositing manager paints every unmanaged
 // window above the managed ones.) Works only on Qt's own connection, where
 // the panels are windows of the server. When a compositing manager comes, the
-// panels are shown anew for it.
+// panels are shown anew for it; while one runs, they are raised once more a
+// moment after another window came or moved (mutter may paint an unmanaged
+// popup above them for a while though the server stacks it below).
 class X11OwnWindowStacking final : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +45,8 @@ private:
     std::vector<xcb_window_t> panelsByLevel(const std::vector<xcb_window_t>& children) const;
     void watchCompositorSelection();
     void showPanelsAnew();
+    void raisePanels();
+    void raise(const std::vector<xcb_window_t>& panels);
     void noteRestack();
 
     X11Connection& connection_;
@@ -52,6 +57,8 @@ private:
     std::uint8_t xfixesFirstEvent_ = 0;
     // A compositing manager took the screen since the last batch of events.
     bool compositorCame_ = false;
+    bool compositorRuns_ = false;
+    QTimer raiseAgain_;
     // A window of the screen was mapped or restacked since the last check.
     bool stackingChanged_ = false;
     // And not only one of Vesk's own.
