@@ -16,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -28,10 +29,13 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace vesk::platform::testing {
 namespace {
@@ -64,8 +68,14 @@ class RootScreen {
 public:
     RootScreen() : connection_(xcb_connect(nullptr, nullptr))
     {
-        if (!xcb_connection_has_error(connection_))
-            screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        if (xcb_connection_has_error(connection_))
+            return;
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        // The root's properties are followed from here on (a change a
+        // poll would miss is counted).
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, screen_->root, XCB_CW_EVENT_MASK, &mask);
+        syncWithServer();
     }
     ~RootScreen() { xcb_disconnect(connection_); }
     RootScreen(const RootScreen&) = delete;
@@ -102,6 +112,126 @@ public:
         syncWithServer();
     }
 
+    // A request to the window manager on the root, as a pager, a panel or a
+    // program sends it (`wmctrl`, `xdotool`) about `window`, the root by default.
+    void ask(const char* type, std::array<std::uint32_t, 5> data, xcb_window_t window = XCB_WINDOW_NONE)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window == XCB_WINDOW_NONE ? screen_->root : window;
+        message.type = atom(type);
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(connection_, 0, screen_->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        syncWithServer();
+    }
+
+    // A CARDINAL of the root (`_NET_CURRENT_DESKTOP`); none when it is not set.
+    std::optional<std::uint32_t> rootCardinal(const char* name)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, screen_->root, atom(name), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        std::optional<std::uint32_t> value;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+            value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    }
+
+    // Whether the window manager says it supports the hint (`_NET_SUPPORTED`).
+    bool supports(const char* hint)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, screen_->root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
+            nullptr);
+        bool supported = false;
+        if (reply && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            supported = std::find(atoms, atoms + xcb_get_property_value_length(reply) / 4, atom(hint))
+                        != atoms + xcb_get_property_value_length(reply) / 4;
+        }
+        std::free(reply);
+        return supported;
+    }
+
+    // Whether the window is mapped and so are all its ancestors.
+    bool isViewable(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return viewable;
+    }
+
+    // The window that has the keyboard (X's input focus).
+    xcb_window_t inputFocus()
+    {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return focus;
+    }
+
+    // Whether `window` is `ancestor` or lies inside it.
+    bool isWithin(xcb_window_t window, xcb_window_t ancestor)
+    {
+        while (window != XCB_WINDOW_NONE && window != screen_->root) {
+            if (window == ancestor)
+                return true;
+            window = parent(window);
+        }
+        return false;
+    }
+
+    // Whether the top-level window holding `window` (its frame) is stacked
+    // below `above`, a top-level window.
+    bool isStackedBelow(xcb_window_t window, xcb_window_t above)
+    {
+        while (window != XCB_WINDOW_NONE && parent(window) != screen_->root)
+            window = parent(window);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, screen_->root), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const xcb_window_t* end = children + xcb_query_tree_children_length(tree);
+        const xcb_window_t* at = std::find(children, end, window);
+        const bool below = at != end && std::find(at, end, above) != end;
+        std::free(tree);
+        return below;
+    }
+
+    // Counts, from here on, each time one of these windows is unmapped.
+    void followUnmaps(const std::vector<xcb_window_t>& windows)
+    {
+        for (const xcb_window_t window : windows) {
+            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+        }
+        syncWithServer();
+        readEvents();
+        unmaps_ = 0;
+    }
+    // How often the windows followed were unmapped.
+    int unmaps()
+    {
+        readEvents();
+        return unmaps_;
+    }
+
+    // How often a root property was changed (written, even to the same value) since the last call.
+    int takeChanges(const char* property)
+    {
+        readEvents();
+        return std::exchange(changes_[atom(property)], 0);
+    }
+
     // The windows the window manager manages (`_NET_CLIENT_LIST`).
     std::vector<xcb_window_t> managedWindows()
     {
@@ -133,8 +263,41 @@ private:
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
 
+    xcb_window_t parent(xcb_window_t window)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        const xcb_window_t result = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        return result;
+    }
+
+    void readEvents()
+    {
+        syncWithServer();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
+            note(event);
+    }
+
+    // Counts the event and frees it.
+    void note(xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY:
+            ++changes_[reinterpret_cast<xcb_property_notify_event_t*>(event)->atom];
+            break;
+        case XCB_UNMAP_NOTIFY:
+            ++unmaps_;
+            break;
+        default:
+            break;
+        }
+        std::free(event);
+    }
+
     xcb_connection_t* connection_;
     xcb_screen_t* screen_ = nullptr;
+    std::map<xcb_atom_t, int> changes_;
+    int unmaps_ = 0;
 };
 
 std::string rectText(const QRect& rect)
@@ -201,7 +364,7 @@ protected:
                 ::kill(pid_t(*window->pid), SIGTERM);
         }
         desktop.reset();
-        for (QProcess* client : {&chat, &popup, &closable, &untied}) {
+        for (QProcess* client : {&chat, &popup, &closable, &untied, &stray}) {
             client->kill();
             client->waitForFinished();
         }
@@ -227,16 +390,38 @@ protected:
     const X11ManagedWindow* editorWindow() const { return windowOfClass(QStringLiteral("VeskE2EEditor")); }
 
     // Vesk's shown windows but the full-screen black ones (overlay, backing,
-    // desktop panels), in root pixels (one display at scale 1).
-    static std::vector<QRect> veskPanels()
+    // desktop panels): its bars, the HUD, the main window when it shows.
+    static std::vector<QWindow*> veskBars()
     {
-        std::vector<QRect> panels;
+        std::vector<QWindow*> bars;
         const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (window->isVisible() && window->frameGeometry() != screenRect)
-                panels.push_back(window->frameGeometry());
+                bars.push_back(window);
         }
+        return bars;
+    }
+    // Where they are, in root pixels (one display at scale 1).
+    static std::vector<QRect> veskPanels()
+    {
+        std::vector<QRect> panels;
+        for (QWindow* window : veskBars())
+            panels.push_back(window->frameGeometry());
         return panels;
+    }
+    static std::vector<xcb_window_t> nativeWindows(const std::vector<QWindow*>& windows)
+    {
+        std::vector<xcb_window_t> native;
+        for (QWindow* window : windows)
+            native.push_back(xcb_window_t(window->winId()));
+        return native;
+    }
+    // Whether the windows are shown, for Qt and on the server.
+    bool showing(const std::vector<QWindow*>& windows)
+    {
+        return std::all_of(windows.begin(), windows.end(), [&](QWindow* window) {
+            return window->isVisible() && screen->isViewable(xcb_window_t(window->winId()));
+        });
     }
 
     // Pixels outside Vesk's panels, inside `inside` (shrunk by a margin for
@@ -316,6 +501,9 @@ protected:
     {
         QImage shot;
         WrongPixels wrong;
+        // The screen is read a few times a second: reading it at every frame
+        // would slow the session's time down to a fraction of the real one.
+        QElapsedTimer sinceShot;
         const bool shows = runUntil([&] {
             std::vector<Shown> shown;
             for (const auto& [className, colour] : {std::pair(QStringLiteral("VeskE2EEditor"), editorColour),
@@ -327,6 +515,9 @@ protected:
                 const QRect hole = window->bounds().marginsRemoved(QMargins(inset, inset, inset, inset));
                 shown.push_back({window->clientGeometry & hole, colour, hole});
             }
+            if (sinceShot.isValid() && sinceShot.elapsed() < 100)
+                return false;
+            sinceShot.start();
             shot = RootScreen::grab();
             wrong = wrongPixels(shot, shown, 0x000000);
             return wrong.count == 0;
@@ -379,6 +570,7 @@ protected:
     QProcess popup;
     QProcess closable;
     QProcess untied;
+    QProcess stray;
     xcb_window_t chatWindow = XCB_WINDOW_NONE;
     ManualScheduler scheduler;
     std::unique_ptr<X11Desktop> desktop;
@@ -473,33 +665,94 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-popup"));
 
     // A window Vesk cannot tie to a process (no _NET_WM_PID, as Xt programs
-    // and programs over `ssh -X` map them) comes up over the editor: it is
+    // and programs over `ssh -X` map them) comes up over the editor and asks
+    // for the focus itself, as a program brings its window forward: it is
     // kept out of sight like a program not allowed, and the keys stay with
     // the allowed programs.
     const QRect over = editorWindow()->clientGeometry;
-    untied.start(QStringLiteral(VESK_X11_TEST_CLIENT),
-                 {"--pid", "0", "--class", "xlogo,XLogo", "--title", "Untied", "--background", "ff00ff", "--geometry",
-                  QStringLiteral("%1x%2+%3+%4")
-                      .arg(over.width() / 2)
-                      .arg(over.height() / 2)
-                      .arg(over.x() + over.width() / 4)
-                      .arg(over.y() + over.height() / 4)});
+    const QString overTheEditor = QStringLiteral("%1x%2+%3+%4")
+                                      .arg(over.width() / 2)
+                                      .arg(over.height() / 2)
+                                      .arg(over.x() + over.width() / 4)
+                                      .arg(over.y() + over.height() / 4);
+    untied.start(QStringLiteral(VESK_X11_TEST_CLIENT), {"--pid", "0", "--class", "xlogo,XLogo", "--title", "Untied",
+                                                        "--background", "ff00ff", "--geometry", overTheEditor});
     ASSERT_TRUE(untied.waitForReadyRead(10000));
     const xcb_window_t untiedWindow = untied.readLine().trimmed().toUInt();
     ASSERT_TRUE(runUntil([&] {
         const X11ManagedWindow* window = desktop->windowCache().window(untiedWindow);
-        return window && window->mapped;
+        return window && (window->mapped || window->hidden);
     }));
+    screen->ask("_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, XCB_WINDOW_NONE}, untiedWindow);
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-untied"));
     const auto allowedHasTheFocus = [&] {
         const X11ManagedWindow* active = desktop->windowCache().window(desktop->windowCache().activeWindow());
-        return !active || active->className == QStringLiteral("VeskE2EEditor")
-               || active->className == QStringLiteral("VeskE2ENotes");
+        return active
+               && (active->className == QStringLiteral("VeskE2EEditor")
+                   || active->className == QStringLiteral("VeskE2ENotes"))
+               && screen->isWithin(screen->inputFocus(), active->id);
     };
-    EXPECT_TRUE(runUntil(allowedHasTheFocus));
+    EXPECT_TRUE(runUntil(allowedHasTheFocus))
+        << "active " << desktop->windowCache().activeWindow() << ", focus " << screen->inputFocus();
     untied.kill();
     untied.waitForFinished();
     ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(untiedWindow) == nullptr; }));
+
+    // A window of a program of this machine that no installed application
+    // names comes up over the editor: a program not allowed, it is hidden
+    // (under i3, which hides no window, it stays under the overlay).
+    stray.start(QStringLiteral(VESK_X11_TEST_CLIENT),
+                {"--class", "stray,Stray", "--title", "Stray", "--background", "ffff00", "--geometry", overTheEditor});
+    ASSERT_TRUE(stray.waitForReadyRead(10000));
+    const xcb_window_t strayWindow = stray.readLine().trimmed().toUInt();
+    ASSERT_TRUE(runUntil([&] {
+        const X11ManagedWindow* window = desktop->windowCache().window(strayWindow);
+        return window && window->pid && (window->mapped || window->hidden);
+    }));
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-stray"));
+    const auto strayOutOfSight = [&] {
+        const X11ManagedWindow* window = desktop->windowCache().window(strayWindow);
+        if (!window)
+            return false;
+        if (!tiles)
+            return window->hidden;
+        const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
+        const QList<QWindow*> own = QGuiApplication::topLevelWindows();
+        return std::any_of(own.begin(), own.end(), [&](QWindow* overlay) {
+            return overlay->isVisible() && overlay->frameGeometry() == screenRect
+                   && screen->isStackedBelow(strayWindow, xcb_window_t(overlay->winId()));
+        });
+    };
+    EXPECT_TRUE(runUntil(strayOutOfSight));
+    stray.kill();
+    stray.waitForFinished();
+    ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(strayWindow) == nullptr; }));
+
+    // Vesk's bars stay up through a desktop switch: none is unmapped, even
+    // for a moment.
+    const std::vector<QWindow*> bars = veskBars();
+    ASSERT_FALSE(bars.empty());
+    screen->followUnmaps(nativeWindows(bars));
+
+    // A switch to another desktop, as a pager or `xdotool set_desktop`
+    // asks for it: taken back to the session's desktop, the allowed windows
+    // show again.
+    const std::optional<std::uint32_t> heldDesktop = screen->rootCardinal("_NET_CURRENT_DESKTOP");
+    const std::optional<std::uint32_t> desktopCount = screen->rootCardinal("_NET_NUMBER_OF_DESKTOPS");
+    ASSERT_TRUE(heldDesktop && desktopCount && *desktopCount >= 2);
+    screen->takeChanges("_NET_CURRENT_DESKTOP");
+    screen->ask("_NET_CURRENT_DESKTOP", {(*heldDesktop + 1) % *desktopCount, XCB_CURRENT_TIME});
+    int switches = 0;
+    bool barsShown = true;
+    EXPECT_TRUE(runUntil([&] {
+        barsShown = barsShown && showing(bars);
+        switches += screen->takeChanges("_NET_CURRENT_DESKTOP");
+        return switches >= 2 && screen->rootCardinal("_NET_CURRENT_DESKTOP") == heldDesktop;
+    })) << switches << " switches, on desktop " << screen->rootCardinal("_NET_CURRENT_DESKTOP").value_or(99);
+    EXPECT_TRUE(session.isSessionActive());
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-desktop-switched"));
+    EXPECT_TRUE(barsShown && showing(bars));
+    EXPECT_EQ(screen->unmaps(), 0) << "a bar was unmapped";
 
     // The window manager goes and comes back (a crash and a restart, or a
     // new instance that replaces it): it restacks every window, and the
