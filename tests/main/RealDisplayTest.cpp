@@ -204,15 +204,25 @@ TEST_F(RealDisplayTest, WithAnEwmhWindowManagerTheRealDesktopIsTheDefaultAndTheS
     openbox.setProcessChannelMode(QProcess::MergedChannels);
     openbox.start("openbox", QStringList());
     ASSERT_TRUE(openbox.waitForStarted());
+    // An openbox that could not take the display on a loaded machine is started again (twice at most).
+    QString openboxOutput;
+    int openboxStarts = 1;
     const bool managing = QTest::qWaitFor(
         [&] {
+            if (openbox.state() == QProcess::NotRunning && openboxStarts < 3) {
+                openboxOutput += QString::fromLocal8Bit(openbox.readAll());
+                openbox.start("openbox", QStringList());
+                ++openboxStarts;
+            }
             QProcess xprop;
             xprop.setProcessEnvironment(environment);
             xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
             return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
         },
         30000);
-    ASSERT_TRUE(managing) << "openbox did not name itself: " << openbox.readAll().toStdString();
+    ASSERT_TRUE(managing) << "openbox did not name itself, started " << openboxStarts << " times: "
+                          << (openboxOutput + QString::fromLocal8Bit(openbox.readAll())).toStdString()
+                          << "; the X server " << (server_.isRunning() ? "runs" : "has ended");
 
     EXPECT_TRUE(logOfRun(environment, home_.filePath("logs-real"), {"--quit-after", "0"})
                     .contains("Desktop chosen — desktop=X11"));

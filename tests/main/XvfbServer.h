@@ -30,6 +30,7 @@ public:
     }
     // ":N".
     const QString& display() const { return display_; }
+    bool isRunning() const { return server_.state() == QProcess::Running; }
     const QString& framebufferFolder() const { return framebufferFolder_; }
 
     // Runs xdotool with the arguments ("mousemove 10 20 click 1"), keeping

@@ -23,6 +23,13 @@ bool serverTimeReached(xcb_timestamp_t reached, xcb_timestamp_t time)
 
 } // namespace
 
+std::chrono::milliseconds X11InputWatchdog::longestFreeze()
+{
+    bool valid = false;
+    const int configured = qEnvironmentVariableIntValue("VESK_INPUT_FAIL_OPEN_MS", &valid);
+    return std::chrono::milliseconds(valid && configured >= 100 && configured <= 10000 ? configured : 500);
+}
+
 X11InputWatchdog::X11InputWatchdog(X11Connection& connection)
     : connection_(connection)
 {
@@ -102,7 +109,7 @@ void X11InputWatchdog::noteHandled(Device& device, xcb_timestamp_t press)
     logger_.log(VeskLogLevel::warning,
                 QStringLiteral("Input waited longer than %1 ms for Vesk's main thread — it went on to its window "
                                "(fail-open)")
-                    .arg(longestFreeze.count()));
+                    .arg(longestFreeze_.count()));
 }
 
 void X11InputWatchdog::run()
@@ -149,8 +156,8 @@ std::chrono::milliseconds X11InputWatchdog::check(Device& device, std::uint8_t r
     }
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - device.heardAt);
-    if (waited < longestFreeze)
-        return longestFreeze - waited;
+    if (waited < longestFreeze_)
+        return longestFreeze_ - waited;
     device.pending = false;
     // A press no grab of Vesk's froze (a key no chord holds) is let go as
     // well: the server ignores the request then.

@@ -19,13 +19,15 @@ class X11Connection;
 // only once it has read the event. A thread of this watchdog, on an X
 // connection of its own, hears every press as the server takes it (XInput 2
 // raw events, which no grab holds back). When the main thread has not handled
-// the latest press of a device within `longestFreeze`, the watchdog lets that
+// the latest press of a device within `longestFreeze()`, the watchdog lets that
 // device go on through Vesk's connection (the frozen press is replayed to its
 // window, fail-open); a device that is not frozen ignores it. While
 // `setWatching(false)` (no grabs held) it listens to nothing.
 class X11InputWatchdog {
 public:
-    static constexpr std::chrono::milliseconds longestFreeze{500};
+    // Half a second, or what VESK_INPUT_FAIL_OPEN_MS says (100 to 10000): a
+    // machine as loaded as a test run under sanitizers may want longer.
+    static std::chrono::milliseconds longestFreeze();
 
     explicit X11InputWatchdog(X11Connection& connection);
     ~X11InputWatchdog();
@@ -55,6 +57,7 @@ private:
     std::chrono::milliseconds check(Device& device, std::uint8_t replayMode);
 
     X11Connection& connection_;
+    const std::chrono::milliseconds longestFreeze_ = longestFreeze();
     xcb_connection_t* own_ = nullptr;
     std::uint8_t xinputOpcode_ = 0;
     int handler_ = 0;

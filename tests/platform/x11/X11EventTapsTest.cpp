@@ -245,7 +245,7 @@ TEST_F(X11EventTapsTest, APressTheTapsDoNotDecideInTimeGoesToItsWindow)
     ASSERT_TRUE(clickHeard(heard, point));
     EXPECT_EQ(logOf("beneath").count("button "), 2) << logOf("beneath").toStdString();
     EXPECT_EQ(log.messages("X11EventTaps").size(), 1);
-    EXPECT_TRUE(log.contains("waited longer than 500 ms for Vesk's main thread"));
+    EXPECT_TRUE(log.contains("ms for Vesk's main thread — it went on to its window (fail-open)"));
 }
 
 TEST_F(X11EventTapsTest, AButtonAnotherClientGrabsWithSomeModifiersIsLeftToItAndSaidOnce)

@@ -12,6 +12,7 @@
 #include "platform/VirtualKeyCodes.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11EventTaps.h"
+#include "platform/x11/X11InputWatchdog.h"
 #include "platform/x11/X11KeyTap.h"
 
 #include <QElapsedTimer>
@@ -298,7 +299,7 @@ TEST_F(X11KeyTapTest, SwitchingChordsDoNothingDuringASessionAndWorkAgainAfterIt)
 
 // A main thread that is busy (a long paint, a settings command) reads no
 // input: a click and a chord the session's taps would swallow still reach
-// their window within about half a second, long before the thread is back.
+// their window once the watchdog's time is up, long before the thread is back.
 TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
 {
     ASSERT_TRUE(server.setWindowManagerConfig(configWithout(switchingChords)));
@@ -314,14 +315,17 @@ TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
     const QPoint centre = windowOf(window).clientGeometry.center();
     const QString tab = keycodeText(tabKeysym);
 
-    // Another thread clicks into the window and presses Alt+Tab while this
-    // one sleeps, and times how long each took to arrive.
+    // Another thread clicks into the window, and once the click has arrived
+    // presses Alt+Tab, while this one sleeps (longer than the watchdog waits
+    // for both), and times how long each took to arrive.
+    const std::chrono::milliseconds watchdog = X11InputWatchdog::longestFreeze();
+    const std::chrono::milliseconds busyTime = 2 * watchdog + std::chrono::seconds(2);
     const auto arrival = [&](const QStringList& xdotool, const std::function<bool()>& arrived) {
         QElapsedTimer sent;
         if (!server.runTool(QStringLiteral("xdotool"), xdotool))
             return std::optional<qint64>();
         sent.start();
-        while (!arrived() && sent.elapsed() < 2500)
+        while (!arrived() && sent.elapsed() < watchdog.count() + 1000)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return arrived() ? std::optional(sent.elapsed()) : std::nullopt;
     };
@@ -334,20 +338,22 @@ TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
                              [&] { return logOf().contains(QStringLiteral("button 1")); });
         chordAfter = arrival({"key", "alt+Tab"}, [&] { return clientKeys().contains(tab); });
     });
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(busyTime);
     const qint64 busyFor = busy.elapsed();
     user.join();
 
-    EXPECT_TRUE(clickAfter && *clickAfter < busyFor - 1000) << "the click arrived after " << clickAfter.value_or(-1)
+    EXPECT_TRUE(clickAfter && *clickAfter < watchdog.count() + 1000) << "the click arrived after " << clickAfter.value_or(-1)
                                                              << " ms of a main thread busy for " << busyFor << " ms";
-    EXPECT_TRUE(chordAfter && *chordAfter < busyFor - 1000) << "the chord arrived after " << chordAfter.value_or(-1)
+    EXPECT_TRUE(chordAfter && *chordAfter < watchdog.count() + 1000) << "the chord arrived after " << chordAfter.value_or(-1)
                                                              << " ms of a main thread busy for " << busyFor << " ms";
     std::printf("A click arrived after %lld ms, a chord after %lld ms, of a main thread busy for %lld ms\n",
                 static_cast<long long>(clickAfter.value_or(-1)), static_cast<long long>(chordAfter.value_or(-1)),
                 static_cast<long long>(busyFor));
     EXPECT_TRUE(waitFor([&] {
-        return logs.messages(QStringLiteral("X11EventTaps")).filter(QStringLiteral("waited longer than 500 ms for "
-                                                                                   "Vesk's main thread")).size() == 1;
+        return logs.messages(QStringLiteral("X11EventTaps"))
+                   .filter(QStringLiteral("ms for Vesk's main thread — it went on to its window (fail-open)"))
+                   .size()
+               == 1;
     }));
 }
 
