@@ -318,14 +318,7 @@ TEST_P(X11LaunchPromptTest, RunsTheLaunchPromptOfTheApplicationOnTheTestServer)
     QProcessEnvironment environment = sessionChildEnvironment(server, QDir(folder.path()));
     environment.insert(QString::fromLatin1(launchRootVariable), folder.path());
     environment.insert(QStringLiteral("VESK_X11_WINDOW_MANAGER"), X11TestServer::name(manager));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11LaunchPromptRun.*"});
-    ASSERT_TRUE(child.waitForFinished(240000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.toStdString();
+    runTestChild(environment, QStringLiteral("X11LaunchPromptRun.*"), 2, 240000);
 }
 
 // Under i3 the test's click into the allowed window does not reach it on this

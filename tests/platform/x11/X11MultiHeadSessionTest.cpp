@@ -360,21 +360,7 @@ TEST_P(X11MultiHeadSessionTest, RunsASessionOverBothHeads)
     environment.insert(QString::fromLatin1(framebufferVariable), server.framebufferFolder());
     environment.insert(QString::fromLatin1(headsVariable), rectText(heads[0]) + u';' + rectText(heads[1]));
     environment.insert(QStringLiteral("VESK_X11_LAYOUT"), QString::fromLatin1(layout.name));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11MultiHeadSessionRun.*"});
-    const bool finished = child.waitForFinished(runTimeoutMs);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    // What the run wrote is kept whatever became of it.
-    const QString output = QString::fromUtf8(child.readAll());
-    ASSERT_TRUE(finished) << "the run did not end within " << runTimeoutMs / 1000 << " s:\n" << output.toStdString();
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    runTestChild(environment, QStringLiteral("X11MultiHeadSessionRun.*"), 1, runTimeoutMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, X11MultiHeadSessionTest, ::testing::ValuesIn(headsLayouts),

@@ -6,8 +6,10 @@
 #include "session/SchedulerSessionTimerFactory.h"
 #include "X11TestServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTest>
@@ -71,6 +73,28 @@ inline QProcessEnvironment sessionChildEnvironment(const X11TestServer& server, 
     environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));
     environment.insert(QStringLiteral("VESK_LOGS_DIR"), folder.filePath(QStringLiteral("logs")));
     return environment;
+}
+
+// Runs the tests `gtestFilter` names in a child of this test executable with
+// that environment and expects `passed` of them to pass; what the child
+// wrote is shown on any failure, a child that did not end in time included.
+inline void runTestChild(const QProcessEnvironment& environment, const QString& gtestFilter, int passed, int timeoutMs)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
+    const bool finished = child.waitForFinished(timeoutMs);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(finished) << "the run did not end within " << timeoutMs / 1000 << " s:\n" << output.toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] %1 test%2").arg(passed).arg(passed == 1 ? "" : "s")))
+        << output.toStdString();
 }
 
 // Turns of the event loop, each with a frame of the session's time, until
