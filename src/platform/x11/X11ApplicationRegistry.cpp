@@ -359,10 +359,11 @@ bool X11ApplicationRegistry::iconify(const std::vector<xcb_window_t>& windows)
     for (const xcb_window_t id : asked)
         control_.minimize(id);
     std::vector<xcb_window_t> shown = awaitIconified(asked);
+    // A manager that iconifies does so for every window it is asked about
+    // (a window it does iconify later proves it does after all).
     if (!shown.empty()) {
         unansweredIconifies_.insert(shown.begin(), shown.end());
-        if (shown.size() == asked.size())
-            noticeRefusedIconify();
+        noticeRefusedIconify();
     }
     if (!refused.empty()) {
         const std::vector<xcb_window_t> stillShown = control_.shownOf(refused);

@@ -386,7 +386,9 @@ TEST_F(X11KeyTapTest, ChordsTheWindowManagerLetsGoOfAreTakenForTheSessionAndGive
     EXPECT_FALSE(grabbed().contains(QStringLiteral("Ctrl+Alt+Right")));
     ASSERT_TRUE(server.reconfigureWindowManager());
     ASSERT_TRUE(waitFor([&] { return windowManagerTheme(*connection) == QLatin1String(unboundTheme); }));
-    ASSERT_TRUE(healthChecksUntil([&] { return grabbed().contains(QStringLiteral("Ctrl+Alt+Right")); }));
+    ASSERT_TRUE(healthChecksUntil([&] {
+        return grabbed().contains(QStringLiteral("Ctrl+Alt+Right")) && grabbed().contains(QStringLiteral("Alt+Tab"));
+    }));
 
     const QStringList during = windowKeysFor({"ctrl+alt+Right", "alt+Tab"});
     EXPECT_FALSE(during.contains(keycodeText(rightKeysym)));
