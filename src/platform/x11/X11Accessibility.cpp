@@ -178,7 +178,7 @@ AXError X11Accessibility::copyApplicationAttribute(const AXElement& element, con
     } else if (attribute == AXName::hidden) {
         bool hidden = !windows.empty();
         for (const X11ManagedWindow* window : windows)
-            hidden = hidden && window->hidden;
+            hidden = hidden && window->isMinimized();
         *value = hidden;
     } else {
         return AXError::attributeUnsupported;
@@ -202,7 +202,7 @@ AXError X11Accessibility::copyWindowAttribute(const X11ManagedWindow& window, co
     } else if (attribute == AXName::size) {
         *value = quartzFrame(window.bounds()).size();
     } else if (attribute == AXName::minimized) {
-        *value = window.hidden;
+        *value = window.isMinimized();
     } else if (attribute == AXName::fullScreen) {
         *value = window.fullScreen;
     } else if (attribute == AXName::main || attribute == AXName::focused) {

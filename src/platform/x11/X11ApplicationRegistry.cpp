@@ -285,7 +285,7 @@ bool X11ApplicationRegistry::isHidden(ProcessID pid) const
     if (windows.empty())
         return false;
     for (const xcb_window_t id : windows) {
-        if (!cache_.window(id)->hidden)
+        if (!cache_.window(id)->isMinimized())
             return false;
     }
     return true;

@@ -48,6 +48,10 @@ struct X11ManagedWindow {
     QString title;        // _NET_WM_NAME, else WM_NAME
     X11WindowType type = X11WindowType::normal;
     bool hidden = false; // minimised (iconic) or otherwise not shown by the window manager
+    // Hidden by the window manager only to show the desktop (xfwm4 and mutter
+    // iconify every window for it): not minimised, it comes back with the
+    // windows when the desktop is no longer shown.
+    bool putAwayWithDesktop = false;
     bool above = false;
     bool below = false;
     bool fullScreen = false;
@@ -63,6 +67,7 @@ struct X11ManagedWindow {
 
     // What the user sees of the window: the client with the frame around it.
     QRect bounds() const { return clientGeometry.marginsAdded(frameExtents); }
+    bool isMinimized() const { return hidden && !putAwayWithDesktop; }
     bool isMaximized() const { return maximizedHorizontally && maximizedVertically; }
     bool isOnAllDesktops() const { return sticky || desktop == kX11AllDesktops; }
     bool isOnDesktop(quint32 current) const { return !desktop || isOnAllDesktops() || *desktop == current; }

@@ -446,8 +446,10 @@ void X11WindowCache::readDirtyWindows()
         }
         if (f.aspects & typeAspect)
             next.type = windowType(cardinals(takeProperty(c, f.type).get()), ewmh);
-        if (f.aspects & stateAspect)
+        if (f.aspects & stateAspect) {
             applyState(next, cardinals(takeProperty(c, f.state).get()), ewmh);
+            noteHiddenChange(next, it->second.hidden);
+        }
         if (f.aspects & desktopAspect)
             next.desktop = firstCardinal(takeProperty(c, f.desktop).get());
         if (f.aspects & extentsAspect)
@@ -474,6 +476,18 @@ void X11WindowCache::readDirtyWindows()
             changed_ = true;
         }
     }
+}
+
+// A window hidden while the desktop is shown was put away with it (xfwm4 and
+// mutter say that they show the desktop before they iconify the windows); it
+// stays so, after the desktop is shown no longer, until the window manager
+// shows it again.
+void X11WindowCache::noteHiddenChange(X11ManagedWindow& window, bool wasHidden)
+{
+    if (!window.hidden)
+        window.putAwayWithDesktop = false;
+    else if (!wasHidden)
+        window.putAwayWithDesktop = showingDesktop_;
 }
 
 void X11WindowCache::rebuildOrder()

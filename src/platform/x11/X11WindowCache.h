@@ -83,6 +83,7 @@ private:
     void applyClientList(const std::vector<xcb_window_t>& bottomToTop);
     void watchNewWindows(const std::vector<xcb_window_t>& windows);
     void readDirtyWindows();
+    void noteHiddenChange(X11ManagedWindow& window, bool wasHidden);
     void rebuildOrder();
 
     X11Connection& connection_;

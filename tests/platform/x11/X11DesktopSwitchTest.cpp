@@ -342,6 +342,37 @@ TEST_P(X11DesktopHoldTest, ShowingTheDesktopIsTakenBackWhileTheDesktopIsHeld)
     EXPECT_EQ(log.count("Showing the desktop taken back"), 1);
 }
 
+// xfwm4 and mutter iconify every window to show the desktop: an allowed
+// window put away so is on another Space, neither hidden nor minimised (the
+// stage would queue it), and a window minimised before stays minimised.
+TEST_P(X11DesktopHoldTest, AWindowPutAwayToShowTheDesktopIsNotMinimised)
+{
+    if (!supports(connection->ewmh()->_NET_SHOWING_DESKTOP))
+        GTEST_SKIP() << X11TestServer::name(GetParam()).toStdString() << " cannot show the desktop";
+    if (GetParam() == X11WindowManager::kwin)
+        GTEST_SKIP() << "KWin shows the desktop by raising the desktop's window, the others stay where they are";
+    if (QStandardPaths::findExecutable("wmctrl").isEmpty())
+        GTEST_SKIP() << "Missing wmctrl (scripts/deps.sh installs it)";
+    const xcb_window_t here = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
+    const xcb_window_t iconified = openWindow({"--class", "iconified,Iconified", "--geometry", "300x200+400+40"});
+    ASSERT_NE(here, XCB_WINDOW_NONE);
+    ASSERT_NE(iconified, XCB_WINDOW_NONE);
+    ASSERT_TRUE(desktop->windowControl().minimize(iconified));
+    ASSERT_TRUE(waitFor([&] { return classify("org.vesk.Iconified").state == AllowedWindowSpaceState::hidden; }));
+
+    ASSERT_TRUE(server.runTool("wmctrl", {"-k", "on"}));
+    ASSERT_TRUE(waitFor([&] { return cache->showingDesktop() && (!windowOf(here).mapped || windowOf(here).hidden); }));
+    EXPECT_TRUE(waitFor([&] { return classify("org.vesk.Here").state == AllowedWindowSpaceState::onOtherSpace; }))
+        << classify("org.vesk.Here").description().toStdString();
+    EXPECT_FALSE(windowOf(here).isMinimized());
+    EXPECT_EQ(classify("org.vesk.Iconified").state, AllowedWindowSpaceState::hidden);
+
+    ASSERT_TRUE(server.runTool("wmctrl", {"-k", "off"}));
+    EXPECT_TRUE(waitFor([&] { return classify("org.vesk.Here").state == AllowedWindowSpaceState::onActiveSpace; }))
+        << classify("org.vesk.Here").description().toStdString();
+    EXPECT_EQ(classify("org.vesk.Iconified").state, AllowedWindowSpaceState::hidden);
+}
+
 // A pager (or a window manager) that answers every switch back with another
 // switch gets a few take-backs a second and one row saying they stop; once it
 // has been quiet for a second, the held desktop is taken back.
