@@ -103,9 +103,9 @@ QImage X11ScreenCapturer::captureRect(const QRect& rootRect) const
     std::unique_ptr<xcb_get_image_reply_t, FreeDeleter> reply(xcb_get_image_reply(c, cookie, nullptr));
     if (!reply)
         return QImage();
-    // A root as large as X allows holds more bytes than an int counts.
-    const qsizetype bytesPerLine = qsizetype(rect.width()) * 4;
-    if (xcb_get_image_data_length(reply.get()) < bytesPerLine * rect.height())
+    const qsizetype bytesPerLine = imageBytes(QSize(rect.width(), 1));
+    // The reply's length counts four-byte units (xcb's byte count is an int).
+    if (qsizetype(reply->length) * 4 < imageBytes(rect.size()))
         return QImage();
     QImage image(rect.size(), QImage::Format_RGB32);
     const std::uint8_t* data = xcb_get_image_data(reply.get());
@@ -117,6 +117,11 @@ QImage X11ScreenCapturer::captureRect(const QRect& rootRect) const
             line[x] |= 0xff000000u;
     }
     return image;
+}
+
+qsizetype X11ScreenCapturer::imageBytes(const QSize& size)
+{
+    return qsizetype(size.width()) * size.height() * 4;
 }
 
 } // namespace vesk::platform

@@ -30,6 +30,10 @@ public:
     // refuses it.
     QImage captureRect(const QRect& rootRect) const;
 
+    // The bytes the server sends for an image of that size, four a pixel: a
+    // root as large as X allows holds more than an int counts.
+    static qsizetype imageBytes(const QSize& size);
+
 private:
     X11Connection& connection_;
     const ScreenProviding& screens_;

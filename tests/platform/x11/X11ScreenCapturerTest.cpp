@@ -77,5 +77,12 @@ TEST_F(X11ScreenCapturerTest, CutsARectToTheRootWindow)
     EXPECT_TRUE(capturer.captureRect(QRect(screenWidth + 10, 0, 100, 100)).isNull());
 }
 
+// The largest root X allows is four gigabytes of pixels.
+TEST(X11ScreenCapturerSizeTest, CountsTheBytesOfTheLargestRootWithoutOverflow)
+{
+    EXPECT_EQ(X11ScreenCapturer::imageBytes(QSize(1280, 800)), qsizetype(4096000));
+    EXPECT_EQ(X11ScreenCapturer::imageBytes(QSize(32767, 32767)), qsizetype(4294705156LL));
+}
+
 } // namespace
 } // namespace vesk::platform::testing
