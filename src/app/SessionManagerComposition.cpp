@@ -201,7 +201,8 @@ SessionManagerComposition::SessionManagerComposition(Scheduler& scheduler, Clock
     stage_ = makeStage(scheduler, clock, platform, services.workspace);
     services.stage = stage_;
     services.applicationCapabilityDetector = std::make_shared<BundleApplicationCapabilityDetector>(platform.bundles);
-    services.windowMaterializer = std::make_shared<ChromiumWindowMaterializer>(services.workspace);
+    services.windowMaterializer =
+        std::make_shared<ChromiumWindowMaterializer>(services.workspace, platform.opensNewBrowserWindow);
 
     services.mouseLocation = [&pointer = platform.pointer] { return pointFromQPointF(pointer.mouseLocation()); };
     services.frontmostBundleID = [&workspace = platform.workspace]() -> std::optional<QString> {

@@ -2,8 +2,10 @@
 
 namespace vesk {
 
-ChromiumWindowMaterializer::ChromiumWindowMaterializer(std::shared_ptr<WorkspaceControlling> workspace)
+ChromiumWindowMaterializer::ChromiumWindowMaterializer(std::shared_ptr<WorkspaceControlling> workspace,
+                                                       std::function<bool(const QString&)> isSupported)
     : workspace_(std::move(workspace))
+    , isSupported_(std::move(isSupported))
 {
 }
 
@@ -27,7 +29,7 @@ WindowMaterializationOutcome ChromiumWindowMaterializer::materialize(const QStri
                                                                      const std::optional<QUrl>& applicationURL,
                                                                      const QString& reason)
 {
-    if (!supportedBundleIDs().contains(bundleID)) {
+    if (isSupported_ ? !isSupported_(bundleID) : !supportedBundleIDs().contains(bundleID)) {
         logger_.log(VeskLogLevel::debug,
                     QStringLiteral("Materialization unsupported — bundleID=%1, reason=%2").arg(bundleID, reason));
         return WindowMaterializationOutcome::unsupported();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 namespace vesk::platform {
 
 class Accessibility;
@@ -52,6 +56,10 @@ struct PlatformInterfaces {
     StoreTransactionUpdates& storeTransactions;
     // Where the desktop places a window's title-bar buttons; none: the top-left layout.
     const WindowControlZoneProviding* windowControlZones = nullptr;
+    // Whether an installed application is a browser that opens a new window
+    // when it is started again with "--new-window" and a page; none: the
+    // browsers known by their bundle identifiers.
+    std::function<bool(const QString& bundleID)> opensNewBrowserWindow = {};
 };
 
 } // namespace vesk::platform

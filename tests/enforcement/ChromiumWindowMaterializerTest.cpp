@@ -91,4 +91,19 @@ TEST_F(ChromiumWindowMaterializerTest, AFailedOpenIsOnlyLoggedAsAnError)
                                 "error=The application is damaged.");
 }
 
+
+// A desktop that knows its browsers by desktop file says which ones are
+// supported; the bundle identifiers then count for nothing.
+TEST_F(ChromiumWindowMaterializerTest, ADesktopThatKnowsItsBrowsersSaysWhichOnesAreSupported)
+{
+    ChromiumWindowMaterializer desktopBrowsers(std::make_shared<SystemWorkspace>(desktop->workspace()),
+                                               [](const QString& id) { return id == QStringLiteral("firefox-esr"); });
+    EXPECT_EQ(desktopBrowsers.materialize("firefox-esr", urlOf(chromeID), "reveal"),
+              WindowMaterializationOutcome::requested());
+    EXPECT_EQ(desktopBrowsers.materialize(chromeID, urlOf(chromeID), "reveal"),
+              WindowMaterializationOutcome::unsupported());
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests()[0].configuration.arguments, (QStringList{"--new-window", "about:blank"}));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Desktop.h"
 
 #include "platform/x11/XdgEnvironment.h"
+#include "platform/x11/XdgNewWindowBrowsers.h"
 
 #include <QCoreApplication>
 
@@ -38,7 +39,11 @@ PlatformInterfaces X11Desktop::interfaces()
     return {windowList_,     screens_,   screens_,           workspace_,     files_,      bundles_,
             accessibility_,  eventTaps_, defaultsDomains_,   commandRunner_, ownWindows_, presentationOptions_,
             ownApplication_, pointer_,   permissions_,       reduceMotion_,  capturer_,   diagnosticPayloads_,
-            systemInfo_,     activity_,  storeTransactions_, &controlZones_};
+            systemInfo_,     activity_,  storeTransactions_, &controlZones_,
+            [this](const QString& bundleID) {
+                const auto application = installedApplications_.application(bundleID);
+                return application && XdgNewWindowBrowsers::contains(*application);
+            }};
 }
 
 QPointF X11Desktop::cocoaFromRoot(QPoint rootPoint) const
