@@ -187,7 +187,14 @@ TEST(UserDefaults, AWriteThatDoesNotReachTheFileIsReported)
     defaults.setWriteFailureHandler([&](const QString& failure) { failures.append(failure); });
     vesk::test::LogCapture log;
 
-    vesk::setFileWriteFaultInjector([](const QString&) { return QStringLiteral("No space left on device"); });
+    // Only the settings file itself fails: its last good copy must not take
+    // the values that were never saved.
+    const QString copy = UserDefaults::lastGoodCopyPath(defaults.filePath());
+    vesk::setFileWriteFaultInjector([&](const QString& path) -> std::optional<QString> {
+        if (path == copy)
+            return std::nullopt;
+        return QStringLiteral("No space left on device");
+    });
     defaults.setBool("during", true);
     defaults.removeObject("before");
     vesk::setFileWriteFaultInjector({});
@@ -195,6 +202,7 @@ TEST(UserDefaults, AWriteThatDoesNotReachTheFileIsReported)
     EXPECT_TRUE(failures.value(0).startsWith(defaults.filePath())) << failures.value(0).toStdString();
     EXPECT_EQ(log.count("Could not save the settings — file=" + defaults.filePath()), 2);
     EXPECT_EQ(fileContents(defaults.filePath()), (QJsonObject{{"before", 1}})) << "the file is unchanged";
+    EXPECT_EQ(fileContents(copy), (QJsonObject{{"before", 1}})) << "the copy holds what was last saved";
 
     // Once there is room again, the next write brings the file up to date.
     defaults.setBool("after", true);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkProxy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,13 +197,32 @@ private:
     std::vector<QByteArray> saved_;
 };
 
+// Every request of the run would go through this proxy, to whatever host.
+class EveryRequestThroughAProxy {
+public:
+    EveryRequestThroughAProxy()
+    {
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(proxy.url().port())));
+    }
+    ~EveryRequestThroughAProxy() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }
+
+    test::LocalHttpServer proxy;
+};
+
 TEST_F(ScriptedRunTest, WithoutEndpointsARunReachesNoServiceAndKeepsItsTestSignalsInTheCache)
 {
     const NoServiceNamed noService;
+    const EveryRequestThroughAProxy network;
+    // The setup screen's version button (the default desktop's Vesk is 1.0.0) checks for updates.
     const int status = runScript(R"({"steps": [
-        {"at": 0, "do": "startSession", "apps": ["org.example.TextEditor"], "durationSeconds": 60},
+        {"at": 0, "do": "clickText", "text": "1.0.0"},
+        {"at": 1, "do": "startSession", "apps": ["org.example.TextEditor"], "durationSeconds": 60},
         {"at": 600, "do": "terminate"}]})");
     ASSERT_EQ(status, ScriptedRun::succeeded) << run_->error().toStdString();
+    // No update feed, analytics or report host of the application's own is asked.
+    EXPECT_TRUE(network.proxy.requests().empty())
+        << network.proxy.requests().front().method.constData() << " " << network.proxy.requests().front().path.constData();
     EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
     EXPECT_EQ(report_.value("endpoints").toObject(),
               (QJsonObject{{"analytics", QJsonValue()}, {"reports", QJsonValue()}, {"updates", QJsonValue()}}));
