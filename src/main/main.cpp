@@ -6,6 +6,7 @@
 #include "core/TextFormat.h"
 #include "core/UserDefaults.h"
 #include "logging/VeskLogFileStore.h"
+#include "logging/VeskSystemLog.h"
 #include "logging/VeskLogger.h"
 #include "platform/simulated/DesktopScenarioLoader.h"
 #include "platform/simulated/RealDisplayPresenter.h"
@@ -324,5 +325,7 @@ int main(int argc, char** argv)
     }
     // The first use of the store starts this launch's log file.
     vesk::VeskLogFileStore::shared();
+    // Rows go to the system log and the file; the terminal keeps the errors.
+    vesk::VeskSystemLog::install();
     return runInteractive(app, parser, desktop, simulated, quitAfter);
 }
