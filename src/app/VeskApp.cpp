@@ -104,7 +104,7 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
     // the same store keeps it to itself.
     if (!takeInstanceLock())
         return;
-    modelContainer_ = makeModelContainer(environment_.storePath, environment_.exit);
+    modelContainer_ = makeModelContainer(environment_.storePath, environment_.exit, environment_.showStartFailure);
     if (!modelContainer_)
         return;
     if (environment_.writeFailed) {
@@ -225,6 +225,8 @@ bool VeskApp::takeInstanceLock()
     logger.log(VeskLogLevel::error, claim.message);
     std::fprintf(stderr, "%s\n", claim.message.toUtf8().constData());
     std::fflush(stderr);
+    if (environment_.showStartFailure)
+        environment_.showStartFailure(claim.message);
     environment_.exit(1);
     return false;
 }

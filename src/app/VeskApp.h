@@ -59,6 +59,10 @@ struct VeskAppEnvironment {
     // Ends the process when the store cannot be opened or another instance
     // holds its folder.
     ProcessExit exit = exitProcess;
+    // Shows why the start failed (the store cannot be opened, another
+    // instance keeps the data folder) where the user sees it, before `exit`;
+    // none: standard error alone says it.
+    std::function<void(const QString& message)> showStartFailure = {};
     // How long a starting instance waits for another one with the same data
     // folder (the store's) to end.
     double instanceLockWaitSeconds = InstanceLock::relaunchWaitSeconds;

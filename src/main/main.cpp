@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -49,6 +50,14 @@ bool hasArgument(int argc, char** argv, const char* name)
 void printError(const QString& message)
 {
     std::fprintf(stderr, "vesk: %s\n", message.toLocal8Bit().constData());
+}
+
+// Started from a menu, the user sees no terminal: with a display, a start
+// that fails says so in a dialog too.
+void showStartFailure(const QString& message)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        QMessageBox::critical(nullptr, QStringLiteral("Vesk"), message);
 }
 
 // Standard output may be a pipe that is already closed (`vesk … | head -1`):
@@ -186,6 +195,7 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     if (claim.outcome == vesk::InstanceClaim::Outcome::refused) {
         logger.log(vesk::VeskLogLevel::error, claim.message);
         printError(claim.message);
+        showStartFailure(claim.message);
         return 1;
     }
 
@@ -233,6 +243,7 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
                                              std::exit(status);
                                          }};
     environment.instanceLock = std::move(claim.lock);
+    environment.showStartFailure = showStartFailure;
     // On the real desktop updates go where Vesk's program is installed.
     if (onX11) {
         environment.executablePath = QCoreApplication::applicationFilePath();
@@ -323,9 +334,9 @@ int main(int argc, char** argv)
             "--report, --run-dir, --relaunch and --kill-at belong to a scripted run (--script SCRIPT.json)"));
         return vesk::ScriptedRun::invalidInput;
     }
-    // The first use of the store starts this launch's log file.
-    vesk::VeskLogFileStore::shared();
     // Rows go to the system log and the file; the terminal keeps the errors.
     vesk::VeskSystemLog::install();
+    // The first use of the store starts this launch's log file.
+    vesk::VeskLogFileStore::shared();
     return runInteractive(app, parser, desktop, simulated, quitAfter);
 }

@@ -14,7 +14,8 @@ void exitProcess(int status)
     std::exit(status);
 }
 
-std::unique_ptr<ModelContainer> makeModelContainer(const QString& path, const ProcessExit& exit)
+std::unique_ptr<ModelContainer> makeModelContainer(const QString& path, const ProcessExit& exit,
+                                                   const std::function<void(const QString&)>& showFailure)
 {
     const VeskLogger logger(QStringLiteral("VeskApp"));
     StoreResult<std::unique_ptr<ModelContainer>> opened = ModelContainer::open(path);
@@ -24,8 +25,11 @@ std::unique_ptr<ModelContainer> makeModelContainer(const QString& path, const Pr
     }
     const QString reason = opened.error().description;
     logger.log(VeskLogLevel::error, QStringLiteral("Could not create ModelContainer at %1: %2").arg(path, reason));
-    std::fprintf(stderr, "%s\n", (QStringLiteral("Could not create ModelContainer: ") + reason).toUtf8().constData());
+    const QString message = QStringLiteral("Could not create ModelContainer: ") + reason;
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::fflush(stderr);
+    if (showFailure)
+        showFailure(message);
     exit(1);
     return nullptr;
 }

@@ -16,8 +16,9 @@ void exitProcess(int status);
 
 // Opens the store at start-up. Without a store the application cannot run:
 // the failure is logged ("VeskApp"), "Could not create ModelContainer: " and
-// the reason go to standard error, and `exit` is called with status 1. When an
-// injected `exit` returns, the result is null.
-std::unique_ptr<ModelContainer> makeModelContainer(const QString& path, const ProcessExit& exit);
+// the reason go to standard error and to `showFailure` when given, and `exit`
+// is called with status 1. When an injected `exit` returns, the result is null.
+std::unique_ptr<ModelContainer> makeModelContainer(const QString& path, const ProcessExit& exit,
+                                                   const std::function<void(const QString&)>& showFailure = {});
 
 } // namespace vesk
