@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace vesk::test {
 
 namespace {
@@ -17,6 +23,12 @@ QByteArray reasonPhrase(int status)
         return "OK";
     case 202:
         return "Accepted";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
     case 400:
         return "Bad Request";
     case 404:
@@ -103,9 +115,10 @@ void LocalHttpServer::answer(QTcpSocket* socket)
         return;
     if (response.kind == Response::Kind::stream)
         return stream(socket, response);
+    const QByteArray location = response.location.isEmpty() ? QByteArray() : "Location: " + response.location + "\r\n";
     socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-                  + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(response.body.size())
-                  + "\r\nConnection: close\r\n\r\n" + response.body);
+                  + "\r\nContent-Type: application/json\r\n" + location + "Content-Length: "
+                  + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body);
     socket->disconnectFromHost();
 }
 
@@ -120,11 +133,12 @@ void LocalHttpServer::stream(QTcpSocket* socket, const Response& response)
     socket->write(head + "Connection: close\r\n\r\n");
     static constexpr qint64 chunkSize = 16 * 1024;
     auto remaining = std::make_shared<qint64>(response.streamBytes);
-    auto writeMore = [socket, remaining, chunk = QByteArray(chunkSize, ' ')] {
+    auto writeMore = [this, socket, remaining, chunk = QByteArray(chunkSize, ' ')] {
         while (*remaining > 0 && socket->bytesToWrite() < 4 * chunkSize) {
             const qint64 size = std::min(*remaining, chunkSize);
             socket->write(chunk.constData(), size);
             *remaining -= size;
+            bytesStreamed_ += size;
         }
         if (*remaining == 0)
             socket->disconnectFromHost();
@@ -135,6 +149,73 @@ void LocalHttpServer::stream(QTcpSocket* socket, const Response& response)
             ++streamsCutOff_;
     });
     writeMore();
+}
+
+FlatOutStreamServer::FlatOutStreamServer(qint64 bytes) : bytes_(bytes)
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+FlatOutStreamServer::~FlatOutStreamServer()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+QUrl FlatOutStreamServer::url(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path));
+}
+
+void FlatOutStreamServer::serve()
+{
+    // Waits a little at a time, so that the destructor is never kept waiting long.
+    const auto ready = [this](int fd, short events) {
+        while (!stopping_) {
+            pollfd entry{fd, events, 0};
+            if (::poll(&entry, 1, 50) > 0)
+                return true;
+        }
+        return false;
+    };
+    if (!ready(listener_, POLLIN))
+        return;
+    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0)
+        return;
+    QByteArray request;
+    char buffer[4096];
+    while (!request.contains("\r\n\r\n") && ready(client, POLLIN)) {
+        const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        request.append(buffer, got);
+    }
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+    ::send(client, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL);
+    const QByteArray chunk(64 * 1024, ' ');
+    while (bytesSent_ < bytes_ && ready(client, POLLOUT)) {
+        const auto size = static_cast<size_t>(std::min<qint64>(chunk.size(), bytes_ - bytesSent_));
+        const ssize_t sent = ::send(client, chunk.constData(), size, MSG_NOSIGNAL);
+        if (sent <= 0) {
+            cutOff_ = true;
+            break;
+        }
+        bytesSent_ += sent;
+    }
+    ::close(client);
 }
 
 } // namespace vesk::test

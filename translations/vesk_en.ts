@@ -209,6 +209,18 @@
         <translation>The update couldn&apos;t be installed.</translation>
     </message>
     <message>
+        <source>Das Update auf Version %1 ließ sich nicht starten. VESK läuft weiter mit Version %2.</source>
+        <translation>The update to version %1 didn&apos;t start. VESK keeps running version %2.</translation>
+    </message>
+    <message>
+        <source>In den Ordner von VESK kann nicht geschrieben werden: %1</source>
+        <translation>VESK&apos;s folder can&apos;t be written to: %1</translation>
+    </message>
+    <message>
+        <source>Auf dem Datenträger ist kein Platz mehr frei.</source>
+        <translation>There&apos;s no space left on the disk.</translation>
+    </message>
+    <message>
         <source>Das geladene Update ist größer als angekündigt.</source>
         <translation>The downloaded update is larger than announced.</translation>
     </message>

@@ -209,6 +209,18 @@
         <translation>No se pudo instalar la actualización.</translation>
     </message>
     <message>
+        <source>Das Update auf Version %1 ließ sich nicht starten. VESK läuft weiter mit Version %2.</source>
+        <translation>La actualización a la versión %1 no se inició. VESK sigue con la versión %2.</translation>
+    </message>
+    <message>
+        <source>In den Ordner von VESK kann nicht geschrieben werden: %1</source>
+        <translation>No se puede escribir en la carpeta de VESK: %1</translation>
+    </message>
+    <message>
+        <source>Auf dem Datenträger ist kein Platz mehr frei.</source>
+        <translation>No queda espacio libre en el disco.</translation>
+    </message>
+    <message>
         <source>Das geladene Update ist größer als angekündigt.</source>
         <translation>La actualización descargada es más grande de lo anunciado.</translation>
     </message>

@@ -209,6 +209,18 @@
         <translation>Impossible d’installer la mise à jour.</translation>
     </message>
     <message>
+        <source>Das Update auf Version %1 ließ sich nicht starten. VESK läuft weiter mit Version %2.</source>
+        <translation>La mise à jour vers la version %1 n’a pas démarré. VESK continue avec la version %2.</translation>
+    </message>
+    <message>
+        <source>In den Ordner von VESK kann nicht geschrieben werden: %1</source>
+        <translation>Impossible d’écrire dans le dossier de VESK : %1</translation>
+    </message>
+    <message>
+        <source>Auf dem Datenträger ist kein Platz mehr frei.</source>
+        <translation>Il n’y a plus d’espace libre sur le disque.</translation>
+    </message>
+    <message>
         <source>Das geladene Update ist größer als angekündigt.</source>
         <translation>La mise à jour téléchargée est plus grande que prévu.</translation>
     </message>

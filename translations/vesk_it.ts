@@ -209,6 +209,18 @@
         <translation>Non è stato possibile installare l’aggiornamento.</translation>
     </message>
     <message>
+        <source>Das Update auf Version %1 ließ sich nicht starten. VESK läuft weiter mit Version %2.</source>
+        <translation>L’aggiornamento alla versione %1 non si è avviato. VESK continua con la versione %2.</translation>
+    </message>
+    <message>
+        <source>In den Ordner von VESK kann nicht geschrieben werden: %1</source>
+        <translation>Impossibile scrivere nella cartella di VESK: %1</translation>
+    </message>
+    <message>
+        <source>Auf dem Datenträger ist kein Platz mehr frei.</source>
+        <translation>Non c’è più spazio libero sul disco.</translation>
+    </message>
+    <message>
         <source>Das geladene Update ist größer als angekündigt.</source>
         <translation>L’aggiornamento scaricato è più grande di quanto annunciato.</translation>
     </message>

@@ -342,6 +342,16 @@ std::unique_ptr<platform::FrameworkUpdater> VeskApp::makeFeedUpdater(platform::U
                                                  ? FeedUpdater::defaultDownloadDirectory()
                                                  : environment_.updateDownloadDirectory,
                                              environment_.updatePublicKey};
+    // An update that did not start was taken back before this start: told in the update panel.
+    if (ownFolder_) {
+        configuration.versionThatDidNotStart = ownFolder_->takeVersionThatDidNotStart().value_or(QString());
+        configuration.installCheck = [own = *ownFolder_] { return own.writableProblem(); };
+        // Unpacked and checked off the main thread; installUpdate then relaunches.
+        configuration.unpack = [own = *ownFolder_](const platform::UpdateFeedItem& item, const QString& archivePath,
+                                                   const std::atomic<bool>& cancelled) {
+            return own.install(archivePath, item.versionString, &cancelled);
+        };
+    }
     if (environment_.executablePath && !ownFolder_) {
         configuration.unavailableReason =
             OwnFolderInstallation::originOf(*environment_.executablePath)
@@ -393,10 +403,8 @@ bool VeskApp::installUpdate(const platform::UpdateFeedItem& item, const QString&
 {
     platform::OwnApplicationControlling& own = environment_.platform.ownApplication;
     if (ownFolder_) {
-        if (const std::optional<QString> problem = ownFolder_->install(archivePath, item.versionString)) {
-            updateLogger_.log(VeskLogLevel::error, QStringLiteral("Update not installed — ") + *problem);
-            return false;
-        }
+        // The updater's unpack step has put it in place (OwnFolderInstallation::install).
+        Q_UNUSED(archivePath);
         updateLogger_.log(VeskLogLevel::info,
                           QStringLiteral("Update installed — version=%1 program=%2")
                               .arg(item.versionString, ownFolder_->executableOf(item.versionString)));
@@ -406,8 +414,11 @@ bool VeskApp::installUpdate(const platform::UpdateFeedItem& item, const QString&
     // Installed as Vesk quits: the next start runs it.
     if (terminating_)
         return true;
+    // This version starts again and starts the installed one on trial
+    // (OwnFolderInstallation::startPendingVersion), which becomes current
+    // once its main window is up.
     if (ownFolder_)
-        relaunchProgram_ = ownFolder_->executableOf(item.versionString);
+        relaunchProgram_ = ownFolder_->executableOf(ownFolder_->runningVersion());
     environment_.scheduler.async([&own] { own.requestOwnTermination(); });
     return true;
 }

@@ -94,9 +94,10 @@ struct VeskAppEnvironment {
     std::shared_ptr<AudioPlayerFactory> audioPlayers = {};
     // Vesk's own program file, links resolved. In a folder of its own
     // (OwnFolderInstallation) updates are installed there and Vesk relaunches
-    // into them; anywhere else (the package manager's files, a build tree)
-    // the updater does not start. None: updates are written into the
-    // platform's own-application bundle (the simulated desktop).
+    // itself, which starts them on trial; anywhere else (the package
+    // manager's files, a build tree) the updater does not start. None:
+    // updates are written into the platform's own-application bundle (the
+    // simulated desktop).
     std::optional<QString> executablePath = std::nullopt;
     // What a relaunch passes to the new program: the arguments of this start
     // without the program's name.

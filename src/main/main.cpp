@@ -20,6 +20,7 @@
 #include "store/MakeModelContainer.h"
 #include "store/ModelContainer.h"
 #include "ui/ApplicationLook.h"
+#include "update/OwnFolderInstallation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,6 +29,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -185,18 +187,46 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     // Before the desktop shows: a start that finds another instance on the
     // same data folder hands over to it and ends.
     const QString storePath = vesk::ModelContainer::defaultStorePath();
-    vesk::InstanceClaim claim =
-        vesk::InstanceClaim::make(QFileInfo(storePath).absolutePath(), vesk::InstanceLock::relaunchWaitSeconds);
-    if (claim.outcome == vesk::InstanceClaim::Outcome::handedOver) {
-        logger.log(vesk::VeskLogLevel::info, claim.message);
-        printSummary(claim.message);
-        return 0;
-    }
-    if (claim.outcome == vesk::InstanceClaim::Outcome::refused) {
-        logger.log(vesk::VeskLogLevel::error, claim.message);
-        printError(claim.message);
-        showStartFailure(claim.message);
-        return 1;
+    vesk::InstanceClaim claim;
+    // The status to end with when this start does not get the data folder.
+    const auto claimDataFolder = [&]() -> std::optional<int> {
+        claim = vesk::InstanceClaim::make(QFileInfo(storePath).absolutePath(), vesk::InstanceLock::relaunchWaitSeconds);
+        if (claim.outcome == vesk::InstanceClaim::Outcome::handedOver) {
+            logger.log(vesk::VeskLogLevel::info, claim.message);
+            printSummary(claim.message);
+            return 0;
+        }
+        if (claim.outcome == vesk::InstanceClaim::Outcome::refused) {
+            logger.log(vesk::VeskLogLevel::error, claim.message);
+            printError(claim.message);
+            showStartFailure(claim.message);
+            return 1;
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<int> status = claimDataFolder())
+        return *status;
+    // An update installed into Vesk's own folder starts on trial from the
+    // version it replaces, which lets go of the data folder for it: switched
+    // in once its main window is up, else removed, and this start goes on.
+    if (const std::optional<vesk::OwnFolderInstallation> own =
+            vesk::OwnFolderInstallation::of(QCoreApplication::applicationFilePath());
+        own && !own->pendingVersion().isEmpty()) {
+        claim.lock.reset();
+        const vesk::OwnFolderInstallation::StartTrial trial =
+            own->startPendingVersion(QCoreApplication::arguments().mid(1));
+        if (trial.outcome == vesk::OwnFolderInstallation::StartTrial::Outcome::started) {
+            logger.log(trial.problem.isEmpty() ? vesk::VeskLogLevel::info : vesk::VeskLogLevel::error,
+                       QStringLiteral("The installed update has started — version=%1%2")
+                           .arg(trial.version,
+                                trial.problem.isEmpty() ? QString() : QStringLiteral(" — ") + trial.problem));
+            return 0;
+        }
+        logger.log(vesk::VeskLogLevel::error,
+                   QStringLiteral("The installed update did not start and was removed — version=%1 reason=%2")
+                       .arg(trial.version, trial.problem));
+        if (const std::optional<int> status = claimDataFolder())
+            return *status;
     }
 
     // Decided once the instance is this one's: the real desktop where the
@@ -261,6 +291,8 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
             vesk.requestTermination();
     });
     vesk.launch();
+    // Started on trial after an update: the main window is up.
+    QTimer::singleShot(0, &vesk, [] { vesk::OwnFolderInstallation::confirmStarted(); });
 
     if (quitAfterSeconds) {
         logger.log(vesk::VeskLogLevel::info,

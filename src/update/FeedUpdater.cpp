@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -13,8 +14,11 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <variant>
 
 namespace vesk {
@@ -82,6 +86,9 @@ std::variant<FeedEntry, QString> parseFeed(const QByteArray& body)
     return entry;
 }
 
+// Set on a reply that was aborted for a redirect the updater may not follow.
+const char* const refusedRedirectProperty = "vesk.refusedRedirect";
+
 QByteArray sha256Hex(QFile& file)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -99,6 +106,10 @@ FeedUpdater::FeedUpdater(Configuration configuration, platform::UpdateUserDriver
     , runningVersion_(std::move(configuration.runningVersion))
     , downloadDirectory_(std::move(configuration.downloadDirectory))
     , unavailableReason_(std::move(configuration.unavailableReason))
+    , versionThatDidNotStart_(std::move(configuration.versionThatDidNotStart))
+    , transferTimeoutMs_(std::max(1, static_cast<int>(std::lround(configuration.transferTimeoutSeconds * 1000))))
+    , installCheck_(std::move(configuration.installCheck))
+    , unpack_(std::move(configuration.unpack))
     , driver_(driver)
     , scheduler_(scheduler)
     , installer_(std::move(installer))
@@ -106,12 +117,29 @@ FeedUpdater::FeedUpdater(Configuration configuration, platform::UpdateUserDriver
     , network_(new QNetworkAccessManager(this))
     , verifier_(std::move(configuration.publicKey))
 {
+    // An archive left by a download or an install that did not finish (Vesk
+    // was killed, say): no update waits from an earlier run, so it goes.
+    if (!downloadDirectory_.isEmpty()) {
+        const QFileInfo leftOver(QDir(downloadDirectory_).filePath(downloadFileName));
+        if (leftOver.exists() || leftOver.isSymLink()) {
+            QFile::remove(leftOver.filePath());
+            logger_.log(VeskLogLevel::info, QStringLiteral("Removed an update archive an earlier run left"));
+        }
+    }
 }
 
 FeedUpdater::~FeedUpdater()
 {
     automaticCheck_.cancel();
+    startFailureNotice_.cancel();
     abortRunningReply();
+    // Vesk ends while an update unpacks: it stops (its tar is ended) and
+    // removes what it unpacked before Vesk goes on ending.
+    if (unpacking_) {
+        unpackCancelled_ = true;
+        unpacking_->wait();
+        delete unpacking_;
+    }
 }
 
 QUrl FeedUpdater::configuredFeedURL()
@@ -136,6 +164,18 @@ std::optional<QString> FeedUpdater::startUpdater()
 {
     if (started_)
         return QStringLiteral("The updater has already been started.");
+    // Told whether or not the updater can start, once the main window is up.
+    if (!versionThatDidNotStart_.isEmpty()) {
+        const QString version = std::exchange(versionThatDidNotStart_, QString());
+        logger_.log(VeskLogLevel::error, QStringLiteral("The update to version %1 did not start; version %2 runs again")
+                                             .arg(version, runningVersion_));
+        startFailureNotice_ = scheduler_.asyncAfter(0, [this, version] {
+            fail(localized(QT_TRANSLATE_NOOP("FeedUpdater",
+                                             "Das Update auf Version %1 ließ sich nicht starten. VESK läuft "
+                                             "weiter mit Version %2."))
+                     .arg(version, runningVersion_));
+        });
+    }
     if (!unavailableReason_.isEmpty())
         return unavailableReason_;
     if (!feedURL_ || !feedURL_->isValid() || feedURL_->isRelative())
@@ -182,9 +222,17 @@ void FeedUpdater::checkForUpdates()
 void FeedUpdater::beginCheck(bool userInitiated)
 {
     setCanCheck(false);
+    feedBody_.clear();
+    feedTooLarge_ = false;
     QNetworkReply* reply = request(*feedURL_);
+    // An announced length past the cap ends it at once; what arrives is
+    // counted as it is read, with at most a small buffer unread in between.
     limitAnswerSize(*reply, maximumFeedBytes);
     runningReply_ = reply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (runningReply_ == reply)
+            feedReceived(reply);
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] {
         reply->deleteLater();
         if (runningReply_ == reply)
@@ -192,10 +240,24 @@ void FeedUpdater::beginCheck(bool userInitiated)
     });
 }
 
+void FeedUpdater::feedReceived(QNetworkReply* reply)
+{
+    if (feedTooLarge_)
+        return;
+    feedBody_ += reply->read(maximumFeedBytes + 1 - feedBody_.size());
+    if (feedBody_.size() <= maximumFeedBytes)
+        return;
+    feedTooLarge_ = true;
+    feedBody_.clear();
+    reply->abort();
+}
+
 void FeedUpdater::feedArrived(QNetworkReply* reply, bool userInitiated)
 {
     runningReply_ = nullptr;
-    if (answerSizeExceeded(*reply)) {
+    if (!feedTooLarge_ && reply->error() == QNetworkReply::NoError)
+        feedReceived(reply);
+    if (feedTooLarge_ || answerSizeExceeded(*reply)) {
         logger_.log(VeskLogLevel::warning,
                     QStringLiteral("Update feed not read — ") + answerTooLargeText(maximumFeedBytes));
         if (userInitiated)
@@ -205,11 +267,11 @@ void FeedUpdater::feedArrived(QNetworkReply* reply, bool userInitiated)
     if (reply->error() != QNetworkReply::NoError) {
         if (userInitiated)
             return fail(localized(QT_TRANSLATE_NOOP("FeedUpdater", "Der Update-Feed ist nicht erreichbar: %1"))
-                            .arg(reply->errorString()));
-        logger_.log(VeskLogLevel::warning, QStringLiteral("Background update check failed — ") + reply->errorString());
+                            .arg(failureText(*reply)));
+        logger_.log(VeskLogLevel::warning, QStringLiteral("Background update check failed — ") + failureText(*reply));
         return endFlow();
     }
-    const std::variant<FeedEntry, QString> parsed = parseFeed(reply->readAll());
+    const std::variant<FeedEntry, QString> parsed = parseFeed(std::exchange(feedBody_, QByteArray()));
     if (const QString* problem = std::get_if<QString>(&parsed)) {
         logger_.log(VeskLogLevel::warning, QStringLiteral("Update feed refused — ") + *problem);
         if (userInitiated)
@@ -267,6 +329,16 @@ void FeedUpdater::offerPendingUpdate(const platform::UpdateFeedItem& item)
 
 void FeedUpdater::download(const platform::UpdateFeedItem& item, bool installsAtTermination)
 {
+    // Found out before the download, not after it.
+    if (installCheck_) {
+        if (const std::optional<QString> problem = installCheck_()) {
+            logger_.log(VeskLogLevel::error,
+                        QStringLiteral("Update not downloaded — it cannot be installed: ") + *problem);
+            return fail(
+                localized(QT_TRANSLATE_NOOP("FeedUpdater", "In den Ordner von VESK kann nicht geschrieben werden: %1"))
+                    .arg(*problem));
+        }
+    }
     reportedBytes_ = 0;
     expectedLengthReported_ = false;
     downloadStopReason_.reset();
@@ -277,7 +349,9 @@ void FeedUpdater::download(const platform::UpdateFeedItem& item, bool installsAt
         endFlow();
     });
     download_ = std::make_unique<QFile>(QDir(downloadDirectory_).filePath(downloadFileName));
-    if (!QDir().mkpath(downloadDirectory_) || !download_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: a write that fails (a full disk) fails at once and says why.
+    if (!QDir().mkpath(downloadDirectory_)
+        || !download_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QString reason = download_->errorString();
         discardDownload();
         return fail(
@@ -300,13 +374,17 @@ QNetworkReply* FeedUpdater::request(const QUrl& url)
     QNetworkRequest request(url);
     // A redirect may lead only where the updater may go itself.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // A server that sends nothing for this long is given up (TimeoutError).
+    request.setTransferTimeout(transferTimeoutMs_);
     QNetworkReply* reply = network_->get(request);
+    reply->setReadBufferSize(replyBufferBytes);
     connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& target) {
         if (isAllowedUpdateAddress(target)) {
             emit reply->redirectAllowed();
             return;
         }
         logger_.log(VeskLogLevel::warning, QStringLiteral("Update redirect refused — ") + target.toString());
+        reply->setProperty(refusedRedirectProperty, target.toString());
         reply->abort();
     });
     return reply;
@@ -343,7 +421,16 @@ void FeedUpdater::downloadReceived(const platform::UpdateFeedItem& item, QNetwor
     if (download_->write(chunk) != chunk.size())
         stopDownload(QStringLiteral("The download could not be written: ") + download_->errorString(),
                      localized(QT_TRANSLATE_NOOP("FeedUpdater", "Das Update konnte nicht geladen werden: %1"))
-                         .arg(download_->errorString()));
+                         .arg(writeFailureText()));
+}
+
+// A full disk in the interface's language; any other failure in Qt's words.
+QString FeedUpdater::writeFailureText() const
+{
+    if (download_->error() == QFileDevice::ResourceError
+        || download_->errorString() == QString::fromLocal8Bit(std::strerror(ENOSPC)))
+        return localized(QT_TRANSLATE_NOOP("FeedUpdater", "Auf dem Datenträger ist kein Platz mehr frei."));
+    return download_->errorString();
 }
 
 void FeedUpdater::stopDownload(const QString& reason, const QString& description)
@@ -367,7 +454,7 @@ void FeedUpdater::downloadFinished(const platform::UpdateFeedItem& item, bool in
     if (reply->error() != QNetworkReply::NoError) {
         discardDownload();
         return fail(localized(QT_TRANSLATE_NOOP("FeedUpdater", "Das Update konnte nicht geladen werden: %1"))
-                        .arg(reply->errorString()));
+                        .arg(failureText(*reply)));
     }
     download_->close();
     driver_.showDownloadDidStartExtractingUpdate();
@@ -410,7 +497,32 @@ std::optional<QString> FeedUpdater::verifyDownload(const platform::UpdateFeedIte
 void FeedUpdater::install(const platform::UpdateFeedItem& item)
 {
     driver_.showInstallingUpdate(false, {});
-    const bool installed = installer_ && installer_(item, download_->fileName());
+    if (unpacking_)
+        return;
+    if (!unpack_)
+        return finishInstall(item, std::nullopt);
+    // Off the main thread, so that the window goes on drawing while tar runs.
+    auto result = std::make_shared<std::optional<QString>>();
+    unpackCancelled_ = false;
+    unpacking_ = QThread::create([unpack = unpack_, item, path = download_->fileName(), result, this] {
+        *result = unpack(item, path, unpackCancelled_);
+    });
+    connect(unpacking_, &QThread::finished, this, [this, item, result] {
+        unpacking_->deleteLater();
+        unpacking_ = nullptr;
+        if (!*result) {
+            finishInstall(item, std::nullopt);
+            return;
+        }
+        logger_.log(VeskLogLevel::error, QStringLiteral("Update not installed — ") + **result);
+        finishInstall(item, *result);
+    });
+    unpacking_->start();
+}
+
+void FeedUpdater::finishInstall(const platform::UpdateFeedItem& item, const std::optional<QString>& unpackProblem)
+{
+    const bool installed = !unpackProblem && installer_ && installer_(item, download_->fileName());
     discardDownload();
     if (!installed)
         return fail(localized(QT_TRANSLATE_NOOP("FeedUpdater", "Das Update konnte nicht installiert werden.")));
@@ -426,10 +538,17 @@ bool FeedUpdater::installPendingUpdate()
     const platform::UpdateFeedItem item = *std::exchange(pendingInstall_, std::nullopt);
     logger_.log(VeskLogLevel::info,
                 QStringLiteral("Installing the downloaded update as Vesk quits — version=") + item.versionString);
-    const bool installed = installer_ && installer_(item, download_->fileName());
+    // Vesk ends once this returns: no window waits to be drawn.
+    std::optional<QString> problem;
+    if (unpack_) {
+        const std::atomic<bool> notCancelled{false};
+        problem = unpack_(item, download_->fileName(), notCancelled);
+    }
+    const bool installed = !problem && installer_ && installer_(item, download_->fileName());
     discardDownload();
     if (!installed) {
-        logger_.log(VeskLogLevel::error, QStringLiteral("The downloaded update could not be installed"));
+        logger_.log(VeskLogLevel::error, QStringLiteral("The downloaded update could not be installed")
+                                             + (problem ? QStringLiteral(" — ") + *problem : QString()));
         return false;
     }
     runningVersion_ = item.versionString;
@@ -488,6 +607,19 @@ void FeedUpdater::scheduleAutomaticCheck()
             beginCheck(false);
         scheduleAutomaticCheck();
     });
+}
+
+// Why a request failed, in the words of Qt's own error texts (which are not
+// translated): a transfer timeout and a refused redirect both end as an
+// abort, which Qt calls "Operation canceled".
+QString FeedUpdater::failureText(const QNetworkReply& reply) const
+{
+    const QString refused = reply.property(refusedRedirectProperty).toString();
+    if (!refused.isEmpty())
+        return QStringLiteral("redirected to an address that is not allowed (%1)").arg(refused);
+    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
+        return QStringLiteral("no data within %1 s").arg(transferTimeoutMs_ / 1000.0);
+    return reply.errorString();
 }
 
 void FeedUpdater::abortRunningReply()

@@ -13,12 +13,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThread;
 
 namespace vesk {
 
@@ -37,6 +39,14 @@ class FeedUpdater final : public QObject, public platform::FrameworkUpdater {
 public:
     // Installs the verified archive at `archivePath`; false when the install failed.
     using Installer = std::function<bool(const platform::UpdateFeedItem& item, const QString& archivePath)>;
+    // Puts the verified archive in place before the installer runs: called
+    // on a thread of its own (unpacking may take a while), except while Vesk
+    // terminates. None when done, else why not. `cancelled` turns true when
+    // the updater goes (Vesk ends) meanwhile: it then stops soon, leaving
+    // nothing behind.
+    using Unpacker =
+        std::function<std::optional<QString>(const platform::UpdateFeedItem& item, const QString& archivePath,
+                                             const std::atomic<bool>& cancelled)>;
     // The lookup in the interface's current language.
     using LocalizerSource = std::function<Localizer()>;
 
@@ -45,6 +55,9 @@ public:
     static constexpr qint64 maximumFeedBytes = 1024 * 1024;
     // The largest archive a feed may announce.
     static constexpr std::uint64_t maximumArchiveBytes = 1024ull * 1024 * 1024;
+    static constexpr double defaultTransferTimeoutSeconds = 30;
+    // What a reply may hold unread: the rest waits in the socket.
+    static constexpr qint64 replyBufferBytes = 64 * 1024;
 
     struct Configuration {
         // Must be https, or http to this machine (isAllowedUpdateAddress).
@@ -59,6 +72,20 @@ public:
         // the package manager, say); the updater does not start and gives
         // this as the reason.
         QString unavailableReason = QString();
+        // Not empty: an update to this version was installed but did not
+        // start, and Vesk went back to the running version
+        // (OwnFolderInstallation::startPendingVersion); the user is told once
+        // the updater has started, as an error of the update panel.
+        QString versionThatDidNotStart = QString();
+        // A request that transfers nothing for this long is given up (a
+        // server that accepts and never answers); tests pass a shorter one.
+        double transferTimeoutSeconds = defaultTransferTimeoutSeconds;
+        // Whether the install can happen where it goes, asked before each
+        // download: none when it can, else why not (Vesk's folder cannot be
+        // written, say). None: not asked.
+        std::function<std::optional<QString>()> installCheck = {};
+        // None: the installer does all.
+        Unpacker unpack = {};
     };
 
     FeedUpdater(
@@ -94,6 +121,7 @@ public:
 
 private:
     void beginCheck(bool userInitiated);
+    void feedReceived(QNetworkReply* reply);
     void feedArrived(QNetworkReply* reply, bool userInitiated);
     void offer(const platform::UpdateFeedItem& item, bool userInitiated);
     void download(const platform::UpdateFeedItem& item, bool installsAtTermination);
@@ -103,8 +131,10 @@ private:
     void downloadFinished(const platform::UpdateFeedItem& item, bool installsAtTermination, QNetworkReply* reply);
     void offerPendingUpdate(const platform::UpdateFeedItem& item);
     void stopDownload(const QString& reason, const QString& description);
+    QString writeFailureText() const;
     std::optional<QString> verifyDownload(const platform::UpdateFeedItem& item);
     void install(const platform::UpdateFeedItem& item);
+    void finishInstall(const platform::UpdateFeedItem& item, const std::optional<QString>& unpackProblem);
     void discardDownload();
     void fail(const QString& description);
     QString localized(const char* text) const;
@@ -113,11 +143,16 @@ private:
     void setCanCheck(bool canCheck);
     void scheduleAutomaticCheck();
     void abortRunningReply();
+    QString failureText(const QNetworkReply& reply) const;
 
     std::optional<QUrl> feedURL_;
     QString runningVersion_;
     QString downloadDirectory_;
     QString unavailableReason_;
+    QString versionThatDidNotStart_;
+    int transferTimeoutMs_;
+    std::function<std::optional<QString>()> installCheck_;
+    Unpacker unpack_;
     platform::UpdateUserDriver& driver_;
     Scheduler& scheduler_;
     Installer installer_;
@@ -126,6 +161,9 @@ private:
     QNetworkAccessManager* network_;
     QPointer<QNetworkReply> runningReply_;
     UpdateSignatureVerifier verifier_;
+    // The feed as it arrives, counted as it is read; and whether it went past the cap.
+    QByteArray feedBody_;
+    bool feedTooLarge_ = false;
     QByteArray expectedSha256_;
     QByteArray expectedSignature_;
     // The archive as it arrives, and the error of a download that was stopped.
@@ -143,6 +181,10 @@ private:
     bool automaticDownloads_ = false;
     std::function<void(bool)> canCheckObserver_;
     WorkItem automaticCheck_;
+    WorkItem startFailureNotice_;
+    // The unpacking thread of an install under way, and its stop flag.
+    QThread* unpacking_ = nullptr;
+    std::atomic<bool> unpackCancelled_{false};
 };
 
 } // namespace vesk

@@ -10,6 +10,7 @@
 #include "session/SchedulerSessionTimerFactory.h"
 #include "settings/VeskDefaultsStore.h"
 #include "update/FeedUpdater.h"
+#include "update/OwnFolderInstallation.h"
 #include "update/SignedRelease.h"
 #include "update/SoftwareUpdateOverlay.h"
 #include "update/StandInRelease.h"
@@ -38,23 +39,27 @@ constexpr double transitionWithLastFrame = SoftwareUpdateOverlay::transitionSeco
 
 // The whole application on the simulated desktop, installed into a folder of
 // its own, its updater reading a local feed: the menu command, the panel over
-// the main window, the install beside the running version and the relaunch
-// into it after the termination. The versions are stand-ins: shell scripts
-// that write down that they ran.
+// the main window, the install beside the running version, the relaunch after
+// the termination and the start of the new version on trial that the
+// relaunched version runs. The versions are stand-ins: shell scripts that
+// write down that they ran (and stand in for Vesk's own start, whose trial
+// the test runs as the relaunched program would).
 class UpdateFromMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        archive_ = test::standInArchive(directory_.path(), marker("2"));
+        archive_ = test::standInArchive(directory_.path(), marker("2"), "2");
         ASSERT_FALSE(archive_.isEmpty());
         runningProgram_ = test::installStandIn(root(), "1", marker("1"));
         ASSERT_FALSE(runningProgram_.isEmpty());
         start(runningProgram_);
     }
 
-    void start(const QString& executablePath)
+    void start(const QString& executablePath, bool firstStart = true)
     {
-        ASSERT_TRUE(desktop_.applyScenario(test::oneDisplayScenario()).isEmpty());
+        if (firstStart) {
+            ASSERT_TRUE(desktop_.applyScenario(test::oneDisplayScenario()).isEmpty());
+        }
         VeskAppEnvironment environment{desktop_.interfaces(),
                                        scheduler_,
                                        scheduler_,
@@ -136,18 +141,66 @@ TEST_F(UpdateFromMenuTest, TheMenuCommandInstallsBesideTheRunningVersionAndRelau
     render("ready");
 
     click("Jetzt neu starten");
+    // Unpacked off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->updateService().canCheckForUpdates(); }, 10000));
     const QString newProgram = root() + "/versions/2/bin/vesk";
-    EXPECT_EQ(QFileInfo(root() + "/current").symLinkTarget(), QFileInfo(root() + "/versions/2").absoluteFilePath());
-    EXPECT_TRUE(QFileInfo::exists(runningProgram_)) << "the old version stays until the new one has started";
+    EXPECT_TRUE(QFileInfo(newProgram).isExecutable());
+    EXPECT_EQ(QFileInfo(root() + "/current").symLinkTarget(), QFileInfo(root() + "/versions/1").absoluteFilePath())
+        << "not switched in before it has started";
     QTest::qWait(100);
-    EXPECT_TRUE(test::standInRun(marker("2")).isEmpty()) << "nothing starts before the termination";
+    EXPECT_TRUE(test::standInRun(marker("1")).isEmpty()) << "nothing starts before the termination";
 
     scheduler_.runPending();
     EXPECT_TRUE(app_->isTerminated());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !test::standInRun(marker("2")).isEmpty(); }, 10000))
-        << "the new version was not started";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test::standInRun(marker("1")).isEmpty(); }, 10000))
+        << "the running version was not started again";
+    EXPECT_EQ(test::standInRun(marker("1")), QStringList{runningProgram_} + arguments);
+
+    // That start starts the new version on trial, which confirms its start.
+    const OwnFolderInstallation::StartTrial trial =
+        OwnFolderInstallation::of(runningProgram_)->startPendingVersion(arguments);
+    EXPECT_EQ(trial.outcome, OwnFolderInstallation::StartTrial::Outcome::started) << trial.problem.toStdString();
     EXPECT_EQ(test::standInRun(marker("2")), QStringList{newProgram} + arguments);
-    EXPECT_TRUE(test::standInRun(marker("1")).isEmpty());
+    EXPECT_EQ(QFileInfo(root() + "/current").symLinkTarget(), QFileInfo(root() + "/versions/2").absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(runningProgram_)) << "the old version stays until the new one has started";
+}
+
+TEST_F(UpdateFromMenuTest, AnUpdateThatDoesNotStartIsTakenBackAndTheVersionBeforeSaysSo)
+{
+    const QByteArray broken =
+        test::standInArchive(directory_.path(), marker("2"), "2", test::StandInStart::exitsAtOnce);
+    QJsonObject entry = test::signedFeed(key_, "2", broken, server_.url(QStringLiteral("/Vesk-2.tar.gz")));
+    server_.enqueue({200, QJsonDocument(entry).toJson()});
+    server_.enqueue({200, broken});
+    app_->checkForUpdatesCommand();
+    ASSERT_TRUE(waitForPhase(Phase::available));
+    click("Jetzt aktualisieren");
+    ASSERT_TRUE(waitForPhase(Phase::ready));
+    click("Jetzt neu starten");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->updateService().canCheckForUpdates(); }, 10000));
+    scheduler_.runPending();
+    ASSERT_TRUE(app_->isTerminated());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test::standInRun(marker("1")).isEmpty(); }, 10000));
+
+    const OwnFolderInstallation::StartTrial trial =
+        OwnFolderInstallation::of(runningProgram_)->startPendingVersion(arguments);
+    EXPECT_EQ(trial.outcome, OwnFolderInstallation::StartTrial::Outcome::didNotStart);
+    EXPECT_FALSE(test::standInRun(marker("2")).isEmpty()) << "it was started";
+    EXPECT_EQ(QFileInfo(root() + "/current").symLinkTarget(), QFileInfo(root() + "/versions/1").absoluteFilePath());
+    EXPECT_EQ(QDir(root() + "/versions").entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"1"});
+
+    // The start goes on as the version before, and the user is told.
+    app_.reset();
+    desktop_.relaunchOwnProcess();
+    start(runningProgram_, false);
+    scheduler_.runPending();
+    ASSERT_TRUE(waitForPhase(Phase::error));
+    const std::optional<QString> told = app_->updateService().viewModel().errorMessage();
+    ASSERT_TRUE(told.has_value());
+    EXPECT_TRUE(told->startsWith("Das Update auf Version 2 ließ sich nicht starten. VESK läuft weiter mit Version "))
+        << told->toStdString();
+    EXPECT_TRUE(panelShows(*told));
+    render("did-not-start");
 }
 
 TEST_F(UpdateFromMenuTest, AnInstallThatFailsLeavesTheRunningVersionWhereItWasAndStartable)
@@ -158,8 +211,8 @@ TEST_F(UpdateFromMenuTest, AnInstallThatFailsLeavesTheRunningVersionWhereItWasAn
     ASSERT_TRUE(waitForPhase(Phase::available));
     click("Jetzt aktualisieren");
     ASSERT_TRUE(waitForPhase(Phase::ready));
-    // Half-way: the archive unpacks, but its version cannot take the place it needs.
-    ASSERT_TRUE(QDir(root()).mkpath(".incoming-current/in-the-way"));
+    // Half-way: the archive unpacks, but its version cannot be recorded as pending.
+    ASSERT_TRUE(QDir(root()).mkpath(".pending-version.new/in-the-way"));
     click("Jetzt neu starten");
     ASSERT_TRUE(waitForPhase(Phase::error));
     EXPECT_EQ(app_->updateService().viewModel().errorMessage(),
@@ -189,12 +242,18 @@ TEST_F(UpdateFromMenuTest, WithAutomaticInstallsABackgroundUpdateIsInstalledAtQu
     app_->requestTermination();
     scheduler_.runPending();
     ASSERT_TRUE(app_->isTerminated());
-    EXPECT_EQ(QFileInfo(root() + "/current").symLinkTarget(), QFileInfo(root() + "/versions/2").absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(root() + "/versions/2/bin/vesk").isExecutable());
+    EXPECT_EQ(OwnFolderInstallation::of(runningProgram_)->pendingVersion(), "2");
     QTest::qWait(200);
-    EXPECT_TRUE(test::standInRun(marker("2")).isEmpty()) << "a quit is no relaunch";
+    EXPECT_TRUE(test::standInRun(marker("1")).isEmpty()) << "a quit is no relaunch";
+    EXPECT_TRUE(test::standInRun(marker("2")).isEmpty());
 
+    // The next start (of the current version, 1) starts 2 on trial, and 2 becomes current.
+    EXPECT_EQ(OwnFolderInstallation::of(runningProgram_)->startPendingVersion({}).outcome,
+              OwnFolderInstallation::StartTrial::Outcome::started);
+    EXPECT_EQ(test::standInRun(marker("2")), QStringList{root() + "/versions/2/bin/vesk"});
     EXPECT_EQ(QProcess::execute(root() + "/current/bin/vesk", {}), 0);
-    EXPECT_EQ(test::standInRun(marker("2")), QStringList{root() + "/current/bin/vesk"}) << "the next start runs 2";
+    EXPECT_EQ(test::standInRun(marker("2")), QStringList{root() + "/current/bin/vesk"}) << "later starts run 2";
 }
 
 // A Vesk installed by the package manager does not install updates itself.

@@ -14,8 +14,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -45,10 +47,12 @@ protected:
 
     FeedUpdater& start(std::optional<QUrl> feedURL = std::nullopt)
     {
+        FeedUpdater::Configuration configuration{feedURL ? feedURL : server.url(QStringLiteral("/feed.json")),
+                                                 QStringLiteral("1.0.0"), downloads.path(), key.publicKey()};
+        configuration.transferTimeoutSeconds = transferTimeoutSeconds;
+        configuration.installCheck = installCheck;
         updater = std::make_unique<FeedUpdater>(
-            FeedUpdater::Configuration{feedURL ? feedURL : server.url(QStringLiteral("/feed.json")),
-                                       QStringLiteral("1.0.0"), downloads.path(), key.publicKey()},
-            driver, scheduler,
+            std::move(configuration), driver, scheduler,
             [this](const platform::UpdateFeedItem& item, const QString& archivePath) {
                 installed = item.versionString;
                 installedFrom = archivePath;
@@ -98,6 +102,8 @@ protected:
     QString installedFrom;
     // The interface's language, read by the updater at each error.
     QLocale language{QLocale::German};
+    double transferTimeoutSeconds = FeedUpdater::defaultTransferTimeoutSeconds;
+    std::function<std::optional<QString>()> installCheck;
 };
 
 TEST_F(FeedUpdaterTest, WalksFromCheckThroughDownloadToInstall)
@@ -369,26 +375,17 @@ TEST_F(FeedUpdaterTest, ComparesVersionsPartByPart)
         const char* running;
         bool newer;
     };
-    for (const Case& c : {Case{"1.10", "1.9", true},
-                          Case{"1.0.1", "1.0", true},
-                          Case{"1.0", "1.0.0", false},
-                          Case{"2", "10", false},
-                          Case{"1.2.0", "1.2.0", false},
-                          Case{"1.1.9", "1.2", false},
-                          Case{"2.0-rc1", "2.0", false},
-                          Case{"2.0", "2.0-rc1", true},
-                          Case{"2.0-rc2", "2.0-rc1", true},
-                          Case{"2.0-rc10", "2.0-rc9", true},
-                          Case{"2.0-rc1", "2.0-rc", true},
-                          Case{"2.0.0-rc1", "2.0-rc1", false},
-                          Case{"2.0-rc1", "1.9", true},
-                          Case{"18446744073709551617", "18446744073709551616", true},
-                          Case{"99999999999999999999", "1", true},
-                          Case{"1.01", "1.1", false},
-                          Case{"1.2.x", "1.0", false},
-                          Case{"", "1.0", false},
-                          Case{"2.0-", "1.0", false},
-                          Case{"2.0", "nonsense", false}})
+    for (const Case& c :
+         {Case{"1.10", "1.9", true}, Case{"1.0.1", "1.0", true}, Case{"1.0", "1.0.0", false}, Case{"2", "10", false},
+          Case{"1.2.0", "1.2.0", false}, Case{"1.1.9", "1.2", false}, Case{"2.0-rc1", "2.0", false},
+          Case{"2.0", "2.0-rc1", true}, Case{"2.0-rc2", "2.0-rc1", true}, Case{"2.0-rc10", "2.0-rc9", true},
+          Case{"2.0-rc1", "2.0-rc", true},
+          // A numeric label is older than a text one, whatever its characters' codes.
+          Case{"2.0-beta", "2.0-1", true}, Case{"2.0-1", "2.0-beta", false}, Case{"2.0-Beta", "2.0-9", true},
+          Case{"2.0-rc.1", "2.0-rc.beta", false}, Case{"2.0.0-rc1", "2.0-rc1", false}, Case{"2.0-rc1", "1.9", true},
+          Case{"18446744073709551617", "18446744073709551616", true}, Case{"99999999999999999999", "1", true},
+          Case{"1.01", "1.1", false}, Case{"1.2.x", "1.0", false}, Case{"", "1.0", false}, Case{"2.0-", "1.0", false},
+          Case{"2.0", "nonsense", false}})
         EXPECT_EQ(FeedUpdater::isNewerVersion(c.offered, c.running), c.newer) << c.offered << " vs " << c.running;
 }
 
@@ -487,6 +484,207 @@ TEST_F(FeedUpdaterTest, DoesNotStartWithoutAFeedAddress)
     EXPECT_FALSE(noFeed.canCheckForUpdates());
     noFeed.checkForUpdates();
     EXPECT_TRUE(driver.calls.isEmpty());
+}
+
+TEST_F(FeedUpdaterTest, AnUpdateThatDidNotStartIsReportedOnceTheUpdaterHasStarted)
+{
+    for (const bool feedAvailable : {true, false}) {
+        SCOPED_TRACE(feedAvailable ? "with a feed" : "without a feed");
+        driver.calls.clear();
+        FeedUpdater::Configuration configuration{feedAvailable ? std::optional<QUrl>(server.url("/feed.json"))
+                                                               : std::nullopt,
+                                                 QStringLiteral("1.0.0"), downloads.path(), key.publicKey()};
+        configuration.versionThatDidNotStart = QStringLiteral("2.0.0");
+        FeedUpdater told(std::move(configuration), driver, scheduler, {}, [this] { return Localizer(language); });
+        EXPECT_EQ(told.startUpdater().has_value(), !feedAvailable);
+        EXPECT_TRUE(driver.calls.isEmpty()) << "not before the main queue runs";
+        scheduler.runPending();
+        EXPECT_EQ(driver.calls, QStringList{"error"});
+        EXPECT_EQ(driver.lastError,
+                  QStringLiteral("Das Update auf Version 2.0.0 ließ sich nicht starten. VESK läuft weiter mit "
+                                 "Version 1.0.0."));
+        driver.acknowledgement();
+        EXPECT_EQ(told.canCheckForUpdates(), feedAvailable);
+        scheduler.runPending();
+        EXPECT_EQ(driver.calls, QStringList{"error"}) << "told once";
+    }
+    language = QLocale(QLocale::English);
+    driver.calls.clear();
+    FeedUpdater::Configuration configuration{server.url("/feed.json"), QStringLiteral("1.0.0"), downloads.path(),
+                                             key.publicKey()};
+    configuration.versionThatDidNotStart = QStringLiteral("2.0.0");
+    FeedUpdater told(std::move(configuration), driver, scheduler, {}, [this] { return Localizer(language); });
+    told.startUpdater();
+    scheduler.runPending();
+    EXPECT_EQ(driver.lastError, QStringLiteral("The update to version 2.0.0 didn't start. VESK keeps running version "
+                                               "1.0.0."));
+}
+
+TEST_F(FeedUpdaterTest, AFeedIsCountedAsItIsReadSoThatALongAnswerIsCutOffEarly)
+{
+    // A fast server, and a main thread busy for a moment (drawing, say) just
+    // as the answer streams in: the updater must not take it all meanwhile.
+    test::FlatOutStreamServer fast(1024 * FeedUpdater::maximumFeedBytes);
+    start(fast.url(QStringLiteral("/feed.json"))).checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fast.bytesSent() > 0; }, 5000));
+    QThread::msleep(500);
+    ASSERT_TRUE(waitForCall(QStringLiteral("error")));
+    EXPECT_EQ(driver.lastError, QStringLiteral("Der Update-Feed ist ungültig."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fast.cutOff(); }, 5000));
+    // The cap, the reply's small buffer and what the system's sockets hold.
+    EXPECT_LT(fast.bytesSent(), 32 * FeedUpdater::maximumFeedBytes)
+        << "the updater took " << fast.bytesSent() << " bytes before it stopped";
+}
+
+TEST_F(FeedUpdaterTest, AServerThatNeverAnswersIsGivenUpAndChecksCanStartAgain)
+{
+    transferTimeoutSeconds = 0.3;
+    // A check of the user's.
+    server.enqueue({200, {}, test::LocalHttpServer::Response::Kind::hold});
+    start().checkForUpdates();
+    ASSERT_TRUE(waitForCall(QStringLiteral("error")));
+    EXPECT_EQ(driver.lastError, QStringLiteral("Der Update-Feed ist nicht erreichbar: no data within 0.3 s"));
+    driver.acknowledgement();
+    EXPECT_TRUE(updater->canCheckForUpdates());
+
+    // A check in the background.
+    server.enqueue({200, {}, test::LocalHttpServer::Response::Kind::hold});
+    driver.calls.clear();
+    updater->setAutomaticallyChecksForUpdates(true);
+    scheduler.advance(FeedUpdater::automaticCheckIntervalSeconds);
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_FALSE(updater->canCheckForUpdates());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updater->canCheckForUpdates(); }, 5000))
+        << "the menu command and \"Jetzt suchen\" come back";
+    EXPECT_TRUE(driver.calls.isEmpty());
+    updater->setAutomaticallyChecksForUpdates(false);
+
+    // A download.
+    checkAndDownload(feed(QStringLiteral("1.2.0")), {200, {}, test::LocalHttpServer::Response::Kind::hold});
+    EXPECT_TRUE(driver.calls.contains(QStringLiteral("error")));
+    EXPECT_EQ(driver.lastError, QStringLiteral("Das Update konnte nicht geladen werden: no data within 0.3 s"));
+    EXPECT_TRUE(downloadedFiles().isEmpty());
+}
+
+TEST_F(FeedUpdaterTest, AnArchiveAnEarlierRunLeftIsRemovedAtTheStart)
+{
+    QFile leftOver(QDir(downloads.path()).filePath("Vesk-update.tar.gz"));
+    ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
+    leftOver.write(QByteArray(300'000, 'x'));
+    leftOver.close();
+    QFile other(QDir(downloads.path()).filePath("keep.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    start();
+    EXPECT_EQ(downloadedFiles(), QStringList{"keep.txt"});
+}
+
+// The updater's requests go through a proxy (the test's second server), so
+// that a request for any other host, had the updater made one, is seen there.
+class FeedUpdaterRedirectTest : public FeedUpdaterTest {
+protected:
+    void SetUp() override
+    {
+        saved = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.url().port()));
+    }
+    void TearDown() override { QNetworkProxy::setApplicationProxy(saved); }
+
+    // Every address asked for, whether directly or through the proxy.
+    QStringList asked() const
+    {
+        QStringList paths;
+        for (const test::LocalHttpServer* s : {&server, &proxy}) {
+            for (const auto& request : s->requests())
+                paths << QString::fromLatin1(request.path);
+        }
+        return paths;
+    }
+
+    test::LocalHttpServer proxy;
+    QNetworkProxy saved;
+};
+
+TEST_F(FeedUpdaterRedirectTest, ARedirectToPlainHttpElsewhereIsRefusedAndOneToThisMachineFollowed)
+{
+    // Whether the updater reaches this machine directly or through the
+    // proxy, both servers answer alike.
+    for (test::LocalHttpServer* s : {&server, &proxy}) {
+        s->enqueue(test::LocalHttpServer::redirect("http://updates.vesk.invalid/feed.json"));
+        s->enqueue(test::LocalHttpServer::redirect("http://updates.vesk.invalid/feed.json", 301));
+    }
+    start().checkForUpdates();
+    ASSERT_TRUE(waitForCall(QStringLiteral("error")));
+    EXPECT_EQ(driver.lastError, QStringLiteral("Der Update-Feed ist nicht erreichbar: redirected to an address that "
+                                               "is not allowed (http://updates.vesk.invalid/feed.json)"));
+    driver.acknowledgement();
+    driver.calls.clear();
+    updater->checkForUpdates();
+    ASSERT_TRUE(waitForCall(QStringLiteral("error")));
+    driver.acknowledgement();
+    QTest::qWait(100);
+    EXPECT_FALSE(asked().join(' ').contains("updates.vesk.invalid")) << asked().join(' ').toStdString();
+
+    // On this machine, absolute or relative, it is followed.
+    const QByteArray local = server.url(QStringLiteral("/moved.json")).toEncoded();
+    for (test::LocalHttpServer* s : {&server, &proxy}) {
+        s->enqueue(test::LocalHttpServer::redirect(local));
+        s->enqueue({200, feed(QStringLiteral("1.2.0"))});
+    }
+    driver.calls.clear();
+    updater->checkForUpdates();
+    ASSERT_TRUE(waitForCall(QStringLiteral("found 1.2.0")));
+    driver.foundReply(UserUpdateChoice::dismiss);
+    EXPECT_TRUE(asked().join(' ').contains("/moved.json"));
+}
+
+TEST_F(FeedUpdaterRedirectTest, AnArchiveRedirectedToPlainHttpElsewhereIsNotFetched)
+{
+    for (test::LocalHttpServer* s : {&server, &proxy}) {
+        s->enqueue({200, feed(QStringLiteral("1.2.0"))});
+        s->enqueue(test::LocalHttpServer::redirect("http://downloads.vesk.invalid/vesk.tar.gz", 307));
+    }
+    start().checkForUpdates();
+    ASSERT_TRUE(waitForCall(QStringLiteral("found 1.2.0")));
+    driver.foundReply(UserUpdateChoice::install);
+    ASSERT_TRUE(waitForCall(QStringLiteral("error")));
+    EXPECT_TRUE(driver.lastError.startsWith(QStringLiteral("Das Update konnte nicht geladen werden")));
+    EXPECT_FALSE(driver.calls.contains(QStringLiteral("ready")));
+    EXPECT_TRUE(downloadedFiles().isEmpty());
+    QTest::qWait(100);
+    EXPECT_FALSE(asked().join(' ').contains("downloads.vesk.invalid")) << asked().join(' ').toStdString();
+    EXPECT_TRUE(installed.isEmpty());
+}
+
+TEST_F(FeedUpdaterTest, AnInstallThatCannotHappenIsFoundBeforeTheDownload)
+{
+    int asked = 0;
+    installCheck = [&asked]() -> std::optional<QString> {
+        ++asked;
+        return QStringLiteral("/opt/vesk/versions (Permission denied)");
+    };
+    checkAndDownload(feed(QStringLiteral("1.2.0")), {200, archive});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(driver.lastError, QStringLiteral("In den Ordner von VESK kann nicht geschrieben werden: "
+                                               "/opt/vesk/versions (Permission denied)"));
+    EXPECT_FALSE(driver.calls.contains(QStringLiteral("download")));
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests().size(), 1u) << "the archive was not asked for";
+    EXPECT_TRUE(downloadedFiles().isEmpty());
+}
+
+TEST_F(FeedUpdaterTest, AFullDiskIsCalledOne)
+{
+    start();
+    // Where the download goes, every write finds the disk full.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QDir(downloads.path()).filePath("Vesk-update.tar.gz")));
+    checkAndDownload(feed(QStringLiteral("1.2.0")), {200, archive});
+    EXPECT_EQ(driver.lastError,
+              QStringLiteral("Das Update konnte nicht geladen werden: Auf dem Datenträger ist kein Platz mehr frei."));
+    EXPECT_FALSE(driver.calls.contains(QStringLiteral("ready")));
+    EXPECT_TRUE(downloadedFiles().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
 }
 
 } // namespace
