@@ -19,7 +19,9 @@ packages=(
   xserver-xephyr
   # The other window managers a session is tried under, each on a session bus of its own.
   xfwm4 i3-wm mutter kwin-x11 dbus
-  libglib2.0-bin gsettings-desktop-schemas
+  # GIO's GSettings for the desktop's settings; the tests' schemas and their
+  # comparison with the desktop's own `gsettings` tool.
+  libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xfixes0-dev
   libsodium-dev openssl
 )

@@ -96,7 +96,7 @@ private:
     X11PointerState pointer_;
     X11Permissions permissions_;
     X11PresentationOptions presentationOptions_;
-    // The desktop's own `gsettings`, for the settings read once here.
+    // The desktop's GSettings, for the settings read once here.
     GSettingsTool settingsTool_;
     X11ReduceMotion reduceMotion_;
     X11SystemInfo systemInfo_;

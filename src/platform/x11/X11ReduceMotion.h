@@ -12,9 +12,9 @@ class GSettingsTool;
 
 // The desktop's wish for less motion: GNOME's "enable-animations" of
 // org.gnome.desktop.interface switched off (other GSettings desktops share
-// that schema). Reading it runs `gsettings`, so it is read at the first ask
-// and again only on `refresh()`, never on every ask. Without the tool or the
-// schema, motion is not reduced. Main thread only.
+// that schema). It is read at the first ask and again only on `refresh()`,
+// never on every ask. Without the schema, motion is not reduced. Main thread
+// only.
 class X11ReduceMotion final : public QObject, public ReduceMotionProviding {
     Q_OBJECT
 public:

@@ -15,7 +15,7 @@ class GSettingsTool;
 // (`/sys/class/dmi/id`: product_name, else board_name, leaving out the
 // placeholders boards ship with), and a dark appearance when GNOME's
 // org.gnome.desktop.interface prefers dark ("color-scheme") or names a dark
-// theme ("gtk-theme" ending in "-dark"), at the first ask (it runs `gsettings`).
+// theme ("gtk-theme" ending in "-dark"), read at the first ask.
 class X11SystemInfo final : public SystemInfoProviding {
 public:
     static inline const QString dmiFolder = QStringLiteral("/sys/class/dmi/id");

@@ -2,9 +2,21 @@
 
 #include "platform/x11/GSettingsCounterpart.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+#include <cstdio>
+#include <tuple>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vesk;
 using namespace vesk::platform;
@@ -297,24 +309,11 @@ protected:
         return runner.run(defaultsTool, arguments);
     }
 
-    // A gsettings that fails as one does before D-Bus is up, until
-    // `startAnswering`; from then on it is the real one.
-    QString failingAtFirst() const
-    {
-        const QString program = folder.filePath(QStringLiteral("gsettings-failing-at-first"));
-        QFile script(program);
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nif [ -e \"$0.answers\" ]; then exec gsettings \"$@\"; fi\n"
-                     "echo 'Cannot autolaunch D-Bus without X11 $DISPLAY' >&2\nexit 1\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return program;
-    }
-    static void startAnswering(const QString& program)
-    {
-        QFile answers(program + QStringLiteral(".answers"));
-        EXPECT_TRUE(answers.open(QIODevice::WriteOnly));
-    }
+    // The environment of a GSettings that fails at first, as the desktop's
+    // did before D-Bus was up at login (here its schemas cannot be read),
+    // until `startAnswering`; from then on it is the real one.
+    QProcessEnvironment failingAtFirst() { return withBrokenSchemas(); }
+    void startAnswering() const { repairSchemas(); }
 };
 
 TEST_F(GSettingsCommandRunnerTest, EachKeyWithoutCounterpartIsLoggedOnce)
@@ -426,10 +425,9 @@ TEST_F(GSettingsCommandRunnerTest, RestartingTheDockNeedsNothingAndOtherToolsDoN
     EXPECT_FALSE(QFile::exists(keyFile()));
 }
 
-TEST_F(GSettingsCommandRunnerTest, WithoutTheToolNothingIsInstalledAndThatIsSaidOnce)
+TEST_F(GSettingsCommandRunnerTest, SchemasThatCannotBeReadCountAsNothingInstalledAndThatIsSaidOnce)
 {
-    GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(environment, folder.filePath("no-gsettings")),
-                                  QStringLiteral("GNOME"));
+    GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(withBrokenSchemas()), QStringLiteral("GNOME"));
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(defaultsCommand(runner, {"read", dockDomain, "mcx-expose-disabled"}).exitStatus, 1);
         EXPECT_EQ(defaultsCommand(runner, {"write", dockDomain, "mcx-expose-disabled", "-bool", "true"}).exitStatus, 0);
@@ -445,9 +443,9 @@ TEST_F(GSettingsCommandRunnerTest, WithoutTheToolNothingIsInstalledAndThatIsSaid
 // answers later: the next session changes the settings.
 TEST_F(GSettingsCommandRunnerTest, ASessionStartAsksAgainWhatIsInstalled)
 {
-    const QString program = failingAtFirst();
+    const QProcessEnvironment failing = failingAtFirst();
     const std::map<QString, QString> before = snapshot();
-    GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(environment, program), QStringLiteral("GNOME"));
+    GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(failing), QStringLiteral("GNOME"));
 
     for (int session = 0; session < 2; ++session) {
         runner.forgetInstalledSchemas();
@@ -456,7 +454,7 @@ TEST_F(GSettingsCommandRunnerTest, ASessionStartAsksAgainWhatIsInstalled)
         dock->activate();
         thumbnails->activate();
         // Its start and its stop see the same answer, whatever the tool says meanwhile.
-        startAnswering(program);
+        startAnswering();
         const QString expected = session == 0 ? QStringLiteral("true") : QStringLiteral("false");
         EXPECT_EQ(value(interface, QStringLiteral("enable-hot-corners")), expected) << "session " << session;
         EXPECT_EQ(value(notifications, QStringLiteral("show-banners")), expected) << "session " << session;
@@ -471,7 +469,7 @@ TEST_F(GSettingsCommandRunnerTest, ASessionStartAsksAgainWhatIsInstalled)
 // it puts every key back.
 TEST_F(GSettingsCommandRunnerTest, ALaunchWhoseToolCannotListTheSchemasKeepsTheBackupsForTheNext)
 {
-    const QString program = failingAtFirst();
+    const QProcessEnvironment failing = failingAtFirst();
     const std::map<QString, QString> before = snapshot();
     {
         auto crashed = runnerFor(QStringLiteral("GNOME"));
@@ -483,8 +481,8 @@ TEST_F(GSettingsCommandRunnerTest, ALaunchWhoseToolCannotListTheSchemasKeepsTheB
 
     for (const bool answers : {false, true}) {
         if (answers)
-            startAnswering(program);
-        GSettingsCommandRunner launch(std::make_unique<GSettingsTool>(environment, program), QStringLiteral("GNOME"));
+            startAnswering();
+        GSettingsCommandRunner launch(std::make_unique<GSettingsTool>(failing), QStringLiteral("GNOME"));
         dockFallback(launch)->emergencyRestore();
         thumbnailSuppression(launch)->emergencyRestore();
         EXPECT_EQ(snapshot(), answers ? before : changed) << "tool answers: " << answers;
@@ -493,20 +491,297 @@ TEST_F(GSettingsCommandRunnerTest, ALaunchWhoseToolCannotListTheSchemasKeepsTheB
     }
 }
 
-TEST(GSettingsToolTest, AToolThatDoesNotEndInTimeIsStoppedAndFails)
+// The settings commands are carried out in this process: with no program to
+// be found on the PATH, a whole session's start and stop still block and put
+// back every key.
+TEST_F(GSettingsCommandRunnerTest, ASessionStartsAndStopsWithoutStartingAnyProcess)
 {
-    QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("slow-gsettings"));
-    QFile script(program);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 30\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    set(wm, QStringLiteral("switch-applications"), QStringLiteral("['<Super>Tab']"));
+    const std::map<QString, QString> before = snapshot();
+    const std::set<QString> setBefore = keysSet();
+    GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(environment), QStringLiteral("ubuntu:GNOME"));
+    auto dock = dockFallback(runner);
+    auto thumbnails = thumbnailSuppression(runner);
+    const QByteArray path = qgetenv("PATH");
+    const auto withoutPrograms = [&](const std::function<void()>& work) {
+        qputenv("PATH", QFile::encodeName(folder.filePath("no-programs")));
+        work();
+        qputenv("PATH", path);
+    };
 
-    GSettingsTool tool(QProcessEnvironment::systemEnvironment(), program, 100);
-    const GSettingsTool::Result result = tool.get({"org.gnome.desktop.interface", "gtk-theme"});
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains("did not end within 100 ms")) << result.error.toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    withoutPrograms([&] {
+        dock->activate();
+        thumbnails->activate();
+    });
+    const qint64 start = timer.restart();
+    EXPECT_EQ(value(wm, QStringLiteral("switch-applications")), "@as []");
+    EXPECT_EQ(value(wm, QStringLiteral("switch-to-workspace-right")), "@as []");
+    EXPECT_EQ(value(interface, QStringLiteral("enable-hot-corners")), "false");
+    EXPECT_EQ(value(notifications, QStringLiteral("show-banners")), "false");
+
+    timer.restart();
+    withoutPrograms([&] {
+        dock->deactivate();
+        thumbnails->deactivate();
+    });
+    const qint64 stop = timer.elapsed();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(keysSet(), setBefore);
+    EXPECT_FALSE(defaults->objectExists(DockMissionControlFallbackService::backupDefaultsKey));
+    EXPECT_FALSE(defaults->objectExists(ScreenshotThumbnailSuppressionService::backupDefaultsKey));
+    std::printf("The settings commands of a session's start took %lld ms, of its stop %lld ms\n",
+                static_cast<long long>(start), static_cast<long long>(stop));
 }
 
+// Storage that does not answer (the key file is a pipe that no one writes):
+// the call fails in time, later calls fail at once while it has not ended,
+// and the tool answers again once it has.
+TEST_F(GSettingsCommandRunnerTest, ACallThatDoesNotEndInTimeFailsAndLaterOnesAtOnceUntilItHasEnded)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(keyFile()).path()));
+    const QByteArray pipe = QFile::encodeName(keyFile());
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    GSettingsTool tool(environment, 100);
+    const GSettingsKey theme{interface, QStringLiteral("gtk-theme")};
+
+    const GSettingsTool::Result late = tool.get(theme);
+    EXPECT_FALSE(late.ok);
+    EXPECT_TRUE(late.error.contains("get org.gnome.desktop.interface gtk-theme did not end within 100 ms"))
+        << late.error.toStdString();
+    const GSettingsTool::Result meanwhile = tool.set(theme, QStringLiteral("'Other'"));
+    EXPECT_FALSE(meanwhile.ok);
+    EXPECT_TRUE(meanwhile.error.contains("has not ended an earlier call (get org.gnome.desktop.interface gtk-theme)"))
+        << meanwhile.error.toStdString();
+
+    // A writer gives the waiting read its end (opened for reading and
+    // writing, which never waits), and the pipe is gone for later calls.
+    const int writer = ::open(pipe.constData(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::unlink(pipe.constData()), 0);
+    ::close(writer);
+    GSettingsTool::Result answer;
+    const QDeadlineTimer deadline(30000);
+    while (!(answer = tool.get(theme)).ok && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(answer.ok) << answer.error.toStdString();
+    EXPECT_EQ(answer.output, value(interface, QStringLiteral("gtk-theme")));
+    EXPECT_FALSE(tool.get({interface, QStringLiteral("no-such-key")}).ok);
+}
+
+struct UnwritableCase {
+    const char* name;
+    // Made in place of the key file's folder or of the key file.
+    const char* path;
+    bool directory;
+};
+
+void PrintTo(const UnwritableCase& storage, std::ostream* out)
+{
+    *out << storage.name;
+}
+
+class GSettingsUnwritableTest : public GSettingsScene, public ::testing::WithParamInterface<UnwritableCase> { };
+
+// Storage that cannot be written: a write or a reset fails and says why,
+// and a session's start through the runner fails rather than counting as done.
+TEST_P(GSettingsUnwritableTest, WritesAndResetsFail)
+{
+    const QString path = folder.filePath(QString::fromUtf8(GetParam().path));
+    ASSERT_TRUE(QDir().mkpath(GetParam().directory ? path : QFileInfo(path).path()));
+    if (!GetParam().directory) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    GSettingsTool tool(environment);
+    const GSettingsKey corners{interface, QStringLiteral("enable-hot-corners")};
+    const GSettingsTool::Result written = tool.set(corners, QStringLiteral("false"));
+    EXPECT_FALSE(written.ok);
+    EXPECT_FALSE(written.error.isEmpty());
+    const GSettingsTool::Result reset = tool.reset(corners);
+    EXPECT_FALSE(reset.ok);
+    EXPECT_FALSE(reset.error.isEmpty());
+    EXPECT_EQ(tool.get(corners).output, "true");
+
+    GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(environment), QStringLiteral("GNOME"));
+    const CommandResult blocked =
+        runner.run(defaultsTool, {"write", "com.apple.screencapture", "show-thumbnail", "-bool", "false"});
+    EXPECT_EQ(blocked.exitStatus, 1);
+    EXPECT_TRUE(blocked.standardError.contains("org.gnome.desktop.notifications show-banners"))
+        << blocked.standardError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, GSettingsUnwritableTest,
+                         ::testing::Values(UnwritableCase{"FolderIsAFile", "config/glib-2.0/settings", false},
+                                           UnwritableCase{"KeyFileIsAFolder", "config/glib-2.0/settings/keyfile",
+                                                          true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The desktop's own `gsettings` over the scene's key file.
+class GSettingsAsTheDesktopsToolTest : public GSettingsScene {
+protected:
+    void SetUp() override
+    {
+        GSettingsScene::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+        if (program.isEmpty())
+            GTEST_SKIP() << "gsettings (libglib2.0-bin) is not installed";
+    }
+
+    // Its output, or none where it failed.
+    std::optional<QString> desktopTool(const QStringList& arguments,
+                                       const QString& backend = QStringLiteral("keyfile")) const
+    {
+        QProcessEnvironment tool = environment;
+        tool.insert(QStringLiteral("GSETTINGS_BACKEND"), backend);
+        QProcess process;
+        process.setProcessEnvironment(tool);
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // "<schema> <key> <value>" lines as each schema's values.
+    static std::map<QString, std::map<QString, QString>> bySchema(const QString& listed)
+    {
+        std::map<QString, std::map<QString, QString>> values;
+        for (const QString& line : listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            if (parts.size() >= 3)
+                values[parts[0]][parts[1]] = parts.mid(2).join(QLatin1Char(' '));
+        }
+        return values;
+    }
+
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+
+    QString program;
+};
+
+TEST_F(GSettingsAsTheDesktopsToolTest, EverySchemaReadsTheSame)
+{
+    set(wm, QStringLiteral("switch-applications"), QStringLiteral("['<Super>Tab']"));
+    set(interface, QStringLiteral("text-scaling-factor"), QStringLiteral("1.25"));
+    const std::optional<QStringList> schemas = user->listSchemas();
+    ASSERT_TRUE(schemas);
+    const std::optional<QString> listedSchemas = desktopTool({QStringLiteral("list-schemas")});
+    ASSERT_TRUE(listedSchemas);
+    EXPECT_EQ(sorted(*schemas), sorted(listedSchemas->split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
+
+    const std::optional<QString> listed = desktopTool({QStringLiteral("list-recursively")});
+    const std::optional<QString> listedDefaults =
+        desktopTool({QStringLiteral("list-recursively")}, QStringLiteral("memory"));
+    ASSERT_TRUE(listed && listedDefaults);
+    const auto values = bySchema(*listed);
+    const auto defaultValues = bySchema(*listedDefaults);
+    // A schema of children only lists no line.
+    const auto of = [](const auto& bySchemaValues, const QString& schema) {
+        const auto found = bySchemaValues.find(schema);
+        return found == bySchemaValues.end() ? std::map<QString, QString>() : found->second;
+    };
+    for (const QString& schema : *schemas) {
+        const std::optional<std::map<QString, QString>> read = user->values(schema);
+        ASSERT_TRUE(read) << schema.toStdString();
+        EXPECT_EQ(*read, of(values, schema)) << schema.toStdString();
+        EXPECT_EQ(user->defaultValues(schema), of(defaultValues, schema)) << schema.toStdString();
+        QStringList keys;
+        for (const auto& [key, value] : *read)
+            keys << key;
+        EXPECT_EQ(sorted(user->listKeys(schema).value_or(QStringList())), keys) << schema.toStdString();
+    }
+    for (const QString& schema : snapshotSchemas) {
+        EXPECT_EQ(sorted(user->listKeys(schema).value_or(QStringList())),
+                  sorted(desktopTool({QStringLiteral("list-keys"), schema})
+                             .value_or(QString())
+                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
+    }
+    EXPECT_EQ(user->values(wm)->at("switch-applications"), "['<Super>Tab']");
+    EXPECT_EQ(user->defaultValues(wm)->at("switch-applications"), "['<Super>Tab', '<Alt>Tab']");
+}
+
+TEST_F(GSettingsAsTheDesktopsToolTest, WhatOneWritesTheOtherReadsAndBothRefuseTheSame)
+{
+    const QString keyboard = QStringLiteral("org.gnome.desktop.peripherals.keyboard");
+    // One key of each kind: a list of texts, a boolean, a text, a choice, an
+    // integer, an unsigned one and a number in a range, each to a value that
+    // is not its default, in the tool's text and in the desktop tool's.
+    const std::vector<std::tuple<QString, QString, QString, QString>> writes{
+        {wm, "switch-windows", "@as []", "['<Super>Tab', '<Alt>Escape']"},
+        {interface, "enable-animations", "false", "true"},
+        {interface, "gtk-theme", "'HighContrast'", "Adwaita-dark"},
+        {interface, "color-scheme", "'prefer-dark'", "'prefer-light'"},
+        {interface, "cursor-size", "48", "32"},
+        {keyboard, "repeat-interval", "uint32 20", "45"},
+        {interface, "text-scaling-factor", "1.5", "2.25"},
+    };
+    for (const auto& [schema, key, ours, theirs] : writes) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(user->set({schema, key}, ours).ok);
+        EXPECT_EQ(desktopTool({QStringLiteral("get"), schema, key}).value_or(QString()).trimmed(),
+                  user->get({schema, key}).output);
+        ASSERT_TRUE(desktopTool({QStringLiteral("set"), schema, key, theirs}));
+        EXPECT_EQ(user->get({schema, key}).output,
+                  desktopTool({QStringLiteral("get"), schema, key}).value_or(QString()).trimmed());
+        ASSERT_TRUE(user->reset({schema, key}).ok);
+        EXPECT_EQ(user->get({schema, key}).output, user->defaultValues(schema)->at(key));
+        EXPECT_EQ(desktopTool({QStringLiteral("get"), schema, key}).value_or(QString()).trimmed(),
+                  user->defaultValues(schema)->at(key));
+    }
+    EXPECT_TRUE(keysSet().empty());
+
+    const std::vector<std::tuple<QString, QString, QString>> refused{
+        {wm, "switch-windows", "'<Alt>Tab'"},        // not a list
+        {wm, "switch-windows", "['<Alt>Tab'"},       // not a value
+        {interface, "color-scheme", "'purple'"},     // not one of the choices
+        {interface, "text-scaling-factor", "9.5"},   // out of the range
+        {interface, "no-such-key", "true"},          // no such key
+        {"org.example.NoSuchSchema", "key", "true"}, // no such schema
+    };
+    for (const auto& [schema, key, text] : refused) {
+        SCOPED_TRACE((key + QLatin1Char(' ') + text).toStdString());
+        EXPECT_FALSE(desktopTool({QStringLiteral("set"), schema, key, text}));
+        const GSettingsTool::Result result = user->set({schema, key}, text);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_FALSE(user->get({interface, QStringLiteral("no-such-key")}).ok);
+    EXPECT_FALSE(user->reset({interface, QStringLiteral("no-such-key")}).ok);
+    EXPECT_FALSE(user->values(QStringLiteral("org.example.NoSuchSchema")));
+    EXPECT_FALSE(user->defaultValues(QStringLiteral("org.example.NoSuchSchema")));
+    EXPECT_FALSE(user->listKeys(QStringLiteral("org.example.NoSuchSchema")));
+    EXPECT_TRUE(keysSet().empty());
+}
+
+// Tools with schema folders and key files of their own, side by side in one
+// process: each sees its own.
+TEST_F(GSettingsCommandRunnerTest, ToolsOfDifferentFoldersKeepToTheirOwn)
+{
+    installSchemas(R"(<schemalist><schema id="org.example.Own" path="/org/example/own/">
+  <key name="flag" type="b"><default>false</default></key></schema></schemalist>)");
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QProcessEnvironment elsewhere = QProcessEnvironment::systemEnvironment();
+    elsewhere.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    elsewhere.insert(QStringLiteral("XDG_CONFIG_HOME"), other.filePath(QStringLiteral("config")));
+    GSettingsTool second(elsewhere);
+
+    ASSERT_TRUE(user->set({QStringLiteral("org.example.Own"), QStringLiteral("flag")}, QStringLiteral("true")).ok);
+    EXPECT_TRUE(user->listSchemas().value_or(QStringList()).contains("org.example.Own"));
+    EXPECT_FALSE(second.listSchemas().value_or(QStringList()).contains("org.example.Own"));
+    EXPECT_FALSE(second.get({QStringLiteral("org.example.Own"), QStringLiteral("flag")}).ok);
+
+    ASSERT_TRUE(second.set({interface, QStringLiteral("enable-hot-corners")}, QStringLiteral("false")).ok);
+    EXPECT_EQ(value(interface, QStringLiteral("enable-hot-corners")), "true");
+    EXPECT_EQ(second.get({interface, QStringLiteral("enable-hot-corners")}).output, "false");
+    EXPECT_TRUE(QFile::exists(other.filePath(QStringLiteral("config/glib-2.0/settings/keyfile"))));
+    EXPECT_EQ(keysSet(), (std::set<QString>{"[org/example/own] flag"}));
+}
 } // namespace

@@ -42,21 +42,24 @@ struct Machine {
     QProcessEnvironment environment;
 
     QString dataFolder() const { return QDir(folder).filePath(QStringLiteral("vesk")); }
+    // The calls of the Vesk process's GSettings tool, one a line.
     QString callsFile() const { return QDir(folder).filePath(QStringLiteral("gsettings-calls")); }
+    // The `gsettings` processes started on the machine, one a line (none are).
+    QString processesFile() const { return QDir(folder).filePath(QStringLiteral("gsettings-processes")); }
 
-    QStringList calls() const
+    QStringList calls() const { return lines(callsFile()); }
+    QStringList processes() const { return lines(processesFile()); }
+
+    static QStringList lines(const QString& path)
     {
-        QFile file(callsFile());
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // The real tool, bypassing the stand-in.
-    GSettingsTool tool() const
-    {
-        return GSettingsTool(environment, environment.value(QStringLiteral("GSETTINGS_STANDIN_PROGRAM")));
-    }
+    // A GSettings tool over the machine's settings, as the Vesk process has.
+    GSettingsTool tool() const { return GSettingsTool(environment); }
 
     std::optional<Settings> settings() const
     {
@@ -103,7 +106,7 @@ public:
     {
         QProcessEnvironment environment = machine.environment;
         if (killAtMoment)
-            environment.insert(QStringLiteral("GSETTINGS_STANDIN_KILL_AT"), QString::number(*killAtMoment));
+            environment.insert(QStringLiteral("VESK_GSETTINGS_KILL_AT"), QString::number(*killAtMoment));
         // Its calls are counted from its own start.
         QFile::remove(machine.callsFile());
         process_.setProcessEnvironment(environment);
@@ -195,18 +198,21 @@ std::string differences(const Settings& settings, const Settings& expected)
     return text;
 }
 
-// Vesk processes over the real `gsettings` with Debian's desktop schemas on a
-// key-file backend: a GNOME user who changed some of the bindings a session
-// blocks. Each process reaches the tool through a stand-in first on its PATH
-// that counts the calls and can kill the process at any of them.
+// Vesk processes over GSettings with Debian's desktop schemas on a key-file
+// backend: a GNOME user who changed some of the bindings a session blocks.
+// Each process counts its GSettings tool's calls and can kill itself at any of
+// them (see session/GSettingsSessionProgram.cpp); a stand-in `gsettings` first
+// on its PATH records any process of that name it would start, and there must
+// be none.
 class GSettingsProcessEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(root_.isValid());
+        // What the stand-in would run; nothing runs it.
         program_ = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
         if (program_.isEmpty())
-            GTEST_SKIP() << "gsettings (libglib2.0-bin) is not installed";
+            program_ = QStringLiteral("false");
         ASSERT_TRUE(QDir().mkpath(root_.filePath(QStringLiteral("runtime"))));
         QFile::setPermissions(root_.filePath(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -254,18 +260,20 @@ protected:
         environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(VESK_GSETTINGS_STANDIN)).absolutePath()
                                                        + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("GSETTINGS_STANDIN_PROGRAM"), program_);
-        environment.insert(QStringLiteral("GSETTINGS_STANDIN_CALLS"), machine.callsFile());
+        environment.insert(QStringLiteral("GSETTINGS_STANDIN_CALLS"), machine.processesFile());
+        environment.insert(QStringLiteral("VESK_GSETTINGS_CALLS"), machine.callsFile());
         environment.remove(QStringLiteral("VESK_LOGS_DIR"));
         return machine;
     }
 
-    // Every key is the user's again, and no backup is left.
+    // Every key is the user's again, no backup is left, and no `gsettings` process was started.
     void expectAsTheUserHadIt(const Machine& machine) const
     {
         const std::optional<Settings> settings = machine.settings();
         ASSERT_TRUE(settings);
         EXPECT_EQ(*settings, user_) << differences(*settings, user_);
         EXPECT_FALSE(machine.hasBackup());
+        EXPECT_EQ(machine.processes(), QStringList());
     }
 
     // In memory where the machine has it: every gsettings call writes the key file.
@@ -360,7 +368,8 @@ TEST_F(GSettingsProcessEndTest, TheDisplayGoingAwayDuringASessionPutsEveryKeyBac
         << vesk.transcript().toStdString();
 }
 
-// A kill at a moment of a session's start or stop (see data/gsettings), or
+// A kill at a moment of a session's start or stop (see
+// session/GSettingsSessionProgram.cpp), or
 // with SIGKILL while the session runs (none); then, optionally, the next
 // launch killed at a moment of its recovery; then a launch.
 struct KillPlan {
@@ -381,6 +390,8 @@ struct KillPoint {
     int launchCalls = 0;
     QString launchLog;
     bool launchEndedNormally = false;
+    // The `gsettings` processes started on the machine.
+    QStringList processes;
 };
 
 // Every `step`-th moment (odd, so that kills before and after a call take
@@ -428,6 +439,7 @@ protected:
         vesk.end("terminate");
         point.launchEndedNormally = vesk.endedNormally();
         point.launchLog = user.log();
+        point.processes = user.processes();
         return point;
     }
 
@@ -468,6 +480,7 @@ protected:
         EXPECT_EQ(*point.afterLaunch, user_) << differences(*point.afterLaunch, user_);
         EXPECT_FALSE(point.backupAfterLaunch);
         EXPECT_TRUE(point.launchEndedNormally);
+        EXPECT_EQ(point.processes, QStringList());
         if (*point.leftByKill != user_ && !point.plan.recoveryMoment) {
             EXPECT_TRUE(point.launchLog.contains(QStringLiteral("Emergency restore for")))
                 << "the launch's own restore put them back";

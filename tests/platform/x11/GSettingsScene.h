@@ -22,9 +22,10 @@
 
 namespace vesk::platform::testing {
 
-// The real `gsettings` with Debian's desktop schemas over a key-file backend
-// in a temporary folder (named only in the tool's child environment), and the
-// application's user defaults beside it. Skips without the tool or schemas.
+// GSettings with Debian's desktop schemas over a key-file backend in a
+// temporary folder (named only in the tools' environment, never this
+// process's), and the application's user defaults beside it. Skips without
+// the schemas.
 class GSettingsScene : public ::testing::Test {
 protected:
     static inline const QString wm = QStringLiteral("org.gnome.desktop.wm.keybindings");
@@ -34,8 +35,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
-            GTEST_SKIP() << "gsettings (libglib2.0-bin) is not installed";
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
@@ -75,6 +74,32 @@ protected:
         ASSERT_EQ(QProcess::execute(QStringLiteral("glib-compile-schemas"), {schemas}), 0);
         environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), schemas);
         user = std::make_unique<GSettingsTool>(environment);
+    }
+
+    // The scene's environment with a schema folder whose compiled file cannot
+    // be read (half-written, as an interrupted update leaves it): every call
+    // of a tool over it fails until `repairSchemas`.
+    QProcessEnvironment withBrokenSchemas()
+    {
+        const QString schemas = folder.filePath(QStringLiteral("broken-schemas"));
+        EXPECT_TRUE(QDir().mkpath(schemas));
+        QFile compiled(schemas + QStringLiteral("/gschemas.compiled"));
+        EXPECT_TRUE(compiled.open(QIODevice::WriteOnly));
+        compiled.write("GVariant");
+        QProcessEnvironment broken = environment;
+        broken.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), schemas);
+        return broken;
+    }
+    // Compiles that folder's schemas (one of its own): the tools over it answer again.
+    void repairSchemas() const
+    {
+        const QString schemas = folder.filePath(QStringLiteral("broken-schemas"));
+        QFile file(schemas + QStringLiteral("/vesk-repaired.gschema.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<schemalist><schema id="org.example.Repaired" path="/org/example/repaired/">
+  <key name="repaired" type="b"><default>true</default></key></schema></schemalist>)");
+        file.close();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("glib-compile-schemas"), {schemas}), 0);
     }
 
     // Every value of the snapshot's schemas, "<schema> <key>" to its GSettings text.

@@ -3,6 +3,8 @@
 
 #include "platform/x11/X11SystemInfo.h"
 
+#include <QTemporaryDir>
+
 namespace vesk::platform::testing {
 namespace {
 
@@ -42,9 +44,16 @@ TEST_F(X11ReduceMotionTest, ReadsTheDarkPreferenceOnce)
     EXPECT_TRUE(X11SystemInfo(folder.path(), tool).isDarkAppearance());
 }
 
-TEST(X11ReduceMotionWithoutToolTest, MotionIsNotReducedWithoutTheTool)
+TEST(X11ReduceMotionWithoutToolTest, MotionIsNotReducedWithoutTheSchemas)
 {
-    GSettingsTool missing(QProcessEnvironment::systemEnvironment(), QStringLiteral("/nonexistent/gsettings"));
+    QTemporaryDir empty;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), empty.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), empty.path());
+    environment.remove(QStringLiteral("GSETTINGS_SCHEMA_DIR"));
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    GSettingsTool missing(environment);
+    ASSERT_FALSE(missing.listSchemas()) << "no schemas to be found";
     EXPECT_FALSE(X11ReduceMotion(missing).shouldReduceMotion());
     EXPECT_FALSE(X11SystemInfo(QStringLiteral("/nonexistent"), missing).isDarkAppearance());
 }

@@ -1,10 +1,15 @@
 // A Vesk process for the system-settings tests: the application as the program
 // composes it (VeskApp) on the default simulated desktop, in virtual time,
 // except that its system-settings commands go to GSettings through the runner
-// the X11 desktop builds (the `gsettings` found on PATH, this process's
-// XDG_CURRENT_DESKTOP).
+// the X11 desktop builds (its GSettings tool over this process's environment,
+// this process's XDG_CURRENT_DESKTOP).
 //
 //   vesk_gsettings_session FOLDER
+//
+// When VESK_GSETTINGS_CALLS names a file, each call of the GSettings tool is
+// written there as a line, and the process kills itself with SIGKILL at moment
+// VESK_GSETTINGS_KILL_AT (counted from 0: moment 2n is just before call n,
+// 2n + 1 just after it, when what it wrote is stored).
 //
 // It keeps its store, user defaults and log in FOLDER, launches (the launch
 // recovery runs) and says "launched"; then it takes one command a line on
@@ -31,12 +36,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -71,6 +81,82 @@ platform::PlatformInterfaces withCommandRunner(const platform::PlatformInterface
             p.systemInfo,
             p.applicationActivity,
             p.storeTransactions};
+}
+
+// The X11 desktop's GSettings tool, each call counted, with the moment of its
+// own end.
+class CountedGSettingsTool final : public platform::GSettingsTool {
+public:
+    CountedGSettingsTool(const QString& callsFile, std::optional<int> killAt) : calls_(callsFile), killAt_(killAt)
+    {
+        calls_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    }
+
+    std::optional<QStringList> listSchemas() override
+    {
+        return counted(QStringLiteral("list-schemas"), [this] { return GSettingsTool::listSchemas(); });
+    }
+    std::optional<QStringList> listKeys(const QString& schema) override
+    {
+        return counted(QStringLiteral("list-keys ") + schema, [&] { return GSettingsTool::listKeys(schema); });
+    }
+    std::optional<std::map<QString, QString>> values(const QString& schema) override
+    {
+        return counted(QStringLiteral("list-recursively ") + schema, [&] { return GSettingsTool::values(schema); });
+    }
+    std::optional<std::map<QString, QString>> defaultValues(const QString& schema) override
+    {
+        return counted(QStringLiteral("defaults ") + schema, [&] { return GSettingsTool::defaultValues(schema); });
+    }
+    Result get(const platform::GSettingsKey& key) override
+    {
+        return counted(QStringLiteral("get ") + key.text(), [&] { return GSettingsTool::get(key); });
+    }
+    Result set(const platform::GSettingsKey& key, const QString& value) override
+    {
+        return counted(QStringLiteral("set %1 %2").arg(key.text(), value),
+                       [&] { return GSettingsTool::set(key, value); });
+    }
+    Result reset(const platform::GSettingsKey& key) override
+    {
+        return counted(QStringLiteral("reset ") + key.text(), [&] { return GSettingsTool::reset(key); });
+    }
+    Result run(const QStringList& arguments) override
+    {
+        return counted(arguments.join(u' '), [&] { return GSettingsTool::run(arguments); });
+    }
+
+private:
+    template <typename Call>
+    std::invoke_result_t<Call> counted(const QString& call, Call carryOut)
+    {
+        const int index = count_++;
+        calls_.write((call + QLatin1Char('\n')).toUtf8());
+        reach(2 * index);
+        auto result = carryOut();
+        reach(2 * index + 1);
+        return result;
+    }
+
+    void reach(int moment) const
+    {
+        if (killAt_ == moment)
+            ::kill(::getpid(), SIGKILL);
+    }
+
+    QFile calls_;
+    std::optional<int> killAt_;
+    int count_ = 0;
+};
+
+std::unique_ptr<platform::GSettingsTool> gsettingsTool()
+{
+    if (!qEnvironmentVariableIsSet("VESK_GSETTINGS_CALLS"))
+        return std::make_unique<platform::GSettingsTool>();
+    bool numbered = false;
+    const int killAt = qEnvironmentVariableIntValue("VESK_GSETTINGS_KILL_AT", &numbered);
+    return std::make_unique<CountedGSettingsTool>(qEnvironmentVariable("VESK_GSETTINGS_CALLS"),
+                                                  numbered ? std::optional<int>(killAt) : std::nullopt);
 }
 
 void say(const char* answer)
@@ -113,7 +199,7 @@ int main(int argc, char** argv)
         return 1;
     }
     VirtualTimeDriver time(scheduler, desktop);
-    platform::GSettingsCommandRunner settings(std::make_unique<platform::GSettingsTool>(),
+    platform::GSettingsCommandRunner settings(gsettingsTool(),
                                               platform::XdgEnvironment::fromProcess().currentDesktops.join(u':'));
 
     VeskAppEnvironment environment{withCommandRunner(desktop.interfaces(), settings),
