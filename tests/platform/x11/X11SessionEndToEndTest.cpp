@@ -1,18 +1,25 @@
+#include "LogCapture.h"
 #include "QtPrinters.h"
 #include "X11SessionChild.h"
 #include "X11TestServer.h"
 #include "XvfbFramebuffer.h"
 #include "app/MainWindow.h"
 #include "app/SessionManagerComposition.h"
+#include "app/SessionSetupView.h"
 #include "app/VeskApp.h"
 #include "core/ManualScheduler.h"
 #include "overlay/PassthroughRects.h"
 #include "platform/x11/X11Desktop.h"
 #include "session/SchedulerSessionTimerFactory.h"
 #include "session/SessionManager.h"
+#include "setup/AnalyticsNoticeCard.h"
+#include "setup/SessionSetupModel.h"
+#include "setup/SetupColumnView.h"
+#include "setup/StartControl.h"
 #include "stage/StageVeskPhase.h"
 #include "stage/StageVeskScreenID.h"
 #include "stage/StageVeskService.h"
+#include "ui/FilledButton.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,6 +29,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -168,6 +176,33 @@ public:
         return viewable;
     }
 
+    // Whether the window manager put the client window away: unmapped it,
+    // or says it is hidden (`_NET_WM_STATE_HIDDEN`).
+    bool isPutAway(xcb_window_t window)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+            nullptr);
+        bool hidden = false;
+        if (reply && reply->format == 32) {
+            const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            hidden = std::find(states, states + count, atom("_NET_WM_STATE_HIDDEN")) != states + count;
+        }
+        std::free(reply);
+        return hidden || !isViewable(window);
+    }
+
+    // Where the window's origin lies on the root.
+    QPoint rootPosition(xcb_window_t window)
+    {
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, screen_->root, 0, 0), nullptr);
+        const QPoint position = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+        std::free(reply);
+        return position;
+    }
+
     // The window that has the keyboard (X's input focus).
     xcb_window_t inputFocus()
     {
@@ -305,6 +340,14 @@ std::string rectText(const QRect& rect)
     return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
 }
 
+// Runs xdotool on the test server: the user's pointer.
+bool xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
 QString gsettingsValue(const QStringList& key)
 {
     QProcess tool;
@@ -377,6 +420,61 @@ protected:
         return runFramesUntil(scheduler, condition, timeoutMs);
     }
 
+    // Waits (bounded) on the server alone, with no turn of the event loop:
+    // what the server tells Vesk meanwhile reaches it at once on the next turn.
+    static bool waitForTheServer(const std::function<bool()>& condition, int timeoutMs = 20000)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qSleep(10);
+        }
+        return true;
+    }
+
+    // The setup screen lists the application as its search list offers it for a pick.
+    std::optional<InstalledApp> listedApp(const QString& id) const
+    {
+        const std::vector<InstalledApp>& listed = app->setupView()->model().installedApps();
+        const auto found =
+            std::find_if(listed.begin(), listed.end(), [&](const InstalledApp& entry) { return entry.id == id; });
+        return found == listed.end() ? std::nullopt : std::optional(*found);
+    }
+
+    // Moves the pointer through the server onto the widget at `point` (its
+    // own coordinates) and waits until the widget has it: false when another
+    // window lies over it there.
+    bool pointAt(const QWidget* widget, QPoint point)
+    {
+        const QPoint onRoot =
+            screen->rootPosition(xcb_window_t(widget->window()->winId())) + widget->mapTo(widget->window(), point);
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onRoot.x()),
+                        QString::number(onRoot.y())})
+               && runUntil([&] { return widget->underMouse(); });
+    }
+    static bool click() { return xdotool({QStringLiteral("click"), QStringLiteral("1")}); }
+
+    // Asks the window manager to show the desktop and waits on the server
+    // until it does, the editor put away where it puts windows away: Vesk,
+    // which takes it back at once, hears of the windows put away together
+    // with the desktop shown, before the window manager can bring them back.
+    bool showTheDesktop()
+    {
+        screen->ask("_NET_SHOWING_DESKTOP", {1});
+        return waitForTheServer([this] {
+            return screen->rootCardinal("_NET_SHOWING_DESKTOP") == 1u
+                   && (!putsWindowsAway || screen->isPutAway(editorWindow()->id));
+        });
+    }
+
+    // Turns of the event loop, frame by frame, for that much of the session's time.
+    void runFor(double seconds)
+    {
+        const double until = scheduler.uptime() + seconds;
+        ASSERT_TRUE(runUntil([&] { return scheduler.uptime() >= until; }, 60000));
+    }
+
     const X11ManagedWindow* windowOfClass(const QString& className) const
     {
         if (!desktop)
@@ -388,6 +486,20 @@ protected:
         return nullptr;
     }
     const X11ManagedWindow* editorWindow() const { return windowOfClass(QStringLiteral("VeskE2EEditor")); }
+
+    // The stage's pass at each change of the windows that finds the editor
+    // put away, as the stage's timer may run it at any such moment; counted
+    // in `passes`. Runs until the connection is dropped.
+    QMetaObject::Connection reconcileWhileTheEditorIsAway(int& passes)
+    {
+        return QObject::connect(&desktop->windowCache(), &X11WindowCache::changed, [this, &passes] {
+            const X11ManagedWindow* editor = editorWindow();
+            if (editor && (!editor->mapped || editor->hidden)) {
+                app->composition().stage().reconcileVisibleWindows(QStringLiteral("desktopShown"));
+                ++passes;
+            }
+        });
+    }
 
     // Vesk's shown windows but the full-screen black ones (overlay, backing,
     // desktop panels): its bars, the HUD, the main window when it shows.
@@ -501,29 +613,34 @@ protected:
     {
         QImage shot;
         WrongPixels wrong;
+        QStringList unmapped;
         // The screen is read a few times a second: reading it at every frame
         // would slow the session's time down to a fraction of the real one.
         QElapsedTimer sinceShot;
         const bool shows = runUntil([&] {
+            if (sinceShot.isValid() && sinceShot.elapsed() < 100)
+                return false;
+            sinceShot.start();
             std::vector<Shown> shown;
+            unmapped.clear();
             for (const auto& [className, colour] : {std::pair(QStringLiteral("VeskE2EEditor"), editorColour),
                                                     std::pair(QStringLiteral("VeskE2ENotes"), notesColour)}) {
                 const X11ManagedWindow* window = windowOfClass(className);
-                if (!window || !window->mapped)
-                    return false;
+                if (!window || !window->mapped) {
+                    unmapped << className;
+                    continue;
+                }
                 const int inset = int(kPassthroughHoleInset);
                 const QRect hole = window->bounds().marginsRemoved(QMargins(inset, inset, inset, inset));
                 shown.push_back({window->clientGeometry & hole, colour, hole});
             }
-            if (sinceShot.isValid() && sinceShot.elapsed() < 100)
-                return false;
-            sinceShot.start();
             shot = RootScreen::grab();
             wrong = wrongPixels(shot, shown, 0x000000);
-            return wrong.count == 0;
+            return unmapped.isEmpty() && wrong.count == 0;
         });
         keepScreenshot(shot, name);
-        EXPECT_TRUE(shows) << wrong.text() << " (gallery: " << name.toStdString() << "-"
+        EXPECT_TRUE(shows) << "not mapped: [" << unmapped.join(QStringLiteral(", ")).toStdString() << "], "
+                           << wrong.text() << " (gallery: " << name.toStdString() << "-"
                            << windowManager.toStdString() << ".png)";
     }
 
@@ -565,6 +682,8 @@ protected:
     // These paint the screen themselves (a background of their own where no window is).
     bool composited = windowManager == QStringLiteral("xfwm4") || windowManager == QStringLiteral("mutter")
                       || windowManager == QStringLiteral("kwin");
+    // KWin shows the desktop by raising the desktop's window, the others by putting every window away.
+    bool putsWindowsAway = windowManager != QStringLiteral("kwin");
     std::optional<RootScreen> screen;
     QProcess chat;
     QProcess popup;
@@ -583,11 +702,35 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     const QString switchApplications = gsettingsValue(switchApplicationsKey);
     const bool hasSettings = !switchApplications.isEmpty();
     SessionManager& session = app->sessionManager();
-    const std::optional<QUrl> editorURL = desktop->workspace().urlForApplication(editorID);
-    const std::optional<QUrl> notesURL = desktop->workspace().urlForApplication(notesID);
-    ASSERT_TRUE(editorURL && notesURL);
-    session.startSession(3600, {editorID, notesID}, {{editorID, *editorURL}, {notesID, *notesURL}},
-                         QStringLiteral("Write"), false, 0);
+
+    // The user picks the editor and the notes from the setup screen's list,
+    // chooses an hour, types the goal and clicks "ENTER VESK"; the start
+    // animation's end starts the session.
+    SessionSetupModel& setup = app->setupView()->model();
+    for (const QString& id : {editorID, notesID}) {
+        const std::optional<InstalledApp> listed = listedApp(id);
+        ASSERT_TRUE(listed) << id.toStdString() << " is not listed";
+        setup.addPickedApp(*listed);
+    }
+    setup.setSessionDuration(3600);
+    setup.setSessionGoalText(QStringLiteral("Write"));
+    ASSERT_TRUE(runUntil([&] { return setup.isStartReady() && app->mainWindow()->windowHandle()->isExposed(); }));
+    // The first run's analytics notice lies over the start control until it is acknowledged.
+    const QWidget* acknowledge = app->setupView()->analyticsNotice()->acknowledgeButton();
+    ASSERT_TRUE(pointAt(acknowledge, acknowledge->rect().center())) << "the notice is not in sight";
+    ASSERT_TRUE(click());
+    ASSERT_TRUE(runUntil([&] { return !acknowledge->isVisible(); }));
+    const StartControl* start = app->setupView()->column()->startControl();
+    ASSERT_TRUE(pointAt(start, start->symbolSquare().center().toPoint())) << "the start control is not in sight";
+    runFor(0.5); // for the picture alone: the screen shows the notice gone a moment later
+    keepScreenshot(RootScreen::grab(), QStringLiteral("x11-session-setup"));
+    ASSERT_FALSE(session.isSessionActive());
+    ASSERT_TRUE(click());
+    ASSERT_TRUE(runUntil([&] { return session.isSessionActive(); }))
+        << "animation " << toRaw(setup.animator().phase()).toStdString();
+    EXPECT_EQ(session.currentAllowlist(), (std::set<QString>{editorID, notesID}));
+    EXPECT_EQ(session.sessionDurationSeconds(), 3600);
+    EXPECT_EQ(session.currentGoal(), std::optional(QStringLiteral("Write")));
 
     // The session launches the two allowed programs from their entries and hides the chat.
     ASSERT_TRUE(runUntil([&] {
@@ -754,6 +897,33 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     EXPECT_TRUE(barsShown && showing(bars));
     EXPECT_EQ(screen->unmaps(), 0) << "a bar was unmapped";
 
+    // Showing the desktop, as a panel's button or `wmctrl -k on` asks for it,
+    // is taken back at once and the allowed windows show again. xfwm4 and
+    // mutter iconify every window to show it: the stage's passes while they
+    // are away leave them where they are, not queued, so they stay in sight.
+    if (screen->supports("_NET_SHOWING_DESKTOP")) {
+        vesk::test::LogCapture log;
+        int passesWhileAway = 0;
+        const QMetaObject::Connection stagePasses = reconcileWhileTheEditorIsAway(passesWhileAway);
+        ASSERT_TRUE(showTheDesktop()) << "the window manager did not show the desktop";
+        EXPECT_TRUE(runUntil([&] {
+            return screen->rootCardinal("_NET_SHOWING_DESKTOP") == 0u
+                   && log.count("Showing the desktop taken back") == 1;
+        })) << "showing the desktop: " << screen->rootCardinal("_NET_SHOWING_DESKTOP").value_or(99) << "\n"
+            << log.messages("X11Workspace").join('\n').toStdString();
+        QObject::disconnect(stagePasses);
+        if (putsWindowsAway) {
+            EXPECT_GT(passesWhileAway, 0) << "no pass of the stage ran while the editor was put away";
+        }
+        EXPECT_TRUE(session.isSessionActive());
+        expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-desktop-shown"));
+        runFor(3.0);
+        expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-desktop-shown-later"));
+        const QStringList queued = app->composition().stage().state().queuedBundleIDs();
+        EXPECT_TRUE(queued.isEmpty()) << "queued: " << queued.join(QStringLiteral(", ")).toStdString() << "\n"
+                                      << log.messages(QStringLiteral("StageVeskService")).join('\n').toStdString();
+    }
+
     // The window manager goes and comes back (a crash and a restart, or a
     // new instance that replaces it): it restacks every window, and the
     // order is put back. (A new xfwm4 or mutter that replaces the running
@@ -827,6 +997,8 @@ TEST_P(X11SessionEndToEndTest, RunsASessionOfTheApplicationOnTheTestServer)
     const X11WindowManager manager = GetParam();
     if (const QString missing = X11TestServer::missingTools(manager); !missing.isEmpty())
         GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
     X11TestServer server;
     ASSERT_TRUE(server.start(1280, 800, manager)) << server.error().toStdString();
     QTemporaryDir folder;
