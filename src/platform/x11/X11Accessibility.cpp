@@ -320,6 +320,14 @@ AXError X11Accessibility::moveResize(const X11ManagedWindow& window, const std::
     QRect base = window.bounds();
     if (const auto it = pending_.find(window.id); it != pending_.end() && it->second.boundsWhenRequested == base)
         base = it->second.requested;
+    // A position or a size alone builds on the geometry the window has
+    // outside the state, not on the whole screen.
+    if (window.isInPlacedState()) {
+        const std::optional<X11ManagedWindow> left = control_.leavePlacedState(window.id);
+        if (!left)
+            return AXError::cannotComplete;
+        base = left->bounds();
+    }
     QRectF target = quartzFrame(base);
     if (position)
         target.moveTopLeft(*position);

@@ -24,8 +24,10 @@ class X11WindowControl;
 // Values are in the top-left system of the platform interfaces, in logical
 // pixels (`rootMapping()` takes them from the root window's; none given: the
 // same). Writes are requests to the window manager: they return at once and
-// the window cache shows the outcome when it has carried them out. The X
-// server asks no permission: the process is always trusted.
+// the window cache shows the outcome when it has carried them out, but for a
+// window's position and size, which are read back (a placement the manager
+// did not carry out fails). The X server asks no permission: the process is
+// always trusted.
 //
 // A window has title-bar buttons when its frame has a top extent: the title
 // bar is that extent less the border (the side extent). The window manager

@@ -1,7 +1,8 @@
 #include "platform/x11/X11Atoms.h"
 
+#include "platform/x11/X11Reply.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -20,15 +21,14 @@ X11Atoms X11Atoms::intern(xcb_connection_t* connection)
         {"WM_CHANGE_STATE", &atoms.wmChangeState},
         {"WM_STATE", &atoms.wmState},
         {"_NET_WM_WINDOW_OPACITY", &atoms.netWmWindowOpacity},
+        {"_GTK_FRAME_EXTENTS", &atoms.gtkFrameExtents},
     };
     xcb_intern_atom_cookie_t cookies[std::size(entries)];
     for (std::size_t i = 0; i < std::size(entries); ++i)
         cookies[i] = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(entries[i].name)), entries[i].name);
     for (std::size_t i = 0; i < std::size(entries); ++i) {
-        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr)) {
+        if (const X11Reply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(connection, cookies[i], nullptr)})
             *entries[i].atom = reply->atom;
-            std::free(reply);
-        }
     }
     return atoms;
 }

@@ -12,6 +12,9 @@ struct X11Atoms {
     xcb_atom_t wmChangeState = XCB_ATOM_NONE;
     xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_atom_t netWmWindowOpacity = XCB_ATOM_NONE;
+    // The invisible shadow a client that draws its own decorations keeps
+    // inside its window (GTK's client-side decorations).
+    xcb_atom_t gtkFrameExtents = XCB_ATOM_NONE;
 
     // Sends every intern request first and then takes the replies: one round trip.
     static X11Atoms intern(xcb_connection_t* connection);

@@ -1,22 +1,18 @@
 #include "platform/x11/X11WindowCache.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QSysInfo>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <utility>
 
 namespace vesk::platform {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeDeleter>;
+using PropertyReply = X11Reply<xcb_get_property_reply_t>;
 
 constexpr std::uint32_t maximumPropertyLength = 4096; // in 32-bit units
 constexpr std::uint32_t watchedEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -43,20 +39,6 @@ std::optional<std::uint32_t> firstCardinal(const xcb_get_property_reply_t* reply
 {
     const auto values = cardinals(reply);
     return values.empty() ? std::nullopt : std::optional(values.front());
-}
-
-// _NET_FRAME_EXTENTS: left, right, top, bottom. Any client may write it, so
-// an extent is at most the screen's size: a frame added to a window's
-// rectangle can then never overflow.
-QMargins frameExtents(const std::vector<std::uint32_t>& values, QSize screen)
-{
-    if (values.size() != 4)
-        return {};
-    const auto clamped = [](std::uint32_t value, int limit) {
-        return int(std::min(value, std::uint32_t(std::max(limit, 0))));
-    };
-    return QMargins(clamped(values[0], screen.width()), clamped(values[2], screen.height()),
-                    clamped(values[1], screen.width()), clamped(values[3], screen.height()));
 }
 
 QByteArray bytes(const xcb_get_property_reply_t* reply)
@@ -126,7 +108,7 @@ struct X11WindowCache::WindowFetch {
     xcb_window_t id = XCB_WINDOW_NONE;
     unsigned aspects = 0;
     xcb_get_property_cookie_t pid{}, machine{}, wmClass{}, netName{}, wmName{}, type{}, state{}, desktop{}, extents{},
-        opacity{};
+        shadow{}, opacity{};
     xcb_get_geometry_cookie_t geometry{};
     xcb_translate_coordinates_cookie_t origin{};
     xcb_get_window_attributes_cookie_t attributes{};
@@ -215,6 +197,8 @@ void X11WindowCache::handlePropertyChange(xcb_window_t window, xcb_atom_t atom)
             rootDirty_ |= windowManagerRoot;
         else if (atom == ewmh._NET_SHOWING_DESKTOP)
             rootDirty_ |= showingDesktopRoot;
+        else if (atom == ewmh._NET_SUPPORTED)
+            rootDirty_ |= supportedRoot;
         return;
     }
     unsigned aspect = 0;
@@ -232,6 +216,8 @@ void X11WindowCache::handlePropertyChange(xcb_window_t window, xcb_atom_t atom)
         aspect = desktopAspect;
     else if (atom == ewmh._NET_FRAME_EXTENTS)
         aspect = extentsAspect | geometryAspect;
+    else if (atom == connection_.atoms().gtkFrameExtents)
+        aspect = shadowAspect;
     else if (atom == connection_.atoms().netWmWindowOpacity)
         aspect = opacityAspect;
     if (aspect)
@@ -283,6 +269,8 @@ void X11WindowCache::readRoot()
     const auto active = request(activeWindowRoot, ewmh._NET_ACTIVE_WINDOW);
     const auto check = request(windowManagerRoot, ewmh._NET_SUPPORTING_WM_CHECK);
     const auto showing = request(showingDesktopRoot, ewmh._NET_SHOWING_DESKTOP);
+    // What a manager supports is read again with the manager.
+    const auto supported = request(windowManagerRoot | supportedRoot, ewmh._NET_SUPPORTED);
 
     if (aspects & clientListRoot) {
         const PropertyReply stackingReply = takeProperty(c, stacking);
@@ -311,6 +299,8 @@ void X11WindowCache::readRoot()
     }
     if (aspects & windowManagerRoot)
         readWindowManagerCheck(firstCardinal(takeProperty(c, check).get()).value_or(XCB_WINDOW_NONE));
+    if (aspects & (windowManagerRoot | supportedRoot))
+        readSupported(takeProperty(c, supported).get());
     if (aspects & showingDesktopRoot) {
         const bool shows = firstCardinal(takeProperty(c, showing).get()).value_or(0) != 0;
         if (shows != showingDesktop_) {
@@ -337,6 +327,16 @@ void X11WindowCache::readWindowManagerCheck(xcb_window_t checkWindow)
     wmCheckWindow_ = present ? checkWindow : xcb_window_t(XCB_WINDOW_NONE);
     changed_ = changed_ || present != hasWindowManager_;
     hasWindowManager_ = present;
+}
+
+// A manager that went away may leave its list behind: without a manager
+// nothing is supported.
+void X11WindowCache::readSupported(const xcb_get_property_reply_t* reply)
+{
+    const auto atoms = hasWindowManager_ ? cardinals(reply) : std::vector<std::uint32_t>{};
+    std::set<xcb_atom_t> supported(atoms.begin(), atoms.end());
+    changed_ = changed_ || supported != supported_;
+    supported_ = std::move(supported);
 }
 
 void X11WindowCache::applyClientList(const std::vector<xcb_window_t>& bottomToTop)
@@ -371,7 +371,7 @@ void X11WindowCache::watchNewWindows(const std::vector<xcb_window_t>& windows)
     for (xcb_window_t id : windows)
         cookies.push_back(xcb_get_window_attributes(c, id));
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> reply(
+        const X11Reply<xcb_get_window_attributes_reply_t> reply(
             xcb_get_window_attributes_reply(c, cookies[i], nullptr));
         if (!reply)
             continue; // gone already
@@ -411,6 +411,8 @@ void X11WindowCache::readDirtyWindows()
             f.desktop = requestProperty(c, id, ewmh._NET_WM_DESKTOP);
         if (aspects & extentsAspect)
             f.extents = requestProperty(c, id, ewmh._NET_FRAME_EXTENTS);
+        if (aspects & shadowAspect)
+            f.shadow = requestProperty(c, id, connection_.atoms().gtkFrameExtents);
         if (aspects & opacityAspect)
             f.opacity = requestProperty(c, id, connection_.atoms().netWmWindowOpacity);
         if (aspects & geometryAspect) {
@@ -453,21 +455,22 @@ void X11WindowCache::readDirtyWindows()
         if (f.aspects & desktopAspect)
             next.desktop = firstCardinal(takeProperty(c, f.desktop).get());
         if (f.aspects & extentsAspect)
-            next.frameExtents = frameExtents(cardinals(takeProperty(c, f.extents).get()), screenSize_);
+            next.frameExtents = X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.extents).get()), screenSize_);
+        if (f.aspects & shadowAspect)
+            next.shadowExtents = X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.shadow).get()), screenSize_);
         if (f.aspects & opacityAspect) {
             const auto value = firstCardinal(takeProperty(c, f.opacity).get());
             next.opacity = value ? double(*value) / double(0xFFFFFFFFu) : 1.0;
         }
         if (f.aspects & geometryAspect) {
-            std::unique_ptr<xcb_get_geometry_reply_t, FreeDeleter> geometry(
-                xcb_get_geometry_reply(c, f.geometry, nullptr));
-            std::unique_ptr<xcb_translate_coordinates_reply_t, FreeDeleter> origin(
+            const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, f.geometry, nullptr));
+            const X11Reply<xcb_translate_coordinates_reply_t> origin(
                 xcb_translate_coordinates_reply(c, f.origin, nullptr));
             if (geometry && origin)
                 next.clientGeometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         }
         if (f.aspects & mapAspect) {
-            std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> attributes(
+            const X11Reply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(c, f.attributes, nullptr));
             next.mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
         }

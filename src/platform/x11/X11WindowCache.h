@@ -14,8 +14,9 @@ namespace vesk::platform {
 class X11Connection;
 
 // The windows the window manager manages, front to back
-// (`_NET_CLIENT_LIST_STACKING`, else `_NET_CLIENT_LIST`), with the desktops
-// the active window and whether the desktop is being shown. It listens to the root window's and each client's
+// (`_NET_CLIENT_LIST_STACKING`, else `_NET_CLIENT_LIST`), with the desktops,
+// the active window, whether the desktop is being shown and what the window
+// manager supports. It listens to the root window's and each client's
 // property changes, configure, map, unmap and destroy events, and after each
 // batch of events reads again only what those events changed (all requests
 // first, then the replies). Reading the cache never talks to the server.
@@ -37,6 +38,11 @@ public:
     // A window manager that speaks EWMH runs (`_NET_SUPPORTING_WM_CHECK` on
     // the root names a window that names itself).
     bool hasWindowManager() const { return hasWindowManager_; }
+    // The running manager lists the hint or request in `_NET_SUPPORTED`
+    // (read with each manager that comes); while none runs, nothing is.
+    bool supports(xcb_atom_t atom) const { return supported_.contains(atom); }
+    // The root window's size: the most a frame's extent is taken to be.
+    QSize screenSize() const { return screenSize_; }
     // Grows with every change the cache takes in.
     quint64 revision() const { return revision_; }
 
@@ -62,7 +68,8 @@ private:
         extentsAspect = 1u << 7,
         opacityAspect = 1u << 8,
         mapAspect = 1u << 9,
-        allAspects = (1u << 10) - 1,
+        shadowAspect = 1u << 10,
+        allAspects = (1u << 11) - 1,
     };
     enum RootAspect : unsigned {
         clientListRoot = 1u << 0,
@@ -71,7 +78,8 @@ private:
         activeWindowRoot = 1u << 3,
         windowManagerRoot = 1u << 4,
         showingDesktopRoot = 1u << 5,
-        allRootAspects = (1u << 6) - 1,
+        supportedRoot = 1u << 6,
+        allRootAspects = (1u << 7) - 1,
     };
 
     void handleEvent(const xcb_generic_event_t& event);
@@ -80,6 +88,7 @@ private:
     void setMapped(xcb_window_t window, bool mapped);
     void readRoot();
     void readWindowManagerCheck(xcb_window_t checkWindow);
+    void readSupported(const xcb_get_property_reply_t* reply);
     void applyClientList(const std::vector<xcb_window_t>& bottomToTop);
     void watchNewWindows(const std::vector<xcb_window_t>& windows);
     void readDirtyWindows();
@@ -100,6 +109,7 @@ private:
     bool showingDesktop_ = false;
     bool hasWindowManager_ = false;
     xcb_window_t wmCheckWindow_ = XCB_WINDOW_NONE;
+    std::set<xcb_atom_t> supported_;
     quint64 revision_ = 0;
     // The root window's size, as large as the frame extents are taken to be at most.
     QSize screenSize_;

@@ -134,6 +134,26 @@ TEST_F(X11AccessibilityTest, PositionAndSizeWrittenOneAfterTheOtherLandTogether)
     EXPECT_TRUE(waitFor([&] { return frameOf(element) == QRectF(10, 20, 320, 240); }));
 }
 
+// A window that draws its own decorations (GTK's) is where it shows, its
+// invisible shadow left out, and is placed so.
+TEST_F(X11AccessibilityTest, AWindowThatDrawsItsOwnDecorationsIsWhatItShows)
+{
+    const auto ids = server.startClient(
+        {"--geometry", "400x300+100+120", "--gtk-frame-extents", "20,30,15,25", "--pid", QString::number(ownPID())});
+    ASSERT_EQ(ids.size(), 1u);
+    const xcb_window_t id = ids.front();
+    ASSERT_TRUE(waitFor([&] { return windowOf(id).mapped && !windowOf(id).shadowExtents.isNull(); }));
+    const AXElement element = windowElement(id);
+    const QRect client = windowOf(id).clientGeometry;
+    EXPECT_EQ(frameOf(element), QRectF(client.x() + 20, client.y() + 15, 350, 260));
+
+    const QRectF target(500, 300, 420, 280);
+    ASSERT_EQ(ax->setAttributeValue(element, AXName::position, target.topLeft()), AXError::success);
+    ASSERT_EQ(ax->setAttributeValue(element, AXName::size, target.size()), AXError::success);
+    EXPECT_TRUE(waitFor([&] { return frameOf(element) == target; }));
+    EXPECT_EQ(windowOf(id).clientGeometry, QRect(480, 285, 470, 320));
+}
+
 TEST_F(X11AccessibilityTest, MinimisesAndRestoresAWindowThatStaysListed)
 {
     const xcb_window_t id = openFramedWindow({});
@@ -390,6 +410,72 @@ TEST_F(X11AccessibilityTest, AnswersErrorsAsTheAccessibilityApiDoes)
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.expected) << c.name;
 }
+
+// The stage writes a frame as position, size and position again, whatever
+// state the window is in: mutter, KWin and xfwm4 keep a maximised or
+// full-screen window where the state puts it unless it leaves the state.
+class X11AccessibilityManagersTest : public X11AccessibilityTest,
+                                     public ::testing::WithParamInterface<X11WindowManager> {
+protected:
+    X11WindowManager windowManager() const override { return GetParam(); }
+
+    void SetUp() override
+    {
+        X11AccessibilityTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Long enough for a manager on a loaded machine: a placement that lands ends the wait at once.
+        ax.reset();
+        control = std::make_unique<X11WindowControl>(*connection, *cache, 15000);
+        ax = std::make_unique<X11Accessibility>(*cache, *control);
+    }
+
+    // Of this test's process; not every manager frames it (KWin here draws no decorations).
+    xcb_window_t openManagedWindow(const QStringList& arguments)
+    {
+        return openWindow(arguments + QStringList{"--pid", QString::number(ownPID())});
+    }
+};
+
+TEST_P(X11AccessibilityManagersTest, AMaximisedOrFullScreenWindowTakesTheFrameTheStageWrites)
+{
+    if (GetParam() == X11WindowManager::i3)
+        GTEST_SKIP() << "i3 tiles its windows";
+    const struct {
+        const char* name;
+        bool fullScreen;
+        std::function<bool(const X11ManagedWindow&)> isIn;
+    } states[] = {
+        {"maximised", false, [](const X11ManagedWindow& window) { return window.isMaximized(); }},
+        {"full screen", true, [](const X11ManagedWindow& window) { return window.fullScreen; }},
+    };
+    const QRectF target(150, 120, 500, 350);
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        const xcb_window_t id = openManagedWindow({"--geometry", "300x200+200+150"});
+        ASSERT_NE(id, XCB_WINDOW_NONE);
+        const AXElement element = windowElement(id);
+        if (state.fullScreen) {
+            ASSERT_EQ(ax->setAttributeValue(element, AXName::fullScreen, true), AXError::success);
+        } else {
+            ASSERT_TRUE(control->setMaximized(id, true));
+        }
+        ASSERT_TRUE(waitFor([&] { return state.isIn(windowOf(id)) && windowOf(id).bounds().width() > 1000; }));
+
+        EXPECT_EQ(ax->setAttributeValue(element, AXName::position, target.topLeft()), AXError::success);
+        EXPECT_EQ(ax->setAttributeValue(element, AXName::size, target.size()), AXError::success);
+        EXPECT_EQ(ax->setAttributeValue(element, AXName::position, target.topLeft()), AXError::success);
+        EXPECT_TRUE(waitFor([&] { return frameOf(element) == target && !windowOf(id).isInPlacedState(); }))
+            << frameOf(element).x() << "," << frameOf(element).y() << " " << frameOf(element).width() << "x"
+            << frameOf(element).height();
+    }
+}
+
+const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& param) {
+    return X11TestServer::name(param.param).toStdString();
+};
+INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11AccessibilityManagersTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), managerName);
 
 } // namespace
 } // namespace vesk::platform::testing

@@ -56,10 +56,6 @@ TEST_P(X11DesktopSwitchTest, ActivatingAnApplicationAsksForItsWindowOnTheDesktop
     const xcb_window_t elsewhere = ids[1];
     const xcb_window_t other = openWindow({"--title", "other"});
     ASSERT_NE(other, XCB_WINDOW_NONE);
-    X11WindowControl& control = desktop->windowControl();
-    ASSERT_TRUE(control.moveToDesktop(elsewhere, 2));
-    ASSERT_TRUE(control.raise(elsewhere));
-    ASSERT_TRUE(control.activate(other));
     const auto frontOf = [&](xcb_window_t first, xcb_window_t second) {
         for (const X11ManagedWindow& window : cache->windows()) {
             if (window.id == first || window.id == second)
@@ -67,6 +63,12 @@ TEST_P(X11DesktopSwitchTest, ActivatingAnApplicationAsksForItsWindowOnTheDesktop
         }
         return false;
     };
+    X11WindowControl& control = desktop->windowControl();
+    // Mapped last, the window elsewhere is in front of the one here. (Not
+    // raised: after a client's own raise, xfwm4 refused to activate another
+    // window.)
+    ASSERT_TRUE(control.moveToDesktop(elsewhere, 2));
+    ASSERT_TRUE(control.activate(other));
     ASSERT_TRUE(waitFor([&] {
         return windowOf(elsewhere).desktop == 2u && frontOf(elsewhere, here) && cache->activeWindow() == other;
     }));

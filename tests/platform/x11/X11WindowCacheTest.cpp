@@ -76,6 +76,56 @@ TEST_F(X11WindowCacheTest, FrameExtentsAClientWritesAreAtMostTheScreen)
     }
 }
 
+// A GTK window with client-side decorations has no frame of the manager's
+// and draws an invisible shadow inside its window: what the user sees, and
+// what takes clicks, is the window less that shadow.
+TEST_F(X11WindowCacheTest, AWindowThatDrawsItsOwnDecorationsIsBoundedByWhatItShows)
+{
+    const xcb_window_t id = openWindow({"--geometry", "400x300+200+150", "--gtk-frame-extents", "20,30,15,25"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return !windowOf(id).shadowExtents.isNull(); }));
+
+    const X11ManagedWindow& window = windowOf(id);
+    EXPECT_EQ(window.shadowExtents, QMargins(20, 15, 30, 25));
+    EXPECT_TRUE(window.frameExtents.isNull());
+    const QRect client = window.clientGeometry;
+    EXPECT_EQ(client.size(), QSize(400, 300));
+    EXPECT_EQ(window.bounds(), QRect(client.x() + 20, client.y() + 15, 350, 260));
+    EXPECT_EQ(window.clientFor(window.bounds()), client);
+}
+
+// Any client may write the shadow's extents: the window keeps at least a
+// pixel in sight whatever they say, and a change is followed.
+TEST_F(X11WindowCacheTest, AShadowIsAtMostTheWindowLessAPixel)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> written; // left, right, top, bottom
+        QMargins visible;
+    } cases[] = {
+        {"a shadow of sensible size", {10, 12, 14, 16}, QMargins(10, 14, 12, 16)},
+        {"wider than the window", {300, 300, 10, 290}, QMargins(300, 10, 99, 289)},
+        {"near 2^32", {0xFFFFFFFFu, 5, 0x80000000u, 7}, QMargins(399, 299, 0, 0)},
+        {"none", {0, 0, 0, 0}, QMargins()},
+    };
+    const xcb_window_t id = openWindow({"--geometry", "400x300+200+150"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return windowOf(id).clientGeometry.size() == QSize(400, 300); }));
+    const xcb_atom_t shadow = connection->atoms().gtkFrameExtents;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xcb_change_property(connection->xcb(), XCB_PROP_MODE_REPLACE, id, shadow, XCB_ATOM_CARDINAL, 32,
+                            std::uint32_t(c.written.size()), c.written.data());
+        xcb_flush(connection->xcb());
+        ASSERT_TRUE(waitFor([&] { return windowOf(id).visibleShadow() == c.visible; }));
+        const X11ManagedWindow& window = windowOf(id);
+        const QRect seen = window.clientGeometry.marginsRemoved(c.visible).marginsAdded(window.frameExtents);
+        EXPECT_EQ(window.bounds(), seen);
+        EXPECT_GE(window.bounds().width(), 1);
+        EXPECT_GE(window.bounds().height(), 1);
+    }
+}
+
 TEST_F(X11WindowCacheTest, ListsWindowsFrontToBackAndDropsAClosedOne)
 {
     const xcb_window_t first = openWindow({"--title", "first"});
@@ -128,12 +178,19 @@ TEST_F(X11WindowCacheTest, ReadsWindowTypesAndStates)
     EXPECT_FALSE(windowOf(above).isOnAllDesktops());
 }
 
-TEST_F(X11WindowCacheTest, NoticesThatTheWindowManagerIsGone)
+TEST_F(X11WindowCacheTest, NoticesThatTheWindowManagerIsGoneAndReadsWhatTheNextSupports)
 {
     ASSERT_TRUE(cache->hasWindowManager());
+    const xcb_atom_t close = connection->ewmh()->_NET_CLOSE_WINDOW;
+    ASSERT_TRUE(cache->supports(close));
     server.killWindowManager();
-    // Killed, openbox leaves its name on the root window; its check window goes.
+    // Killed, openbox leaves its name and its list on the root window; its check window goes.
     EXPECT_TRUE(waitFor([&] { return !cache->hasWindowManager(); }));
+    EXPECT_FALSE(cache->supports(close));
+    EXPECT_FALSE(cache->supports(connection->ewmh()->_NET_SUPPORTED));
+
+    ASSERT_TRUE(server.restartWindowManager());
+    EXPECT_TRUE(waitFor([&] { return cache->hasWindowManager() && cache->supports(close); }));
 }
 
 TEST_F(X11WindowCacheTest, AClientThatNeverPausesLeavesTheEventLoopItsTurns)
@@ -163,6 +220,45 @@ TEST_F(X11WindowCacheTest, ReadingCostsNoRequest)
     EXPECT_GT(read, 0u);
     EXPECT_EQ(after - before, 1u);
 }
+
+// What each window manager says it supports, of the requests Vesk sends.
+class X11WindowManagerSupportTest : public X11DesktopScene, public ::testing::WithParamInterface<X11WindowManager> {
+protected:
+    X11WindowManager windowManager() const override { return GetParam(); }
+};
+
+TEST_P(X11WindowManagerSupportTest, ReadsWhichRequestsTheManagerSupports)
+{
+    struct Support {
+        X11WindowManager manager;
+        bool moveResize, close, restack, maximize, fullScreen, activate;
+    };
+    const Support table[] = {
+        {X11WindowManager::openbox, true, true, true, true, true, true},
+        {X11WindowManager::xfwm4, true, true, false, true, true, true},
+        {X11WindowManager::i3, true, true, false, false, true, true},
+        {X11WindowManager::mutter, true, true, true, true, true, true},
+        {X11WindowManager::kwin, true, true, true, true, true, true},
+    };
+    const auto row = std::find_if(std::begin(table), std::end(table),
+                                  [](const Support& support) { return support.manager == GetParam(); });
+    ASSERT_NE(row, std::end(table));
+    const xcb_ewmh_connection_t& ewmh = *connection->ewmh();
+    EXPECT_EQ(cache->supports(ewmh._NET_MOVERESIZE_WINDOW), row->moveResize);
+    EXPECT_EQ(cache->supports(ewmh._NET_CLOSE_WINDOW), row->close);
+    EXPECT_EQ(cache->supports(ewmh._NET_RESTACK_WINDOW), row->restack);
+    EXPECT_EQ(cache->supports(ewmh._NET_WM_STATE_MAXIMIZED_HORZ), row->maximize);
+    EXPECT_EQ(cache->supports(ewmh._NET_WM_STATE_MAXIMIZED_VERT), row->maximize);
+    EXPECT_EQ(cache->supports(ewmh._NET_WM_STATE_FULLSCREEN), row->fullScreen);
+    EXPECT_EQ(cache->supports(ewmh._NET_ACTIVE_WINDOW), row->activate);
+    EXPECT_TRUE(cache->supports(ewmh._NET_WM_STATE));
+}
+
+const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& param) {
+    return X11TestServer::name(param.param).toStdString();
+};
+INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11WindowManagerSupportTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), managerName);
 
 } // namespace
 } // namespace vesk::platform::testing
