@@ -22,6 +22,8 @@ packages=(
   # GIO's GSettings for the desktop's settings; the tests' schemas and their
   # comparison with the desktop's own `gsettings` tool.
   libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas
+  # The keys by their place and new keymaps (XKB); for the keyboard tests setxkbmap and keys pressed by keycode (XTEST).
+  libxcb-xkb-dev x11-xkb-utils libxcb-xtest0-dev
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xfixes0-dev
   libsodium-dev openssl
 )

@@ -13,7 +13,9 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11EventTaps.h"
 #include "platform/x11/X11InputWatchdog.h"
+#include "platform/x11/X11KeyChord.h"
 #include "platform/x11/X11KeyTap.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +24,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <thread>
@@ -160,6 +164,12 @@ protected:
     // Opens the client's window and waits until it has the keyboard.
     void openFocusedWindow()
     {
+        // The first key xdotool sends switches the server to its keyboard
+        // device, which tells every client of a new keyboard: the window
+        // manager grabs its keys anew, and a chord pressed or grabbed
+        // meanwhile slips past it. A plain key first, then: the window
+        // manager has grabbed anew before it takes in the window.
+        ASSERT_TRUE(press(QStringLiteral("x")));
         window = openWindow({"--geometry", "400x300+100+100", "--log", logPath});
         ASSERT_NE(window, XCB_WINDOW_NONE);
         ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == window; }));
@@ -170,18 +180,39 @@ protected:
         return server.runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), chord});
     }
 
-    // The keys the window got for the chords, each followed by a plain key
-    // that nothing grabs, so that once that arrived the chord has been decided.
+    // Presses the keys in order and lets go of them the other way round, by
+    // keycode (xdotool names keys by symbol, and picks which key of a symbol).
+    bool pressKeycodes(const QStringList& keycodes)
+    {
+        xcb_connection_t* c = connection->xcb();
+        for (const QString& keycode : keycodes)
+            xcb_test_fake_input(c, XCB_KEY_PRESS, std::uint8_t(keycode.toUInt()), XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0,
+                                0, 0);
+        for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode)
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, std::uint8_t(keycode->toUInt()), XCB_CURRENT_TIME, XCB_WINDOW_NONE,
+                                0, 0, 0);
+        // A round trip: the server has taken them before anything xdotool sends next.
+        return X11Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr))
+               != nullptr;
+    }
+
+    // What the window got (its log's "key N" and "release N" lines) for
+    // what `send` sends, followed by a plain key that nothing grabs: once
+    // that key's release arrived, what was sent before has been decided.
+    QStringList windowKeysAfter(const std::function<bool()>& send, const std::string& what)
+    {
+        const qsizetype before = clientKeys().size();
+        EXPECT_TRUE(send() && press(QStringLiteral("x"))) << what;
+        const QString marker = QStringLiteral("release ") + keycodeText(0x78);
+        EXPECT_TRUE(waitFor([&] { return clientKeys().mid(before).contains(marker); })) << what;
+        return clientKeys().mid(before);
+    }
+
     QStringList windowKeysFor(const QStringList& chords)
     {
         QStringList received;
-        for (const QString& chord : chords) {
-            const qsizetype before = clientKeys().size();
-            EXPECT_TRUE(press(chord) && press(QStringLiteral("x")));
-            const QString marker = keycodeText(0x78);
-            EXPECT_TRUE(waitFor([&] { return clientKeys().mid(before).contains(marker); })) << chord.toStdString();
-            received << clientKeys().mid(before);
-        }
+        for (const QString& chord : chords)
+            received << windowKeysAfter([&] { return press(chord); }, chord.toStdString());
         return received;
     }
 
@@ -198,10 +229,16 @@ protected:
             return {};
         QStringList keys;
         for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-            if (line.startsWith(QStringLiteral("key ")))
-                keys << line.mid(4);
+            if (line.startsWith(QStringLiteral("key ")) || line.startsWith(QStringLiteral("release ")))
+                keys << line;
         }
         return keys;
+    }
+
+    // The presses and releases of the key among the window's keys.
+    static QStringList eventsOfKey(const QStringList& keys, const QString& keycode)
+    {
+        return keys.filter(QRegularExpression(QStringLiteral("^(key|release) %1$").arg(keycode)));
     }
 
     // The keycode of a keysym in its first column, as text.
@@ -209,21 +246,57 @@ protected:
     {
         xcb_connection_t* c = connection->xcb();
         const xcb_setup_t* setup = xcb_get_setup(c);
-        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        const X11Reply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
             c,
             xcb_get_keyboard_mapping(c, setup->min_keycode, std::uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-            nullptr);
-        QString found;
-        if (reply) {
-            const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply);
-            const int count = xcb_get_keyboard_mapping_keysyms_length(reply);
-            for (int i = 0; i < count && found.isEmpty(); i += reply->keysyms_per_keycode) {
-                if (keysyms[i] == keysym)
-                    found = QString::number(setup->min_keycode + i / reply->keysyms_per_keycode);
-            }
+            nullptr));
+        if (!reply)
+            return {};
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        const int count = xcb_get_keyboard_mapping_keysyms_length(reply.get());
+        for (int i = 0; i < count; i += reply->keysyms_per_keycode) {
+            if (keysyms[i] == keysym)
+                return QString::number(setup->min_keycode + i / reply->keysyms_per_keycode);
         }
-        std::free(reply);
-        return found;
+        return {};
+    }
+
+    // The modifier bits the keyboard holds now (the locks that are on among them).
+    std::uint16_t modifierState() const
+    {
+        xcb_connection_t* c = connection->xcb();
+        const X11Reply<xcb_query_pointer_reply_t> reply(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, connection->root()), nullptr));
+        return reply ? reply->mask : 0;
+    }
+
+    // Whether another client could grab the key with exactly these modifiers
+    // now (it lets go at once when it could).
+    bool anotherClientCanGrab(const QString& keycode, std::uint16_t modifiers) const
+    {
+        xcb_connection_t* other = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+        const X11Reply<xcb_generic_error_t> error(
+            xcb_request_check(other, xcb_grab_key_checked(other, 0, root, modifiers, std::uint8_t(keycode.toUInt()),
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        xcb_disconnect(other);
+        return error == nullptr;
+    }
+
+    bool runXmodmap(const QStringList& expressions)
+    {
+        QStringList arguments;
+        for (const QString& expression : expressions)
+            arguments << QStringLiteral("-e") << expression;
+        return server.runTool(QStringLiteral("xmodmap"), arguments);
+    }
+
+    // How often the Space blocker dropped a chord that is this key where the services were written.
+    qsizetype blockedTimes(std::int64_t keyCode) const
+    {
+        return logs.messages(QStringLiteral("SpaceBlockerService"))
+            .filter(QStringLiteral("Blocked session shortcut — keyCode=%1,").arg(keyCode))
+            .size();
     }
 
     QStringList grabbed() { return desktop->eventTaps().keyTap().grabbedChords(); }
@@ -263,38 +336,71 @@ public:
 constexpr std::uint32_t tabKeysym = 0xff09;
 constexpr std::uint32_t rightKeysym = 0xff53;
 constexpr std::uint32_t escapeKeysym = 0xff1b;
+constexpr std::uint32_t graveKeysym = 0x60;
+constexpr std::uint32_t deadCircumflexKeysym = 0xfe52;
+constexpr std::uint32_t altLKeysym = 0xffe9;
+constexpr std::uint32_t superLKeysym = 0xffeb;
 
-TEST_F(X11KeyTapTest, SwitchingChordsDoNothingDuringASessionAndWorkAgainAfterIt)
+// openbox without its switching chords, so that the taps can have them.
+void unbindSwitchingChords(X11TestServer& server, X11Connection& connection)
 {
     ASSERT_TRUE(server.setWindowManagerConfig(configWithout(switchingChords)));
     ASSERT_TRUE(server.reconfigureWindowManager());
-    ASSERT_TRUE(waitFor([&] { return windowManagerTheme(*connection) == QLatin1String(unboundTheme); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowManagerTheme(connection) == QLatin1String(unboundTheme); }, 15000));
+}
+
+// The lock keys a keyboard has, each alone and all together, with the
+// modifier bits each sets here: ScrollLock is made one (on Mod3), as some
+// keymaps have it.
+struct LockCase {
+    QStringList keys;
+    std::uint16_t bits;
+};
+const LockCase lockCases[] = {
+    {{"Caps_Lock"}, XCB_MOD_MASK_LOCK},
+    {{"Num_Lock"}, XCB_MOD_MASK_2},
+    {{"Scroll_Lock"}, XCB_MOD_MASK_3},
+    {{"Caps_Lock", "Num_Lock", "Scroll_Lock"}, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2 | XCB_MOD_MASK_3},
+};
+
+TEST_F(X11KeyTapTest, SwitchingChordsDoNothingDuringASessionWithAnyLockOnAndWorkAgainAfterIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmodmap")).isEmpty())
+        GTEST_SKIP() << "Missing xmodmap (scripts/deps.sh installs it)";
+    unbindSwitchingChords(server, *connection);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runXmodmap({"add mod3 = Scroll_Lock"}));
     buildServices(std::make_unique<NoSettings>());
     openFocusedWindow();
     const QString tab = keycodeText(tabKeysym);
     const QString right = keycodeText(rightKeysym);
     const QStringList chords{"alt+Tab", "alt+shift+Tab", "ctrl+alt+Right"};
+    const auto chordKeys = [&](const QStringList& keys) { return eventsOfKey(keys, tab) + eventsOfKey(keys, right); };
 
-    EXPECT_EQ(windowKeysFor(chords).filter(QRegularExpression("^(" + tab + "|" + right + ")$")).size(), 3);
+    EXPECT_EQ(chordKeys(windowKeysFor(chords)).size(), 6); // pressed and released
 
     startSession(false);
     EXPECT_TRUE(grabbed().contains(QStringLiteral("Alt+Tab")));
-    QStringList during = windowKeysFor(chords);
-    // With CapsLock and NumLock on as well.
-    ASSERT_TRUE(press(QStringLiteral("Caps_Lock")) && press(QStringLiteral("Num_Lock")));
-    during << windowKeysFor(chords);
-    ASSERT_TRUE(press(QStringLiteral("Caps_Lock")) && press(QStringLiteral("Num_Lock")));
-    EXPECT_FALSE(during.contains(tab)) << during.join(u' ').toStdString();
-    EXPECT_FALSE(during.contains(right)) << during.join(u' ').toStdString();
+    EXPECT_EQ(chordKeys(windowKeysFor(chords)), QStringList());
+    for (const LockCase& locks : lockCases) {
+        SCOPED_TRACE(locks.keys.join(u'+').toStdString());
+        for (const QString& key : locks.keys)
+            ASSERT_TRUE(press(key));
+        ASSERT_EQ(modifierState() & locks.bits, locks.bits);
+        EXPECT_EQ(chordKeys(windowKeysFor(chords)), QStringList());
+        for (const QString& key : locks.keys)
+            ASSERT_TRUE(press(key));
+        ASSERT_EQ(modifierState() & locks.bits, 0);
+    }
     EXPECT_EQ(cache->currentDesktop(), 0u);
     EXPECT_EQ(cache->activeWindow(), window);
     EXPECT_EQ(
         logs.messages(QStringLiteral("SpaceBlockerService")).filter(QStringLiteral("Blocked session shortcut")).size(),
-        6);
+        3 * (1 + int(std::size(lockCases))));
 
     stopSession();
     EXPECT_TRUE(grabbed().isEmpty());
-    EXPECT_EQ(windowKeysFor(chords).filter(QRegularExpression("^(" + tab + "|" + right + ")$")).size(), 3);
+    EXPECT_EQ(chordKeys(windowKeysFor(chords)).size(), 6);
 }
 
 // A main thread that is busy (a long paint, a settings command) reads no
@@ -336,16 +442,18 @@ TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
     std::thread user([&] {
         clickAfter = arrival({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"},
                              [&] { return logOf().contains(QStringLiteral("button 1")); });
-        chordAfter = arrival({"key", "alt+Tab"}, [&] { return clientKeys().contains(tab); });
+        chordAfter = arrival({"key", "alt+Tab"}, [&] { return clientKeys().contains("key " + tab); });
     });
     std::this_thread::sleep_for(busyTime);
     const qint64 busyFor = busy.elapsed();
     user.join();
 
-    EXPECT_TRUE(clickAfter && *clickAfter < watchdog.count() + 1000) << "the click arrived after " << clickAfter.value_or(-1)
-                                                             << " ms of a main thread busy for " << busyFor << " ms";
-    EXPECT_TRUE(chordAfter && *chordAfter < watchdog.count() + 1000) << "the chord arrived after " << chordAfter.value_or(-1)
-                                                             << " ms of a main thread busy for " << busyFor << " ms";
+    EXPECT_TRUE(clickAfter && *clickAfter < watchdog.count() + 1000)
+        << "the click arrived after " << clickAfter.value_or(-1) << " ms of a main thread busy for " << busyFor
+        << " ms";
+    EXPECT_TRUE(chordAfter && *chordAfter < watchdog.count() + 1000)
+        << "the chord arrived after " << chordAfter.value_or(-1) << " ms of a main thread busy for " << busyFor
+        << " ms";
     std::printf("A click arrived after %lld ms, a chord after %lld ms, of a main thread busy for %lld ms\n",
                 static_cast<long long>(clickAfter.value_or(-1)), static_cast<long long>(chordAfter.value_or(-1)),
                 static_cast<long long>(busyFor));
@@ -391,8 +499,8 @@ TEST_F(X11KeyTapTest, ChordsTheWindowManagerLetsGoOfAreTakenForTheSessionAndGive
     }));
 
     const QStringList during = windowKeysFor({"ctrl+alt+Right", "alt+Tab"});
-    EXPECT_FALSE(during.contains(keycodeText(rightKeysym)));
-    EXPECT_FALSE(during.contains(keycodeText(tabKeysym)));
+    EXPECT_EQ(eventsOfKey(during, keycodeText(rightKeysym)), QStringList());
+    EXPECT_EQ(eventsOfKey(during, keycodeText(tabKeysym)), QStringList());
     EXPECT_EQ(cache->currentDesktop(), 0u);
 
     spaceBlocker->deactivate();
@@ -402,11 +510,16 @@ TEST_F(X11KeyTapTest, ChordsTheWindowManagerLetsGoOfAreTakenForTheSessionAndGive
     EXPECT_TRUE(waitFor([&] { return cache->currentDesktop() == 1; }));
 }
 
-TEST_F(X11KeyTapTest, TheEmergencyChordEndsANormalSessionButNotAHardcoreOne)
+// The emergency chord ends a normal session; the force-quit chords (the
+// platform's, and Ctrl+Alt+Escape and Ctrl+Shift+Escape, which end a program
+// or the session on X11 desktops) pass it untouched and are dropped in a
+// hardcore one, as the emergency chord is.
+TEST_F(X11KeyTapTest, TheEmergencyChordEndsANormalSessionButNotAHardcoreOneWhereForceQuitIsDropped)
 {
     buildServices(std::make_unique<NoSettings>());
     openFocusedWindow();
     const QString escape = keycodeText(escapeKeysym);
+    const QStringList forceQuit{"super+alt+Escape", "ctrl+alt+Escape", "ctrl+shift+Escape"};
     for (const bool hardcore : {false, true}) {
         SCOPED_TRACE(hardcore ? "hardcore" : "normal");
         hotkeyTriggers = 0;
@@ -418,7 +531,7 @@ TEST_F(X11KeyTapTest, TheEmergencyChordEndsANormalSessionButNotAHardcoreOne)
                 seenElsewhere.push_back(event.keyCode());
             });
 
-        EXPECT_FALSE(windowKeysFor({"super+shift+Escape"}).contains(escape));
+        EXPECT_EQ(eventsOfKey(windowKeysFor({"super+shift+Escape"}), escape), QStringList());
         scheduler.runPending();
         EXPECT_EQ(hotkeyTriggers, hardcore ? 0 : 1);
         EXPECT_EQ(logs.messages(QStringLiteral("EmergencyHotkeyService"))
@@ -427,15 +540,20 @@ TEST_F(X11KeyTapTest, TheEmergencyChordEndsANormalSessionButNotAHardcoreOne)
                   hardcore ? 0 : 1);
         EXPECT_EQ(logs.contains(QStringLiteral("Emergency exit shortcut BLOCKED")), hardcore);
 
-        // The force-quit chord passes the taps in a normal session and reaches
-        // the window untouched.
-        EXPECT_EQ(windowKeysFor({"super+alt+Escape"}).contains(escape), !hardcore);
+        for (const QString& chord : forceQuit) {
+            SCOPED_TRACE(chord.toStdString());
+            const QStringList reached = eventsOfKey(windowKeysFor({chord}), escape);
+            EXPECT_EQ(reached, hardcore ? QStringList() : QStringList({"key " + escape, "release " + escape}));
+        }
         scheduler.runPending();
         EXPECT_EQ(hotkeyTriggers, hardcore ? 0 : 1);
+        EXPECT_EQ(blockedTimes(KeyCode::escape), hardcore ? forceQuit.size() : 0);
         // What a tap swallowed no monitor sees; the plain keys after them and
         // what passed, they do.
+        const std::int64_t x = 7;
         const std::vector<std::int64_t> seen =
-            hardcore ? std::vector<std::int64_t>{7, 7} : std::vector<std::int64_t>{7, KeyCode::escape, 7};
+            hardcore ? std::vector<std::int64_t>{x, x, x, x}
+                     : std::vector<std::int64_t>{x, KeyCode::escape, x, KeyCode::escape, x, KeyCode::escape, x};
         EXPECT_EQ(seenElsewhere, seen);
 
         desktop->eventTaps().removeMonitor(monitor);
@@ -443,11 +561,83 @@ TEST_F(X11KeyTapTest, TheEmergencyChordEndsANormalSessionButNotAHardcoreOne)
     }
 }
 
+// A new layout (setxkbmap, which says so through XKB) moves keys: the chords
+// are taken where the keys are now, the key above Tab by its place whatever
+// the layout calls it (dead_circumflex on a German keyboard), Super where
+// the swapped Alt and Super keys put it.
+TEST_F(X11KeyTapTest, ANewLayoutsKeysAreTakenWhereTheyAreTheKeyAboveTabByItsPlace)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty())
+        GTEST_SKIP() << "Missing setxkbmap (scripts/deps.sh installs it)";
+    unbindSwitchingChords(server, *connection);
+    ASSERT_FALSE(HasFatalFailure());
+    buildServices(std::make_unique<NoSettings>());
+    openFocusedWindow();
+    startSession(false);
+    const QString aboveTab = keycodeText(graveKeysym);
+    const QString leftAltKey = keycodeText(altLKeysym);
+    const QString tab = keycodeText(tabKeysym);
+    const auto altAboveTab = [&] {
+        return windowKeysAfter([&] { return pressKeycodes({keycodeText(altLKeysym), aboveTab}); }, "Alt+above Tab");
+    };
+    EXPECT_EQ(eventsOfKey(altAboveTab(), aboveTab), QStringList());
+
+    ASSERT_TRUE(server.runTool(QStringLiteral("setxkbmap"), {"-layout", "de", "-option", "altwin:swap_alt_win"}));
+    ASSERT_EQ(keycodeText(deadCircumflexKeysym), aboveTab);
+    ASSERT_EQ(keycodeText(superLKeysym), leftAltKey);
+    // Super alone is taken on the key that has it now.
+    ASSERT_TRUE(waitFor([&] { return !anotherClientCanGrab(leftAltKey, 0); }));
+
+    EXPECT_EQ(eventsOfKey(altAboveTab(), aboveTab), QStringList());
+    EXPECT_EQ(eventsOfKey(windowKeysFor({"alt+Tab", "super+Tab"}), tab), QStringList());
+    EXPECT_FALSE(windowKeysFor({"Super_L"}).contains("key " + leftAltKey));
+    EXPECT_TRUE(grabbed().contains(QStringLiteral("Alt+grave")));
+    // Super's own press, with Tab and alone, is the overview's chord (F3 there).
+    const std::pair<std::int64_t, int> blocked[] = {{KeyCode::grave, 2}, {KeyCode::tab, 2}, {KeyCode::f3, 2}};
+    for (const auto& [keyCode, times] : blocked)
+        EXPECT_EQ(blockedTimes(keyCode), times) << keyCode;
+    EXPECT_FALSE(logs.contains(QStringLiteral("cannot be grabbed")));
+    stopSession();
+}
+
+// A modifier map that puts Super and NumLock on each other's bits and
+// ScrollLock on one (xmodmap): the chords are taken with the bits the
+// modifiers have now, with every lock on or off.
+TEST_F(X11KeyTapTest, ChordsAreTakenWithTheBitsANewModifierMapGives)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmodmap")).isEmpty())
+        GTEST_SKIP() << "Missing xmodmap (scripts/deps.sh installs it)";
+    unbindSwitchingChords(server, *connection);
+    ASSERT_FALSE(HasFatalFailure());
+    buildServices(std::make_unique<NoSettings>());
+    openFocusedWindow();
+    startSession(false);
+    const QString tab = keycodeText(tabKeysym);
+    const QStringList chords{"super+Tab", "alt+Tab"};
+
+    ASSERT_TRUE(runXmodmap(
+        {"clear mod2", "clear mod4", "add mod2 = Super_L Super_R", "add mod4 = Num_Lock", "add mod3 = Scroll_Lock"}));
+    // Super+Tab is taken with Super's new bit.
+    ASSERT_TRUE(waitFor([&] { return !anotherClientCanGrab(tab, XCB_MOD_MASK_2); }));
+    EXPECT_EQ(eventsOfKey(windowKeysFor(chords), tab), QStringList());
+    const LockCase movedLocks[] = {{{"Num_Lock"}, XCB_MOD_MASK_4}, {{"Scroll_Lock"}, XCB_MOD_MASK_3}};
+    for (const LockCase& locks : movedLocks) {
+        SCOPED_TRACE(locks.keys.join(u'+').toStdString());
+        ASSERT_TRUE(press(locks.keys.front()));
+        ASSERT_EQ(modifierState() & locks.bits, locks.bits);
+        EXPECT_EQ(eventsOfKey(windowKeysFor(chords), tab), QStringList());
+        ASSERT_TRUE(press(locks.keys.front()));
+        ASSERT_EQ(modifierState() & locks.bits, 0);
+    }
+    EXPECT_EQ(blockedTimes(KeyCode::tab), 3 * chords.size());
+    stopSession();
+}
+
 // Each chord stands for one the services act on: a hardcore session drops
 // every one of them (the emergency chord among them).
 TEST(X11KeyTapChordsTest, EachChordIsOneTheServicesDropInAHardcoreSession)
 {
-    for (const X11KeyTap::Chord& chord : X11KeyTap::chords()) {
+    for (const X11KeyChord& chord : X11KeyChord::all()) {
         SCOPED_TRACE(chord.name);
         EXPECT_EQ(SpaceBlockerPolicy::shouldBlock(chord.keyCode, chord.flags, true), SpaceBlockerPolicy::Action::block);
         EXPECT_EQ(chord.name == std::string("Super+Shift+Escape"),

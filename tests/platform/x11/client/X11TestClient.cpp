@@ -2,7 +2,7 @@
 // class, title, geometry, type, states and process number it is given, prints
 // each window's id on standard output once the window manager has taken it
 // in, and logs the clicks and keys its windows receive to a file
-// ("button 1 10 20", "key 38", "close <id>"). A window closes on WM_DELETE_WINDOW, unless told
+// ("button 1 10 20", "key 38", "release 38", "close <id>"). A window closes on WM_DELETE_WINDOW, unless told
 // to refuse, as a program whose user cancels "save changes?" does; the client ends with its last window.
 //
 //   vesk_x11_test_client [--class instance,Class] [--title T] [--geometry WxH+X+Y]
@@ -12,6 +12,9 @@
 //                        [--churn 1]   (once its windows are in, retitles the first without pause)
 //                        [--override-redirect 1]   (no window manager takes the windows: a popup, a notification)
 //                        [--refuse-close 1]   (a close request is logged, the window stays)
+//                        [--gtk-frame-extents L,R,T,B]   (as a GTK program with client-side decorations: no frame
+//                                             of the manager's, and an invisible shadow that wide inside the window)
+//                        [--no-delete-window 1]   (WM_PROTOCOLS without WM_DELETE_WINDOW: it cannot be asked to close)
 //                        [--stdin-opens 1]   (each line on standard input opens one more window like the first,
 //                                             as a program that opens new windows in its running instance does;
 //                                             with --count 0 it starts without one, as a background instance)
@@ -47,6 +50,8 @@ struct Options {
     bool overrideRedirect = false;
     bool refuseClose = false;
     bool stdinOpens = false;
+    std::vector<uint32_t> gtkFrameExtents;
+    bool noDeleteWindow = false;
     std::string logPath;
     long background = -1;
 };
@@ -85,6 +90,13 @@ bool parse(int argc, char** argv, Options& options)
             options.refuseClose = value == "1";
         } else if (key == "--stdin-opens") {
             options.stdinOpens = value == "1";
+        } else if (key == "--gtk-frame-extents") {
+            uint32_t left = 0, right = 0, top = 0, bottom = 0;
+            if (std::sscanf(value.c_str(), "%u,%u,%u,%u", &left, &right, &top, &bottom) != 4)
+                return false;
+            options.gtkFrameExtents = {left, right, top, bottom};
+        } else if (key == "--no-delete-window") {
+            options.noDeleteWindow = value == "1";
         } else if (key == "--log") {
             options.logPath = value;
         } else if (key == "--background") {
@@ -159,7 +171,7 @@ int main(int argc, char** argv)
         const xcb_window_t w = xcb_generate_id(c);
         const uint32_t background = options.background >= 0 ? uint32_t(options.background) : screen->white_pixel;
         const uint32_t values[] = {background, options.overrideRedirect ? 1u : 0u,
-                                   XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS
+                                   XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
                                        | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(options.x), int16_t(options.y),
                           uint16_t(options.width), uint16_t(options.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -174,7 +186,14 @@ int main(int argc, char** argv)
         setText(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, machine);
         if (options.pid > 0)
             setCardinals(c, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, {uint32_t(options.pid)});
-        setCardinals(c, w, wmProtocols, XCB_ATOM_ATOM, {wmDelete});
+        setCardinals(c, w, wmProtocols, XCB_ATOM_ATOM,
+                     options.noDeleteWindow ? std::vector<uint32_t>{} : std::vector<uint32_t>{wmDelete});
+        if (!options.gtkFrameExtents.empty()) {
+            const xcb_atom_t motifHints = atom(c, "_MOTIF_WM_HINTS");
+            const uint32_t decorationsFlag = 2;
+            setCardinals(c, w, motifHints, motifHints, {decorationsFlag, 0, 0, 0, 0});
+            setCardinals(c, w, atom(c, "_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, options.gtkFrameExtents);
+        }
         xcb_size_hints_t hints{};
         xcb_icccm_size_hints_set_position(&hints, 1, options.x, options.y);
         xcb_icccm_size_hints_set_size(&hints, 1, options.width, options.height);
@@ -255,6 +274,9 @@ int main(int argc, char** argv)
         }
         case XCB_KEY_PRESS:
             logLine(log, "key %u\n", unsigned(reinterpret_cast<xcb_key_press_event_t*>(event)->detail));
+            break;
+        case XCB_KEY_RELEASE:
+            logLine(log, "release %u\n", unsigned(reinterpret_cast<xcb_key_release_event_t*>(event)->detail));
             break;
         case XCB_CLIENT_MESSAGE: {
             const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
