@@ -41,6 +41,16 @@ protected:
     }
 
     QString marker(const QString& version) const { return folder.filePath("ran-" + version); }
+    // A folder of the user's, with a letter in it, that a link may lead to.
+    QString userFolderWithALetter() const
+    {
+        const QString important = folder.filePath("important");
+        QDir().mkpath(important + "/letters");
+        QFile letter(important + "/letters/one.txt");
+        EXPECT_TRUE(letter.open(QIODevice::WriteOnly));
+        letter.write("keep me");
+        return important;
+    }
     OwnFolderInstallation installation() const { return *OwnFolderInstallation::of(running); }
     QString archiveFile(const QByteArray& bytes) const
     {
@@ -203,12 +213,7 @@ TEST_F(OwnFolderInstallationTest, AnInstallThatFailsAnywhereLeavesTheRunningVers
 
 TEST_F(OwnFolderInstallationTest, OtherVersionsThatAreLinksAreUnlinkedAndTheirTargetsKept)
 {
-    const QString important = folder.filePath("important");
-    QDir().mkpath(important + "/letters");
-    QFile letter(important + "/letters/one.txt");
-    ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
-    letter.write("keep me");
-    letter.close();
+    const QString important = userFolderWithALetter();
     QFile notes(folder.filePath("notes.txt"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("keep me too");
@@ -234,12 +239,7 @@ TEST_F(OwnFolderInstallationTest, OtherVersionsThatAreLinksAreUnlinkedAndTheirTa
 
 TEST_F(OwnFolderInstallationTest, AnInstallRemovesLinksInItsWayWithoutFollowingThem)
 {
-    const QString important = folder.filePath("important");
-    QDir().mkpath(important + "/letters");
-    QFile letter(important + "/letters/one.txt");
-    ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
-    letter.write("keep me");
-    letter.close();
+    const QString important = userFolderWithALetter();
     const std::map<QString, QString> importantBefore = snapshot(important);
     // An earlier try's folder and the unpacking folder are links to the user's files.
     ASSERT_TRUE(QFile::link(important, root + "/versions/2.0"));

@@ -84,6 +84,18 @@ protected:
     // Puts a `tar` first on the path that writes its process id to `pidFile`
     // and waits `seconds` before the real tar unpacks; the path is put back
     // when the test ends.
+    // Offered 2.0.0 and told to install it: the archive is downloaded and waits to be unpacked.
+    void downloadRelease(const QByteArray& release)
+    {
+        server.enqueue(
+            {200, QJsonDocument(test::signedFeed(key, "2.0.0", release, server.url("/vesk.tar.gz"))).toJson()});
+        server.enqueue({200, release});
+        updater->checkForUpdates();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.calls.contains("found 2.0.0"); }, 5000));
+        driver.foundReply(UserUpdateChoice::install);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.calls.contains("ready"); }, 5000));
+    }
+
     void slowTar(int seconds)
     {
         const QString bin = folder.filePath("slow-bin");
@@ -163,25 +175,20 @@ TEST_F(OwnFolderUpdateTest, AFolderThatCannotBeWrittenIsFoundBeforeTheDownload)
 TEST_F(OwnFolderUpdateTest, TheArchiveIsUnpackedOffTheMainThread)
 {
     const QByteArray release = test::standInArchive(folder.filePath("."), marker("2.0.0"), "2.0.0");
-    slowTar(1);
-    server.enqueue({200, QJsonDocument(test::signedFeed(key, "2.0.0", release, server.url("/vesk.tar.gz"))).toJson()});
-    server.enqueue({200, release});
-    updater->checkForUpdates();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.calls.contains("found 2.0.0"); }, 5000));
-    driver.foundReply(UserUpdateChoice::install);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.calls.contains("ready"); }, 5000));
+    slowTar(3);
+    ASSERT_NO_FATAL_FAILURE(downloadRelease(release));
 
     QElapsedTimer elapsed;
     elapsed.start();
     driver.installReply(UserUpdateChoice::install);
-    EXPECT_LT(elapsed.elapsed(), 500) << "the main thread waited for tar";
+    EXPECT_LT(elapsed.elapsed(), 1500) << "the main thread waited for tar";
     EXPECT_EQ(driver.calls.last(), "installing");
     // The main thread's timers go on while tar runs.
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updater->canCheckForUpdates(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater->canCheckForUpdates(); }, 20000));
     EXPECT_GE(ticks, 8);
     EXPECT_GT(tarPid(), 0) << "the slow tar ran";
     EXPECT_TRUE(installProblem.isEmpty()) << installProblem.toStdString();
@@ -194,12 +201,7 @@ TEST_F(OwnFolderUpdateTest, AnUnpackingUnderWayEndsWithTheUpdaterAndLeavesNothin
     const QByteArray release = test::standInArchive(folder.filePath("."), marker("2.0.0"), "2.0.0");
     const std::map<QString, QString> before = test::folderSnapshot(root);
     slowTar(60);
-    server.enqueue({200, QJsonDocument(test::signedFeed(key, "2.0.0", release, server.url("/vesk.tar.gz"))).toJson()});
-    server.enqueue({200, release});
-    updater->checkForUpdates();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.calls.contains("found 2.0.0"); }, 5000));
-    driver.foundReply(UserUpdateChoice::install);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.calls.contains("ready"); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(downloadRelease(release));
     driver.installReply(UserUpdateChoice::install);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tarPid() > 0; }, 5000));
     const pid_t tar = tarPid();
