@@ -926,10 +926,9 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
 
     // The window manager goes and comes back (a crash and a restart, or a
     // new instance that replaces it): it restacks every window, and the
-    // order is put back. (A new xfwm4 or mutter that replaces the running
-    // one does not draw the clients' windows on this server for a while,
-    // with or without Vesk: left out there.)
-    if (windowManager != QStringLiteral("xfwm4") && windowManager != QStringLiteral("mutter")) {
+    // order is put back. (A new xfwm4 that replaces the running one leaves
+    // the clients' windows unmapped: left out there.)
+    if (windowManager != QStringLiteral("xfwm4")) {
         std::printf("%s\n", restartRequest);
         std::fflush(stdout);
         ASSERT_TRUE(runUntil([&] { return root.exists(restartedMarker); }, 60000));
