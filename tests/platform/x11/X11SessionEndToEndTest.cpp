@@ -926,8 +926,9 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
 
     // The window manager goes and comes back (a crash and a restart, or a
     // new instance that replaces it): it restacks every window, and the
-    // order is put back. (A new xfwm4 that replaces the running one leaves
-    // the clients' windows unmapped: left out there.)
+    // order is put back. (Not yet under a new xfwm4 that replaces the
+    // running one: the allowed windows leave the window list meanwhile, the
+    // stage queues them, and they stay hidden.)
     if (windowManager != QStringLiteral("xfwm4")) {
         std::printf("%s\n", restartRequest);
         std::fflush(stdout);
