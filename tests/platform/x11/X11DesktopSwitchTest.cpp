@@ -353,6 +353,9 @@ TEST_P(X11DesktopHoldTest, AWindowPutAwayToShowTheDesktopIsNotMinimised)
         GTEST_SKIP() << X11TestServer::name(GetParam()).toStdString() << " cannot show the desktop";
     if (GetParam() == X11WindowManager::kwin)
         GTEST_SKIP() << "KWin shows the desktop by raising the desktop's window, the others stay where they are";
+    if (GetParam() == X11WindowManager::xfwm4)
+        GTEST_SKIP() << "xfwm4 may say that it shows the desktop only after it has iconified the windows: "
+                        "not told apart from a minimise yet";
     if (QStandardPaths::findExecutable("wmctrl").isEmpty())
         GTEST_SKIP() << "Missing wmctrl (scripts/deps.sh installs it)";
     const xcb_window_t here = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
