@@ -225,6 +225,8 @@ TEST_F(X11WindowListProviderTest, AnUnchangedListIsHandedOutAgainWithoutARequest
 {
     ASSERT_NE(openWindow({"--title", "one"}), XCB_WINDOW_NONE);
     ASSERT_NE(openWindow({"--title", "two"}), XCB_WINDOW_NONE);
+    // Both shown: a loaded window manager may still be mapping the first.
+    ASSERT_TRUE(waitFor([&] { return provider->copyWindowInfo(WindowListOnScreenOnly).size() == 2; }));
     const QList<QVariantMap> first = provider->copyWindowInfo(WindowListOnScreenOnly);
     const unsigned before = connection->markRequestSequence();
     const QList<QVariantMap> second = provider->copyWindowInfo(WindowListOnScreenOnly);
