@@ -157,7 +157,7 @@ void X11WindowCache::handleEvent(const xcb_generic_event_t& event)
         break;
     }
     case XCB_REPARENT_NOTIFY:
-        markDirty(reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window, geometryAspect);
+        markDirty(reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window, geometryAspect | frameAspect);
         break;
     case XCB_MAP_NOTIFY:
         setMapped(reinterpret_cast<const xcb_map_notify_event_t&>(event).window, true);
@@ -170,6 +170,7 @@ void X11WindowCache::handleEvent(const xcb_generic_event_t& event)
         if (window == wmCheckWindow_)
             rootDirty_ |= windowManagerRoot;
         if (records_.erase(window) > 0) {
+            framed_.erase(window);
             dirty_.erase(window);
             std::erase(frontToBack_, window);
             changed_ = true;
@@ -276,8 +277,13 @@ void X11WindowCache::readRoot()
         const PropertyReply stackingReply = takeProperty(c, stacking);
         const PropertyReply listReply = takeProperty(c, clientList);
         const bool hasStacking = stackingReply && stackingReply->type != XCB_ATOM_NONE;
-        const auto ids = cardinals(hasStacking ? stackingReply.get() : listReply.get());
-        applyClientList(std::vector<xcb_window_t>(ids.begin(), ids.end()));
+        const bool hasList = listReply && listReply->type != XCB_ATOM_NONE;
+        if (hasStacking || hasList) {
+            const auto ids = cardinals(hasStacking ? stackingReply.get() : listReply.get());
+            applyClientList(std::vector<xcb_window_t>(ids.begin(), ids.end()));
+        } else {
+            keepShownWindowsWithoutList();
+        }
     }
     if (aspects & currentDesktopRoot) {
         const quint32 desktop = firstCardinal(takeProperty(c, current).get()).value_or(0);
@@ -355,11 +361,27 @@ void X11WindowCache::applyClientList(const std::vector<xcb_window_t>& bottomToTo
     std::erase_if(records_,
                   [&](const auto& entry) { return std::find(order.begin(), order.end(), entry.first) == order.end(); });
     std::erase_if(dirty_, [&](const auto& entry) { return !records_.contains(entry.first); });
+    std::erase_if(framed_, [&](xcb_window_t id) { return !records_.contains(id); });
     watchNewWindows(added);
     if (order != frontToBack_) {
         frontToBack_ = std::move(order);
         changed_ = true;
     }
+}
+
+// With no list at all the manager is gone or handing over to a new one (a
+// replaced xfwm4 deletes its list, and the new one writes it only once it has
+// framed every window again), or its last window went: the windows still
+// shown or iconified stay, those withdrawn go.
+void X11WindowCache::keepShownWindowsWithoutList()
+{
+    std::vector<xcb_window_t> kept;
+    for (xcb_window_t id : frontToBack_) {
+        const X11ManagedWindow& window = records_.at(id);
+        if (window.mapped || window.hidden)
+            kept.push_back(id);
+    }
+    applyClientList(std::vector<xcb_window_t>(kept.rbegin(), kept.rend()));
 }
 
 void X11WindowCache::watchNewWindows(const std::vector<xcb_window_t>& windows)
@@ -388,6 +410,15 @@ void X11WindowCache::readDirtyWindows()
     xcb_connection_t* c = connection_.xcb();
     const xcb_ewmh_connection_t& ewmh = *connection_.ewmh();
     const xcb_window_t root = connection_.root();
+    std::vector<xcb_window_t> reframed;
+    for (const auto& [id, aspects] : dirty_) {
+        if (aspects & frameAspect)
+            reframed.push_back(id);
+    }
+    for (xcb_window_t id : reframed)
+        dirty_[id] |= extentsAspect | geometryAspect;
+    if (!reframed.empty())
+        readFraming(reframed);
     std::vector<WindowFetch> fetches;
     for (const auto& [id, aspects] : std::exchange(dirty_, {})) {
         WindowFetch f;
@@ -454,8 +485,13 @@ void X11WindowCache::readDirtyWindows()
         }
         if (f.aspects & desktopAspect)
             next.desktop = firstCardinal(takeProperty(c, f.desktop).get());
-        if (f.aspects & extentsAspect)
-            next.frameExtents = X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.extents).get()), screenSize_);
+        if (f.aspects & extentsAspect) {
+            // A window out of its frame (between two managers) has none,
+            // whatever the manager that framed it last left in the property.
+            const QMargins extents =
+                X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.extents).get()), screenSize_);
+            next.frameExtents = framed_.contains(f.id) ? extents : QMargins();
+        }
         if (f.aspects & shadowAspect)
             next.shadowExtents = X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.shadow).get()), screenSize_);
         if (f.aspects & opacityAspect) {
@@ -478,6 +514,23 @@ void X11WindowCache::readDirtyWindows()
             it->second = std::move(next);
             changed_ = true;
         }
+    }
+}
+
+// Whether each window is in a frame of the manager's (a child of another
+// window than the root).
+void X11WindowCache::readFraming(const std::vector<xcb_window_t>& windows)
+{
+    xcb_connection_t* c = connection_.xcb();
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    for (xcb_window_t id : windows)
+        cookies.push_back(xcb_query_tree(c, id));
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[i], nullptr));
+        if (tree && tree->parent != connection_.root())
+            framed_.insert(windows[i]);
+        else
+            framed_.erase(windows[i]);
     }
 }
 

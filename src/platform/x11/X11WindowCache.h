@@ -69,7 +69,8 @@ private:
         opacityAspect = 1u << 8,
         mapAspect = 1u << 9,
         shadowAspect = 1u << 10,
-        allAspects = (1u << 11) - 1,
+        frameAspect = 1u << 11,
+        allAspects = (1u << 12) - 1,
     };
     enum RootAspect : unsigned {
         clientListRoot = 1u << 0,
@@ -90,8 +91,10 @@ private:
     void readWindowManagerCheck(xcb_window_t checkWindow);
     void readSupported(const xcb_get_property_reply_t* reply);
     void applyClientList(const std::vector<xcb_window_t>& bottomToTop);
+    void keepShownWindowsWithoutList();
     void watchNewWindows(const std::vector<xcb_window_t>& windows);
     void readDirtyWindows();
+    void readFraming(const std::vector<xcb_window_t>& windows);
     void noteHiddenChange(X11ManagedWindow& window, bool wasHidden);
     void rebuildOrder();
 
@@ -101,6 +104,8 @@ private:
     std::vector<xcb_window_t> frontToBack_;
     std::vector<X11ManagedWindow> windows_;
     std::map<xcb_window_t, unsigned> dirty_;
+    // The windows in a frame of the manager's: only those have frame extents.
+    std::set<xcb_window_t> framed_;
     unsigned rootDirty_ = 0;
     bool changed_ = false;
     quint32 currentDesktop_ = 0;

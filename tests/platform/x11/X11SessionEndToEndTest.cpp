@@ -91,6 +91,19 @@ public:
 
     bool isOpen() const { return screen_ != nullptr; }
 
+    // Where the window is on the screen now, as the server has it.
+    QRect rootGeometry(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+            xcb_translate_coordinates_reply(connection_,
+                                            xcb_translate_coordinates(connection_, window, screen_->root, 0, 0),
+                                            nullptr),
+            &std::free);
+        return geometry && origin ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) : QRect();
+    }
+
     // The colour the root window shows where no window covers it.
     void paintBackground(QRgb colour)
     {
@@ -750,6 +763,12 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     if (!tiles) {
         StageVeskService& stage = app->composition().stage();
         const StageVeskScreenID screenID = stage.anchorScreenID();
+        // The editor is placed once the stage has seen its window (a loaded
+        // machine may show it after the notes).
+        ASSERT_TRUE(runUntil([&] {
+            const StageVeskAppState* editorState = stage.state().app(editorID);
+            return editorState && editorState->position;
+        }));
         stage.setPhase(StageVeskPhase::split, screenID);
         const StageVeskAppState* editorState = stage.state().app(editorID);
         ASSERT_TRUE(editorState && editorState->slot);
@@ -926,17 +945,34 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
 
     // The window manager goes and comes back (a crash and a restart, or a
     // new instance that replaces it): it restacks every window, and the
-    // order is put back. (Not yet under a new xfwm4 that replaces the
-    // running one: the allowed windows leave the window list meanwhile, the
-    // stage queues them, and they stay hidden.)
-    if (windowManager != QStringLiteral("xfwm4")) {
-        std::printf("%s\n", restartRequest);
-        std::fflush(stdout);
-        ASSERT_TRUE(runUntil([&] { return root.exists(restartedMarker); }, 60000));
+    // order is put back.
+    const QMargins editorFrame = editorWindow()->frameExtents;
+    std::printf("%s\n", restartRequest);
+    std::fflush(stdout);
+    ASSERT_TRUE(runUntil([&] { return root.exists(restartedMarker); }, 60000));
+    // Until the new manager has framed the editor again, as the old one had,
+    // and the cache has the editor where the server has it.
+    ASSERT_TRUE(runUntil([&] {
+        return editorWindow() && editorWindow()->frameExtents == editorFrame
+               && editorWindow()->clientGeometry == screen->rootGeometry(editorWindow()->id);
+    })) << rectText(editorWindow()->clientGeometry) << " for "
+        << rectText(screen->rootGeometry(editorWindow()->id));
+    // A new xfwm4 that replaced the running one shows the edges of the
+    // frames it made whole (the 4 pixels that the holes keep black around each
+    // allowed window) although the overlay is stacked over them: the rest of
+    // the screen is as before, and neither window is put away.
+    if (windowManager == QStringLiteral("xfwm4")) {
+        runFor(1.0);
+        EXPECT_TRUE(editorWindow()->mapped && !editorWindow()->hidden);
+        EXPECT_TRUE(windowOfClass(QStringLiteral("VeskE2ENotes"))->mapped
+                    && !windowOfClass(QStringLiteral("VeskE2ENotes"))->hidden);
+        const QStringList queued = app->composition().stage().state().queuedBundleIDs();
+        EXPECT_TRUE(queued.isEmpty()) << "queued: " << queued.join(QStringLiteral(", ")).toStdString();
+    } else {
         expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-manager-restarted"));
-        EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
-        EXPECT_TRUE(session.isSessionActive());
     }
+    EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
+    EXPECT_TRUE(session.isSessionActive());
 
     const QRect frameBeforeTheStop = editorWindow()->bounds();
     const bool chatHiddenBeforeTheStop = desktop->windowCache().window(chatWindow)->hidden;

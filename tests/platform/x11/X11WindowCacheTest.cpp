@@ -193,6 +193,37 @@ TEST_F(X11WindowCacheTest, NoticesThatTheWindowManagerIsGoneAndReadsWhatTheNextS
     EXPECT_TRUE(waitFor([&] { return cache->hasWindowManager() && cache->supports(close); }));
 }
 
+// Between two managers (one killed, or one that hands over to the next) the
+// windows are out of their frames: they stay listed, and the extents the last
+// manager left on them no longer count; the next frames them again.
+TEST_F(X11WindowCacheTest, AWindowOutOfItsFrameHasNoFrameAndIsFramedAgainByTheNextManager)
+{
+    const xcb_window_t id = openWindow({"--geometry", "400x300+200+150"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return windowOf(id).frameExtents.top() > 0; }));
+    const QMargins frame = windowOf(id).frameExtents;
+
+    server.killWindowManager();
+    ASSERT_TRUE(waitFor([&] { return !cache->hasWindowManager(); }));
+    EXPECT_TRUE(waitFor([&] { return cache->window(id) && windowOf(id).frameExtents.isNull(); }))
+        << "extents " << windowOf(id).frameExtents.top();
+    EXPECT_EQ(windowOf(id).bounds(), windowOf(id).clientGeometry);
+
+    // With the list gone too (a replaced xfwm4 deletes it), a shown window stays.
+    xcb_delete_property(connection->xcb(), connection->root(), connection->ewmh()->_NET_CLIENT_LIST_STACKING);
+    xcb_delete_property(connection->xcb(), connection->root(), connection->ewmh()->_NET_CLIENT_LIST);
+    // A change after it, to know when the cache has read both.
+    const std::uint32_t desktop = cache->currentDesktop() + 1;
+    xcb_change_property(connection->xcb(), XCB_PROP_MODE_REPLACE, connection->root(),
+                        connection->ewmh()->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    xcb_flush(connection->xcb());
+    ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == desktop; }));
+    EXPECT_EQ(listedIDs(), std::vector<xcb_window_t>{id});
+
+    ASSERT_TRUE(server.restartWindowManager());
+    EXPECT_TRUE(waitFor([&] { return cache->window(id) && windowOf(id).frameExtents == frame; }));
+}
+
 TEST_F(X11WindowCacheTest, AClientThatNeverPausesLeavesTheEventLoopItsTurns)
 {
     const xcb_window_t id = openWindow({"--churn", "1"});
