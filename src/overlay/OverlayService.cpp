@@ -41,7 +41,8 @@ void callHandler(const std::shared_ptr<const Handler>& slot, Args&&... args)
 OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, DesktopParts desktop,
                                WindowSnapshotReader windowSnapshots,
                                const MouseInteractionDetecting& mouseInteractionDetector, Tuning tuning)
-    : clock_(clock)
+    : scheduler_(scheduler)
+    , clock_(clock)
     , pointer_(desktop.pointer)
     , mouseInteractionDetector_(mouseInteractionDetector)
     , panels_(desktop.screens, desktop.ownWindows, logger_)
@@ -56,6 +57,7 @@ OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, Desktop
     , visibilityGuard_(tuning.gracePeriod)
 {
     desktop.screenChanges.observeScreenParameters(this, [this] { holes_.invalidateGeometry(); });
+    holes_.windowList().observeWindowListChanges(this, [this] { tickOnWindowListChange(); });
 }
 
 OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, DesktopParts desktop,
@@ -69,6 +71,19 @@ OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, Desktop
 OverlayService::~OverlayService()
 {
     deactivate();
+}
+
+// A window that moved gets its hole in the same turn of the event loop, not
+// only with the next frame. Once the event batch is done, so that everyone
+// that reads the batch (the owners of new windows, say) has read it.
+void OverlayService::tickOnWindowListChange()
+{
+    if (!isActive_ || windowListChangeTick_.isPending())
+        return;
+    windowListChangeTick_ = scheduler_.asyncAfter(0, [this] {
+        if (isActive_)
+            trackingTick();
+    });
 }
 
 Point OverlayService::mouseLocation() const
@@ -122,6 +137,7 @@ void OverlayService::deactivate()
 {
     logger_.log(VeskLogLevel::info, QStringLiteral("Deactivating overlay"));
     isActive_ = false;
+    windowListChangeTick_.cancelAndClear();
     screenChangeDebounce_.stop();
     frames_.stop();
     panels_.dismiss();

@@ -94,6 +94,7 @@ public:
     std::vector<OverlayBackingPanel*> backingPanels() const { return panels_.backingPanels(); }
 
 private:
+    void tickOnWindowListChange();
     void syncPanels(const QString& reason);
     void handleSettledScreenChange();
     void logDisplayGeometry();
@@ -107,6 +108,7 @@ private:
     bool isMouseButtonDown() const { return mouseInteractionDetector_.isMouseInteractionActive(); }
     Point mouseLocation() const;
 
+    Scheduler& scheduler_;
     const Clock& clock_;
     const platform::PointerStateProviding& pointer_;
     const MouseInteractionDetecting& mouseInteractionDetector_;
@@ -125,6 +127,7 @@ private:
     OverlayPanelSet panels_;
     OverlayFrameDriver frames_;
     OverlayScreenChangeDebounce screenChangeDebounce_;
+    WorkItem windowListChangeTick_;
 
     OverlayHolePipeline holes_;
     OverlayTickLog tickLog_;
