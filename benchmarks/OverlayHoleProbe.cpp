@@ -9,9 +9,10 @@
 //       N times and times each move until the overlay of process P (its large
 //       shaped override-redirect windows) changes its shape: median and p90
 //   overlay_hole_probe drag --pid P --class C --seconds N --cpu PID...
-//       drags that window by its title bar with the pointer (XTEST) at 60
-//       moves a second for N s: the overlay's shape changes per move, and
-//       each process's share of one core over the drag
+//       holds the pointer's button down over that window (XTEST) and moves
+//       the window with the pointer at 60 moves a second for N s, as a
+//       window manager moves a dragged window: the overlay's shape changes
+//       per move, and each process's share of one core over the drag
 //
 // Every line it prints is "name value..." for the script to read.
 
@@ -310,12 +311,12 @@ int drag(Probe& probe, std::uint32_t pid, const std::string& windowClass, double
     }
     probe.watchShapes(overlays);
     const QRect window = probe.rootGeometry(*client);
-    const auto extents = probe.cardinals(*client, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
-    const int titleHeight = extents.size() == 4 && extents[2] > 0 ? int(extents[2]) : 20;
-    // The middle of the title bar, clear of its buttons.
-    int x = window.center().x();
-    const int y = window.top() - titleHeight / 2;
-    probe.pointerTo(x, y);
+    // The button held down over the window (a click Vesk lets through), and
+    // the window moved under the pointer a frame at a time, as a window
+    // manager moves a window that is dragged.
+    int x = window.x();
+    const int y = window.y();
+    probe.pointerTo(window.center().x(), window.center().y());
     probe.shapeChanges(Clock::now() + std::chrono::milliseconds(200));
     probe.button(true);
     probe.shapeChanges(Clock::now() + std::chrono::milliseconds(200));
@@ -326,8 +327,10 @@ int drag(Probe& probe, std::uint32_t pid, const std::string& windowClass, double
     int shapes = 0;
     for (Clock::time_point next = start; Clock::now() - start < std::chrono::duration<double>(seconds);) {
         // Two seconds one way, two seconds back.
-        x += (moves / 120) % 2 == 0 ? 3 : -3;
-        probe.pointerTo(x, y);
+        const int step = (moves / 120) % 2 == 0 ? 3 : -3;
+        x += step;
+        probe.moveAsPager(*client, x, y);
+        probe.pointerTo(x + window.width() / 2, window.center().y());
         ++moves;
         next += frame;
         shapes += probe.shapeChanges(next);

@@ -20,9 +20,13 @@
 #   - latency: the window moved back and forth --moves times (as a pager
 #     moves it), each time until the overlay's shape changed (ShapeNotify):
 #     median and p90 in milliseconds;
-#   - drag: the window dragged by its title bar with the pointer (XTEST) for
-#     --drag-seconds at 60 moves a second: the overlay's shape changes per
-#     pointer move and the share of one core of Vesk and the X server.
+#   - drag: the button held down over the window (XTEST) and the window
+#     moved with the pointer at 60 moves a second for --drag-seconds, as a
+#     window manager moves a dragged window: the overlay's shape changes per
+#     move and the share of one core of Vesk and the X server.
+# The application's own test clients (session_load starts the default
+# scenario's programs beside the allowed one) are ended once the session
+# runs, so that only xlogo is on the desktop while it is measured.
 # Prints one table row per build, window manager and layout. Not part of the
 # test suite: it takes about a minute per row.
 set -u
@@ -102,15 +106,16 @@ measure_build() { # build
     local vesk=$!
     if ! "$probe" wait-overlay --pid "$vesk" --seconds 60; then
         echo "no overlay: $(cat "$data/out")" >&2
-        kill -- -"$vesk" 2>/dev/null; wait "$vesk" 2>/dev/null
+        kill -KILL -- -"$vesk" 2>/dev/null; wait "$vesk" 2>/dev/null
         return 1
     fi
+    pkill -KILL -P "$vesk" 2>/dev/null
     sleep 3
     local idle_out latency_out drag_out
     idle_out=$("$probe" cpu "$vesk" "$server_pid" --seconds "$idle")
     latency_out=$("$probe" latency --pid "$vesk" --class XLogo --moves "$moves")
     drag_out=$("$probe" drag --pid "$vesk" --class XLogo --seconds "$drag" --cpu "$vesk" "$server_pid")
-    kill -- -"$vesk" 2>/dev/null
+    kill -KILL -- -"$vesk" 2>/dev/null
     wait "$vesk" 2>/dev/null
     field() { echo "$1" | awk -v k="$2" -v n="${3:-2}" '$1 == k { print $n; exit }'; }
     local idle_vesk idle_x drag_vesk drag_x

@@ -41,8 +41,7 @@ void callHandler(const std::shared_ptr<const Handler>& slot, Args&&... args)
 OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, DesktopParts desktop,
                                WindowSnapshotReader windowSnapshots,
                                const MouseInteractionDetecting& mouseInteractionDetector, Tuning tuning)
-    : scheduler_(scheduler)
-    , clock_(clock)
+    : clock_(clock)
     , pointer_(desktop.pointer)
     , mouseInteractionDetector_(mouseInteractionDetector)
     , panels_(desktop.screens, desktop.ownWindows, logger_)
@@ -73,17 +72,14 @@ OverlayService::~OverlayService()
     deactivate();
 }
 
-// A window that moved gets its hole in the same turn of the event loop, not
-// only with the next frame. Once the event batch is done, so that everyone
-// that reads the batch (the owners of new windows, say) has read it.
+// A window that moved gets its hole as soon as the window list has it, not
+// only with the next frame. The list tells once it has taken in a whole batch
+// of the window system's events, after the desktop's own parts that read the
+// same batch (the owners of new windows, say), which listen from before.
 void OverlayService::tickOnWindowListChange()
 {
-    if (!isActive_ || windowListChangeTick_.isPending())
-        return;
-    windowListChangeTick_ = scheduler_.asyncAfter(0, [this] {
-        if (isActive_)
-            trackingTick();
-    });
+    if (isActive_)
+        trackingTick();
 }
 
 Point OverlayService::mouseLocation() const
@@ -137,7 +133,6 @@ void OverlayService::deactivate()
 {
     logger_.log(VeskLogLevel::info, QStringLiteral("Deactivating overlay"));
     isActive_ = false;
-    windowListChangeTick_.cancelAndClear();
     screenChangeDebounce_.stop();
     frames_.stop();
     panels_.dismiss();

@@ -108,7 +108,6 @@ private:
     bool isMouseButtonDown() const { return mouseInteractionDetector_.isMouseInteractionActive(); }
     Point mouseLocation() const;
 
-    Scheduler& scheduler_;
     const Clock& clock_;
     const platform::PointerStateProviding& pointer_;
     const MouseInteractionDetecting& mouseInteractionDetector_;
@@ -127,7 +126,6 @@ private:
     OverlayPanelSet panels_;
     OverlayFrameDriver frames_;
     OverlayScreenChangeDebounce screenChangeDebounce_;
-    WorkItem windowListChangeTick_;
 
     OverlayHolePipeline holes_;
     OverlayTickLog tickLog_;

@@ -299,7 +299,7 @@ TEST_F(OverlayServiceTest, ASteadySceneTicksWithoutAllocating)
     EXPECT_EQ(holeCount, 2u);
 }
 
-TEST_F(OverlayServiceTest, ASteadySceneRepaintsNothingAndAMovedHoleOnlyWhereItOpenedOrClosed)
+TEST_F(OverlayServiceTest, ASteadySceneRepaintsNothingAndAMovedHoleOnlyWhereItClosed)
 {
     activate();
     advanceFrames(1);
@@ -330,7 +330,8 @@ TEST_F(OverlayServiceTest, ASteadySceneRepaintsNothingAndAMovedHoleOnlyWhereItOp
     QRegion painted;
     for (const QRegion& region : paintsA.paints)
         painted += region;
-    EXPECT_EQ(painted, oldHole ^ newHole);
+    // Only where the hole closed: where it opened, the shape has no pixels.
+    EXPECT_EQ(painted, oldHole - newHole);
     EXPECT_TRUE(paintsB.paints.empty()) << "nothing changed on display B";
     const QImage image = grabPanel(panelA);
     EXPECT_TRUE(isBlack(image, 120, 300));
@@ -346,20 +347,18 @@ TEST_F(OverlayServiceTest, AChangedWindowListTicksAtOnceWithoutWaitingForTheFram
     eventDriven.setPassthroughRectsChangedHandler([&holes](const std::vector<Rect>& rects) { holes.push_back(rects); });
     eventDriven.activate({kEditor});
     advanceFrames(1);
-    ASSERT_EQ(holes.size(), 1u);
+    ASSERT_FALSE(holes.empty());
+    const std::size_t ticks = holes.size();
 
-    // Two changes in one turn of the event loop: one tick, no frame's time passed.
-    desktop.setWindowBounds(editorWindow, QRectF(120, 100, 600, 400));
+    // No frame's time passes: the change alone runs the tick.
     desktop.setWindowBounds(editorWindow, QRectF(150, 100, 600, 400));
-    scheduler.runPending();
-    ASSERT_EQ(holes.size(), 2u);
+    ASSERT_EQ(holes.size(), ticks + 1);
     EXPECT_EQ(holes.back(), (std::vector<Rect>{{154, 404, 592, 392}}));
     EXPECT_EQ(eventDriven.panels().front()->passthroughRects(), holes.back());
 
     eventDriven.deactivate();
-    const int pending = scheduler.pendingCount();
     desktop.setWindowBounds(editorWindow, QRectF(200, 100, 600, 400));
-    EXPECT_EQ(scheduler.pendingCount(), pending) << "no tick once deactivated";
+    EXPECT_EQ(holes.size(), ticks + 1) << "no tick once deactivated";
 }
 
 TEST_F(OverlayServiceTest, StartingTrackingTwiceKeepsOneTickSource)
