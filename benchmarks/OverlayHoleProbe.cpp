@@ -194,6 +194,8 @@ public:
         int count = 0;
         while (Clock::now() < until) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && configured_ && !*configured_)
+                    *configured_ = Clock::now();
                 if ((event->response_type & 0x7f) == shapeEvent_) {
                     if (first && !*first)
                         *first = Clock::now();
@@ -206,6 +208,14 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         return count;
+    }
+
+    // The root's children's configure events: when the window manager moved a frame.
+    void watchRoot()
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
     }
 
     void moveAsPager(xcb_window_t window, int x, int y)
@@ -239,6 +249,7 @@ public:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     std::uint8_t shapeEvent_ = 0;
+    std::optional<Clock::time_point>* configured_ = nullptr;
 };
 
 double percentile(std::vector<double> values, double share)
@@ -275,8 +286,10 @@ int latency(Probe& probe, std::uint32_t pid, const std::string& windowClass, int
         return 1;
     }
     probe.watchShapes(overlays);
+    probe.watchRoot();
     const QRect start = probe.rootGeometry(*client);
     std::vector<double> latencies;
+    std::vector<double> managerTimes;
     int missed = 0;
     for (int move = 0; move < moves; ++move) {
         // Back and forth, 40 pixels apart, each move a fresh hole.
@@ -285,12 +298,17 @@ int latency(Probe& probe, std::uint32_t pid, const std::string& windowClass, int
         const Clock::time_point sent = Clock::now();
         probe.moveAsPager(*client, x, start.y());
         std::optional<Clock::time_point> first;
+        std::optional<Clock::time_point> configured;
+        probe.configured_ = &configured;
         probe.shapeChanges(sent + std::chrono::milliseconds(1000), &first, true);
+        probe.configured_ = nullptr;
         if (!first) {
             ++missed;
             continue;
         }
         latencies.push_back(std::chrono::duration<double, std::milli>(*first - sent).count());
+        if (configured)
+            managerTimes.push_back(std::chrono::duration<double, std::milli>(*configured - sent).count());
     }
     if (latencies.empty()) {
         std::printf("latency_missed %d\n", missed);
@@ -298,6 +316,9 @@ int latency(Probe& probe, std::uint32_t pid, const std::string& windowClass, int
     }
     std::printf("latency_median_ms %.2f\nlatency_p90_ms %.2f\nlatency_missed %d\n", percentile(latencies, 0.5),
                 percentile(latencies, 0.9), missed);
+    // How long the window manager took to move the window (its ConfigureNotify): part of every latency.
+    if (!managerTimes.empty())
+        std::printf("manager_median_ms %.2f\n", percentile(managerTimes, 0.5));
     return 0;
 }
 

@@ -19,7 +19,8 @@
 #     --idle-seconds while nothing on the screen changes;
 #   - latency: the window moved back and forth --moves times (as a pager
 #     moves it), each time until the overlay's shape changed (ShapeNotify):
-#     median and p90 in milliseconds;
+#     median and p90 in milliseconds, and the window manager's share (the
+#     median time until the moved frame's ConfigureNotify);
 #   - drag: the button held down over the window (XTEST) and the window
 #     moved with the pointer at 60 moves a second for --drag-seconds, as a
 #     window manager moves a dragged window: the overlay's shape changes per
@@ -94,7 +95,7 @@ start_desktop() { # wm layout
     sleep 1
 }
 
-# One build's session on the running desktop: prints "idle_vesk idle_x median p90 missed drag_vesk drag_x shapes/move moved".
+# One build's session on the running desktop: prints "idle_vesk idle_x median p90 wm_median missed drag_vesk drag_x shapes/move moved".
 measure_build() { # build
     local data=$work/data.$RANDOM
     mkdir -p "$data/applications"
@@ -126,14 +127,15 @@ measure_build() { # build
     local dmoves dshapes
     dmoves=$(field "$drag_out" drag_moves)
     dshapes=$(field "$drag_out" drag_shape_changes)
-    printf '%s %s %s %s %s %s %s %s %s\n' "$idle_vesk" "$idle_x" "$(field "$latency_out" latency_median_ms)" \
-        "$(field "$latency_out" latency_p90_ms)" "$(field "$latency_out" latency_missed)" "$drag_vesk" "$drag_x" \
+    printf '%s %s %s %s %s %s %s %s %s %s\n' "$idle_vesk" "$idle_x" "$(field "$latency_out" latency_median_ms)" \
+        "$(field "$latency_out" latency_p90_ms)" "$(field "$latency_out" manager_median_ms)" \
+        "$(field "$latency_out" latency_missed)" "$drag_vesk" "$drag_x" \
         "$(awk -v s="${dshapes:-0}" -v m="${dmoves:-1}" 'BEGIN { printf "%.2f", s / m }')" \
         "$(field "$drag_out" drag_window_moved)"
 }
 
-printf '%-8s %-6s %-9s %9s %7s %10s %8s %6s %10s %8s %12s %5s\n' wm layout build "vesk%" "x%" "median_ms" \
-    "p90_ms" missed "drag_vesk%" "drag_x%" shapes/move moved
+printf '%-8s %-6s %-9s %9s %7s %10s %8s %7s %6s %10s %8s %12s %5s\n' wm layout build "vesk%" "x%" "median_ms" \
+    "p90_ms" "wm_ms" missed "drag_vesk%" "drag_x%" shapes/move moved
 for wm in $wms; do
     for layout in $layouts; do
         start_desktop "$wm" "$layout" || { cleanup; continue; }
@@ -142,7 +144,7 @@ for wm in $wms; do
             [ $side = new ] && build=$new
             if row=$(measure_build "$build"); then
                 # shellcheck disable=SC2086
-                printf '%-8s %-6s %-9s %9s %7s %10s %8s %6s %10s %8s %12s %5s\n' "$wm" "$layout" "$side" $row
+                printf '%-8s %-6s %-9s %9s %7s %10s %8s %7s %6s %10s %8s %12s %5s\n' "$wm" "$layout" "$side" $row
             else
                 printf '%-8s %-6s %-9s failed\n' "$wm" "$layout" "$side"
             fi
