@@ -1,6 +1,7 @@
 #include "core/QtScheduler.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -46,7 +47,13 @@ void startTimer(double seconds, std::function<void()> work)
 WorkItem QtScheduler::asyncAfter(double seconds, std::function<void()> work)
 {
     WorkItem item = WorkItem::create();
-    // Hop to the main thread first so the timer belongs to it whatever thread asked.
+    // On the main thread the timer starts at once: a frame's next frame
+    // costs no extra turn of the event loop. From elsewhere, hop to the main
+    // thread first so the timer belongs to it.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        startTimer(seconds, item.guard(std::move(work)));
+        return item;
+    }
     async([seconds, guarded = item.guard(std::move(work))] { startTimer(seconds, guarded); });
     return item;
 }

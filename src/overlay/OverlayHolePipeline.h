@@ -32,6 +32,7 @@ public:
     OverlayHolePipeline(const platform::ScreenProviding& screens, WindowSnapshotReader windowSnapshots,
                         QString veskBundleID, VeskLogger logger);
 
+    const platform::WindowListProviding& windowList() const { return windowSnapshots_.windowList(); }
     // The displays as the tick sees them; none without a usable display.
     const std::optional<DisplayGeometry>& geometry();
     // After a screen change: the next geometry() reads the displays again.

@@ -7,6 +7,8 @@
 #include <QRegion>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vesk {
 
 OverlayPanel::OverlayPanel(const platform::ScreenInfo& screen, const Rect& quartzFrame,
@@ -16,13 +18,15 @@ OverlayPanel::OverlayPanel(const platform::ScreenInfo& screen, const Rect& quart
                                         ownWindows))
     , cocoaFrame_(rectFromQRectF(screen.frame))
     , screens_(screens)
-    , registration_(ownWindows, overlayPanelWindowSpec(QStringLiteral("Overlay"), windowLevel(), cocoaFrame_, true),
+    , registration_(ownWindows, overlayPanelWindowSpec(QStringLiteral("Overlay"), windowLevel(), cocoaFrame_, true, true),
                     this)
 {
     // Opaque, with the holes cut out of its shape: a window with an alpha
     // channel has its whole backing store cleared before every paint pass,
     // which would write each pixel twice per frame. Its view paints every
-    // pixel, so it needs no background either.
+    // pixel, so it needs no background either. The window system is told
+    // that the window is black, so that it can paint what a shrinking hole
+    // uncovers itself.
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -52,26 +56,33 @@ OverlayContentView* OverlayPanel::contentView() const
 
 void OverlayPanel::setPassthroughRects(const std::vector<Rect>& rects)
 {
-    // The shape follows the holes only when they change: a steady frame
-    // rebuilds no region.
-    const bool holesChanged = rects != passthroughRects_ || !hasShape_;
-    passthroughRects_ = rects;
+    // Only a change of the holes changes a pixel: a steady frame repaints
+    // nothing and rebuilds no region.
+    if (rects == passthroughRects_ && hasShape_)
+        return;
+    const std::vector<Rect> previous = std::exchange(passthroughRects_, rects);
     if (!contentView_)
         return;
     contentView_->setPassthroughRects(rects);
-    // Painted in this turn of the event loop, before the next frame.
-    contentView_->update();
-    if (holesChanged)
-        cutHolesOutOfShape();
+    // Painted in this turn of the event loop, before the next frame, where a
+    // hole opened or closed; the rest of the panel stays as it was drawn.
+    contentView_->update(holeRegion(previous) ^ holeRegion(rects));
+    cutHolesOutOfShape();
+}
+
+QRegion OverlayPanel::holeRegion(const std::vector<Rect>& rects) const
+{
+    QRegion region;
+    for (const Rect& hole : rects)
+        region += contentView_->viewRectFromCocoa(hole).toAlignedRect();
+    return region;
 }
 
 void OverlayPanel::cutHolesOutOfShape()
 {
     // A window system without compositing shows a window's clear parts as
     // black; cut out of the window's shape, the holes show what is beneath.
-    QRegion shape(rect());
-    for (const Rect& hole : passthroughRects_)
-        shape -= QRegion(contentView_->viewRectFromCocoa(hole).toAlignedRect());
+    const QRegion shape = QRegion(rect()) - holeRegion(passthroughRects_);
     if (shape != mask())
         setMask(shape);
     hasShape_ = true;

@@ -5,6 +5,7 @@
 #include "overlay/OwnWindowRegistration.h"
 #include "platform/ScreenProviding.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <vector>
@@ -32,7 +33,8 @@ public:
     const Rect& cocoaFrame() const { return cocoaFrame_; }
     OverlayContentView* contentView() const;
     const std::vector<Rect>& passthroughRects() const { return passthroughRects_; }
-    // Writes the holes to the panel and its view and repaints at once.
+    // Writes the holes to the panel and its view; when they changed, cuts them
+    // out of the shape and repaints where a hole opened or closed.
     void setPassthroughRects(const std::vector<Rect>& rects);
 
     // Brings the panel in front without activating the application.
@@ -47,6 +49,8 @@ public:
 
 private:
     void cutHolesOutOfShape();
+    // The holes in widget coordinates, whole pixels.
+    QRegion holeRegion(const std::vector<Rect>& rects) const;
 
     VeskLogger logger_{QStringLiteral("OverlayPanel")};
     std::vector<Rect> passthroughRects_;

@@ -56,6 +56,7 @@ OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, Desktop
     , visibilityGuard_(tuning.gracePeriod)
 {
     desktop.screenChanges.observeScreenParameters(this, [this] { holes_.invalidateGeometry(); });
+    holes_.windowList().observeWindowListChanges(this, [this] { tickOnWindowListChange(); });
 }
 
 OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, DesktopParts desktop,
@@ -69,6 +70,16 @@ OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, Desktop
 OverlayService::~OverlayService()
 {
     deactivate();
+}
+
+// A window that moved gets its hole as soon as the window list has it, not
+// only with the next frame. The list tells once it has taken in a whole batch
+// of the window system's events, after the desktop's own parts that read the
+// same batch (the owners of new windows, say), which listen from before.
+void OverlayService::tickOnWindowListChange()
+{
+    if (isActive_)
+        trackingTick();
 }
 
 Point OverlayService::mouseLocation() const

@@ -94,6 +94,7 @@ public:
     std::vector<OverlayBackingPanel*> backingPanels() const { return panels_.backingPanels(); }
 
 private:
+    void tickOnWindowListChange();
     void syncPanels(const QString& reason);
     void handleSettledScreenChange();
     void logDisplayGeometry();

@@ -28,7 +28,7 @@ QImage shapedContent(QWidget& widget)
 } // namespace
 
 platform::OwnWindowSpec overlayPanelWindowSpec(const QString& title, int level, const Rect& cocoaFrame,
-                                               bool ignoresMouseEvents)
+                                               bool ignoresMouseEvents, bool black)
 {
     platform::OwnWindowSpec spec;
     spec.title = title;
@@ -38,6 +38,7 @@ platform::OwnWindowSpec overlayPanelWindowSpec(const QString& title, int level, 
     spec.ignoresMouseEvents = ignoresMouseEvents;
     spec.joinsAllSpaces = true;
     spec.canBecomeKey = false;
+    spec.blackBackground = black;
     return spec;
 }
 

@@ -12,9 +12,10 @@
 namespace vesk {
 
 // How an overlay panel lists itself: a panel on every space that never becomes
-// key, at `level`, over one display's bottom-left (Cocoa) frame.
+// key, at `level`, over one display's bottom-left (Cocoa) frame; a black one
+// lets the window system paint its black itself.
 platform::OwnWindowSpec overlayPanelWindowSpec(const QString& title, int level, const Rect& cocoaFrame,
-                                               bool ignoresMouseEvents);
+                                               bool ignoresMouseEvents, bool black = false);
 
 // A panel's window flags, with the window manager bypassed where the desktop
 // keeps our panels unmanaged.

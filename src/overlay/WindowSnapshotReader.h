@@ -25,6 +25,7 @@ public:
     WindowSnapshotReader(const platform::WindowListProviding& windowList,
                          BundleIdentifierLookup bundleIdentifierForProcess);
 
+    const platform::WindowListProviding& windowList() const { return windowList_; }
     // Every entry that parses, in the list's order.
     std::vector<AllowedWindowSnapshot> copyWindowSnapshots(int options) const;
     // On screen in the current Space, without desktop elements (options 17).

@@ -29,6 +29,10 @@ struct OwnWindowSpec {
     // not part of the window: its frame, clicks and the window list leave it
     // out; a screen capture draws it.
     QMargins shadowMargins;
+    // The window is black wherever its content does not say otherwise: the
+    // window system may paint the black itself (where a part of the window
+    // comes into sight, say) before the content is drawn there.
+    bool blackBackground = false;
 
     bool operator==(const OwnWindowSpec&) const = default;
 };

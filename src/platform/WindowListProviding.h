@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QVariantMap>
+
+#include <functional>
+
+class QObject;
 
 namespace vesk::platform {
 
@@ -29,6 +34,15 @@ class WindowListProviding {
 public:
     virtual ~WindowListProviding() = default;
     virtual QList<QVariantMap> copyWindowInfo(int options) const = 0;
+    // Calls `handler` on the main thread soon after the list may have
+    // changed (a window came, went, moved or changed its state), for as long
+    // as `receiver` lives. A list that cannot tell calls nothing.
+    virtual QMetaObject::Connection observeWindowListChanges(QObject* receiver, std::function<void()> handler) const
+    {
+        (void)receiver;
+        (void)handler;
+        return {};
+    }
 };
 
 } // namespace vesk::platform

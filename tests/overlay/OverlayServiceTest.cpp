@@ -18,7 +18,9 @@
 #include "PixelChecks.h"
 #include "TestPrinters.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -149,6 +151,40 @@ const Rect kEditorHole{104, 404, 592, 392};
 using test::isBlack;
 using test::isTransparent;
 
+// The simulated window list, telling when the desktop's windows change, as
+// the X11 desktop's list tells when its window cache does.
+class NotifyingWindowList final : public platform::WindowListProviding {
+public:
+    explicit NotifyingWindowList(const platform::SimulatedDesktop& desktop)
+        : desktop_(desktop)
+        , list_(desktop)
+    {
+    }
+    QList<QVariantMap> copyWindowInfo(int options) const override { return list_.copyWindowInfo(options); }
+    QMetaObject::Connection observeWindowListChanges(QObject* receiver, std::function<void()> handler) const override
+    {
+        return QObject::connect(&desktop_, &platform::SimulatedDesktop::windowsChanged, receiver, std::move(handler));
+    }
+
+private:
+    const platform::SimulatedDesktop& desktop_;
+    platform::DesktopWindowListProvider list_;
+};
+
+// The regions a widget was asked to paint.
+class PaintRecorder : public QObject {
+public:
+    std::vector<QRegion> paints;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(OverlayServiceTest, ActivationPutsAPanelPairOnEveryDisplayAtTheirLevels)
@@ -261,6 +297,68 @@ TEST_F(OverlayServiceTest, ASteadySceneTicksWithoutAllocating)
         service.trackingTick();
     EXPECT_EQ(test::allocationsOnThisThread() - before, 0);
     EXPECT_EQ(holeCount, 2u);
+}
+
+TEST_F(OverlayServiceTest, ASteadySceneRepaintsNothingAndAMovedHoleOnlyWhereItClosed)
+{
+    activate();
+    advanceFrames(1);
+    QApplication::processEvents();
+    OverlayPanel* panelA = panelOn(kDisplayA);
+    ASSERT_NE(panelA, nullptr);
+    PaintRecorder paintsA;
+    PaintRecorder paintsB;
+    panelA->contentView()->installEventFilter(&paintsA);
+    panelOn(kDisplayB)->contentView()->installEventFilter(&paintsB);
+    const QRegion shapeBefore = panelA->mask();
+
+    advanceFrames(30);
+    QApplication::processEvents();
+    EXPECT_TRUE(paintsA.paints.empty()) << paintsA.paints.size() << " paints of a steady scene";
+    EXPECT_TRUE(paintsB.paints.empty());
+    EXPECT_EQ(panelA->mask(), shapeBefore);
+
+    // The editor moves 50 points right: its hole from view x 104 to 154.
+    desktop.setWindowBounds(editorWindow, QRectF(150, 100, 600, 400));
+    advanceFrames(1);
+    QApplication::processEvents();
+    ASSERT_EQ(lastHoles(), (std::vector<Rect>{{154, 404, 592, 392}}));
+    const QRegion oldHole(104, 104, 592, 392);
+    const QRegion newHole(154, 104, 592, 392);
+    EXPECT_EQ(panelA->mask(), QRegion(0, 0, 1440, 900) - newHole);
+    ASSERT_FALSE(paintsA.paints.empty());
+    QRegion painted;
+    for (const QRegion& region : paintsA.paints)
+        painted += region;
+    // Only where the hole closed: where it opened, the shape has no pixels.
+    EXPECT_EQ(painted, oldHole - newHole);
+    EXPECT_TRUE(paintsB.paints.empty()) << "nothing changed on display B";
+    const QImage image = grabPanel(panelA);
+    EXPECT_TRUE(isBlack(image, 120, 300));
+    EXPECT_TRUE(isTransparent(image, 720, 300));
+}
+
+TEST_F(OverlayServiceTest, AChangedWindowListTicksAtOnceWithoutWaitingForTheFrame)
+{
+    NotifyingWindowList notifying(desktop);
+    OverlayService eventDriven{scheduler, scheduler, desktopParts(screens),
+                               WindowSnapshotReader(notifying, test::bundleIdentifierLookup(desktop)), mouse};
+    std::vector<std::vector<Rect>> holes;
+    eventDriven.setPassthroughRectsChangedHandler([&holes](const std::vector<Rect>& rects) { holes.push_back(rects); });
+    eventDriven.activate({kEditor});
+    advanceFrames(1);
+    ASSERT_FALSE(holes.empty());
+    const std::size_t ticks = holes.size();
+
+    // No frame's time passes: the change alone runs the tick.
+    desktop.setWindowBounds(editorWindow, QRectF(150, 100, 600, 400));
+    ASSERT_EQ(holes.size(), ticks + 1);
+    EXPECT_EQ(holes.back(), (std::vector<Rect>{{154, 404, 592, 392}}));
+    EXPECT_EQ(eventDriven.panels().front()->passthroughRects(), holes.back());
+
+    eventDriven.deactivate();
+    desktop.setWindowBounds(editorWindow, QRectF(200, 100, 600, 400));
+    EXPECT_EQ(holes.size(), ticks + 1) << "no tick once deactivated";
 }
 
 TEST_F(OverlayServiceTest, StartingTrackingTwiceKeepsOneTickSource)

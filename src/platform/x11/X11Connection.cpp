@@ -207,6 +207,9 @@ void X11Connection::finishBatch()
         return;
     batchPending_ = false;
     emit eventsDispatched();
+    // What the batch's handlers asked of the server (an overlay's new shape,
+    // say) goes out now, not whenever the connection is flushed next.
+    xcb_flush(connection_);
     // Whoever heard of the batch may have waited for replies, which queues
     // the events that came meanwhile: they are the next batch, one turn of
     // the event loop later (which does not sleep while it is pending).

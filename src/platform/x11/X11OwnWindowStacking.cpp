@@ -133,6 +133,7 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
             return;
         mapped_.insert(map.window);
         moved = map.window;
+        letServerPaintBlack(map.window);
         break;
     }
     case XCB_UNMAP_NOTIFY: {
@@ -179,6 +180,23 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
         return X11OwnWindows::nativeWindow(entry) == moved;
     });
     foreignChange_ = foreignChange_ || !own;
+}
+
+// A black panel gets black as its window's background: the server itself
+// paints what comes into sight (where the panel's shape grows, say), and
+// Vesk has no pixels to send for it.
+void X11OwnWindowStacking::letServerPaintBlack(xcb_window_t window)
+{
+    const auto& entries = ownWindows_.entries();
+    const bool black = std::any_of(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
+        return entry.spec.blackBackground && X11OwnWindows::nativeWindow(entry) == window;
+    });
+    if (!black)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_.xcb())).data;
+    const std::uint32_t pixel = screen->black_pixel;
+    xcb_change_window_attributes(connection_.xcb(), window, XCB_CW_BACK_PIXEL, &pixel);
+    connection_.flush();
 }
 
 std::vector<xcb_window_t> X11OwnWindowStacking::mappedChildrenBottomToTop() const

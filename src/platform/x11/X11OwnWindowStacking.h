@@ -41,6 +41,7 @@ public:
 private:
     void handleEvent(const xcb_generic_event_t& event);
     void readMappedChildren();
+    void letServerPaintBlack(xcb_window_t window);
     std::vector<xcb_window_t> mappedChildrenBottomToTop() const;
     std::vector<xcb_window_t> panelsByLevel(const std::vector<xcb_window_t>& children) const;
     void watchCompositorSelection();

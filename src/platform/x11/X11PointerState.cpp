@@ -3,22 +3,119 @@
 #include "platform/x11/X11Connection.h"
 
 #include <xcb/xcbext.h>
+#include <xcb/xinput.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace vesk::platform {
+
+namespace {
+
+// An answer asked for longer ago than this is no longer the pointer of this frame.
+constexpr std::chrono::milliseconds freshAnswer{50};
+// How long an ask after a pause waits for a fresh answer at most.
+constexpr std::chrono::milliseconds longestWait{20};
+
+// The state-mask bit of an X button (1 left, 2 centre, 3 right); 0 for the others.
+std::uint16_t maskOfButton(std::uint32_t button)
+{
+    switch (button) {
+    case 1:
+        return XCB_KEY_BUT_MASK_BUTTON_1;
+    case 2:
+        return XCB_KEY_BUT_MASK_BUTTON_2;
+    case 3:
+        return XCB_KEY_BUT_MASK_BUTTON_3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
 
 X11PointerState::X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> cocoaFromRoot)
     : connection_(connection)
     , cocoaFromRoot_(std::move(cocoaFromRoot))
 {
+    followRawButtons();
 }
 
 X11PointerState::~X11PointerState()
 {
+    if (handlerID_)
+        connection_.removeEventHandler(handlerID_);
     // The answer still on its way is xcb's to drop once it comes.
     if (pending_)
         xcb_discard_reply(connection_.xcb(), *pending_);
+}
+
+// Raw button events of every device on the root window. Selected for all
+// devices, not all master devices: the keyboard's taps select raw keys for
+// the master devices on this same connection, and a selection replaces the
+// one made for the same devices before.
+void X11PointerState::followRawButtons()
+{
+    xcb_connection_t* c = connection_.xcb();
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);
+    if (!xinput || !xinput->present)
+        return;
+    auto* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
+    const bool rawEvents = version && (version->major_version > 2
+                                       || (version->major_version == 2 && version->minor_version >= 1));
+    std::free(version);
+    if (!rawEvents)
+        return;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } mask{{XCB_INPUT_DEVICE_ALL, 1},
+           std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE)};
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_input_xi_select_events_checked(c, connection_.root(), 1, &mask.head));
+    if (error) {
+        std::free(error);
+        return;
+    }
+    xinputOpcode_ = xinput->major_opcode;
+    handlerID_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    // What is down already: asked once, after the selection, so that no press falls in between.
+    queryNow();
+    buttonsDownAtStart_ = mask_ & (XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3);
+}
+
+void X11PointerState::handleEvent(const xcb_generic_event_t& event)
+{
+    if ((event.response_type & 0x7f) != XCB_GE_GENERIC)
+        return;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != xinputOpcode_)
+        return;
+    if (generic.event_type != XCB_INPUT_RAW_BUTTON_PRESS && generic.event_type != XCB_INPUT_RAW_BUTTON_RELEASE)
+        return;
+    const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+    const std::uint16_t button = maskOfButton(raw.detail);
+    if (!button)
+        return;
+    if (generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
+        rawButtonsByDevice_[raw.deviceid] |= button;
+        // A press starts what asks for the pointer every frame (a drag):
+        // the answer is on its way before the first frame asks.
+        if (!pending_)
+            askAhead();
+        return;
+    }
+    buttonsDownAtStart_ &= std::uint16_t(~button);
+    if (const auto device = rawButtonsByDevice_.find(raw.deviceid); device != rawButtonsByDevice_.end())
+        device->second &= std::uint16_t(~button);
+}
+
+std::uint16_t X11PointerState::rawButtonMask() const
+{
+    std::uint16_t mask = buttonsDownAtStart_;
+    for (const auto& [device, buttons] : rawButtonsByDevice_)
+        mask |= buttons;
+    return mask;
 }
 
 QPointF X11PointerState::mouseLocation() const
@@ -29,6 +126,8 @@ QPointF X11PointerState::mouseLocation() const
 
 bool X11PointerState::isMouseButtonDown(int button) const
 {
+    if (followsRawButtons())
+        return isButtonInMask(rawButtonMask(), button);
     update();
     return isButtonInMask(mask_, button);
 }
@@ -50,28 +149,59 @@ bool X11PointerState::isButtonInMask(std::uint16_t mask, int button)
 
 void X11PointerState::update() const
 {
-    xcb_connection_t* xcb = connection_.xcb();
-    if (pending_) {
-        void* reply = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        if (!xcb_poll_for_reply(xcb, *pending_, &reply, &error))
-            return;
-        pending_.reset();
-        if (reply)
-            take(*static_cast<xcb_query_pointer_reply_t*>(reply));
-        std::free(reply);
-        std::free(error);
-    }
-    const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(xcb, connection_.root());
     if (!known_) {
-        if (xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(xcb, cookie, nullptr)) {
-            take(*reply);
-            std::free(reply);
-        }
+        queryNow();
         return;
     }
-    pending_ = cookie.sequence;
+    if (pending_)
+        takeAnswer();
+    if (!pending_)
+        askAhead();
+    if (Clock::now() - answerAskedAt_ <= freshAnswer)
+        return;
+    // The answer known tells where the pointer was a while ago (nobody asked
+    // since): a fresh one is waited for, but only briefly, so that a server
+    // busy with another client never holds Vesk up.
+    const Clock::time_point giveUp = Clock::now() + longestWait;
+    while (pending_ && !takeAnswer() && Clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!pending_)
+        askAhead();
+}
+
+void X11PointerState::askAhead() const
+{
+    xcb_connection_t* xcb = connection_.xcb();
+    pending_ = xcb_query_pointer(xcb, connection_.root()).sequence;
+    pendingSentAt_ = Clock::now();
     xcb_flush(xcb);
+}
+
+bool X11PointerState::takeAnswer() const
+{
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(connection_.xcb(), *pending_, &reply, &error))
+        return false;
+    if (reply) {
+        take(*static_cast<xcb_query_pointer_reply_t*>(reply));
+        answerAskedAt_ = pendingSentAt_;
+    }
+    pending_.reset();
+    std::free(reply);
+    std::free(error);
+    return true;
+}
+
+void X11PointerState::queryNow() const
+{
+    xcb_connection_t* xcb = connection_.xcb();
+    answerAskedAt_ = Clock::now();
+    if (xcb_query_pointer_reply_t* reply =
+            xcb_query_pointer_reply(xcb, xcb_query_pointer(xcb, connection_.root()), nullptr)) {
+        take(*reply);
+        std::free(reply);
+    }
 }
 
 void X11PointerState::take(const xcb_query_pointer_reply_t& reply) const

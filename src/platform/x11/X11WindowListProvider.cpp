@@ -74,6 +74,12 @@ bool X11WindowListProvider::isOnScreen(const X11ManagedWindow& window, quint32 c
     return window.mapped && !window.hidden && window.isOnDesktop(currentDesktop);
 }
 
+QMetaObject::Connection X11WindowListProvider::observeWindowListChanges(QObject* receiver,
+                                                                       std::function<void()> handler) const
+{
+    return QObject::connect(&cache_, &X11WindowCache::changed, receiver, std::move(handler));
+}
+
 QList<QVariantMap> X11WindowListProvider::copyWindowInfo(int options) const
 {
     static const X11RootMapping same;

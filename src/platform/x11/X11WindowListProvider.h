@@ -28,6 +28,8 @@ public:
                           QString ownName, std::function<const X11RootMapping&()> rootMapping = {});
 
     QList<QVariantMap> copyWindowInfo(int options) const override;
+    // After every batch of events that changed the window cache.
+    QMetaObject::Connection observeWindowListChanges(QObject* receiver, std::function<void()> handler) const override;
 
     // The level a window of another application is listed at.
     static int levelOf(const X11ManagedWindow& window);

@@ -4,6 +4,7 @@
 #include "platform/x11/X11Connection.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace vesk::platform::testing {
 namespace {
@@ -13,6 +14,13 @@ protected:
     void warpTo(int x, int y)
     {
         xcb_warp_pointer(connection->xcb(), XCB_WINDOW_NONE, connection->root(), 0, 0, 0, 0, qint16(x), qint16(y));
+        connection->flush();
+    }
+    // A button of the server's test device, pressed or let go.
+    void press(std::uint8_t button, bool down)
+    {
+        xcb_test_fake_input(connection->xcb(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME,
+                            connection->root(), 0, 0, 0);
         connection->flush();
     }
 };
@@ -45,6 +53,30 @@ TEST_F(X11PointerStateTest, AnAskAfterTheFirstNeverWaitsForTheServer)
     xcb_ungrab_server(connection->xcb());
     connection->flush();
     EXPECT_TRUE(waitFor([&] { return pointer.mouseLocation() == QPointF(40, 50); }));
+}
+
+TEST_F(X11PointerStateTest, ButtonsComeFromTheServersRawEventsWithoutARequestPerAsk)
+{
+    X11PointerState pointer(*connection, [](QPoint root) { return QPointF(root); });
+    ASSERT_TRUE(pointer.followsRawButtons()) << "the server has XInput 2.1";
+    struct Case {
+        std::uint8_t xButton;
+        int button;
+    };
+    for (const Case c : {Case{1, 0}, Case{3, 1}, Case{2, 2}}) {
+        SCOPED_TRACE(c.button);
+        press(c.xButton, true);
+        ASSERT_TRUE(waitFor([&] { return pointer.isMouseButtonDown(c.button); }));
+        // Asked every frame, the buttons send nothing to the server.
+        const unsigned int before = connection->markRequestSequence();
+        for (int frame = 0; frame < 10; ++frame) {
+            EXPECT_TRUE(pointer.isMouseButtonDown(c.button));
+            EXPECT_FALSE(pointer.isMouseButtonDown((c.button + 1) % 3));
+        }
+        EXPECT_EQ(connection->markRequestSequence() - before - 1, 0u);
+        press(c.xButton, false);
+        EXPECT_TRUE(waitFor([&] { return !pointer.isMouseButtonDown(c.button); }));
+    }
 }
 
 TEST(X11PointerStateButtonsTest, ReadsLeftRightAndCentreFromTheStateMask)

@@ -129,6 +129,25 @@ TEST_F(X11WindowListProviderTest, FollowsAWindowThatMovesIsMinimisedComesBackAnd
     EXPECT_TRUE(waitFor([&] { return !entryFor(id); }));
 }
 
+TEST_F(X11WindowListProviderTest, TellsOfAMoveWithTheListAlreadyShowingIt)
+{
+    const xcb_window_t id = openWindow({"--title", "Tell me"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return onScreen(id) && !windowOf(id).frameExtents.isNull(); }));
+
+    // What the list holds each time it says that it changed.
+    QObject receiver;
+    std::vector<QRectF> told;
+    provider->observeWindowListChanges(&receiver, [&] {
+        if (const auto entry = entryFor(id))
+            told.push_back(boundsOf(*entry));
+    });
+    const QRect target(320, 260, 640, 420);
+    ASSERT_TRUE(control->moveResize(id, target));
+    EXPECT_TRUE(waitFor([&] { return !told.empty() && told.back() == QRectF(target); }))
+        << told.size() << " changes told";
+}
+
 TEST_F(X11WindowListProviderTest, ListsEachKindOfWindowAtItsLevel)
 {
     struct Case {
