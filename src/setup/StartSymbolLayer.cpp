@@ -12,6 +12,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -30,7 +32,7 @@ StartSymbolLayer::StartSymbolLayer(SessionSetupModel& model, const Clock& clock,
     , model_(model)
     , clock_(clock)
     , reducedMotion_(reducedMotion)
-    , timeline_(scheduler, reducedMotion, WormveskSymbol::frameInterval, *this)
+    , timeline_(scheduler, reducedMotion, WormveskSymbol::frameInterval, *this, [this] { update(symbolBounds()); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -55,6 +57,20 @@ QPointF StartSymbolLayer::symbolCenter() const
         return {};
     // The layer and the control share the root as an ancestor.
     return mapFromParent(control_->mapTo(parentWidget(), control_->symbolSquare().center()));
+}
+
+QRect StartSymbolLayer::symbolBounds() const
+{
+    if (!control_)
+        return {};
+    const WormveskAnimator& animator = model_.animator();
+    const double scale = std::max(1.0, animator.symbolScale().valueAt(clock_.now()));
+    const bool warping = animator.phase() == WormveskAnimator::Phase::warping;
+    const double blurReach = 3 * ((warping ? warpBlurRadius : 0.0) + (contentDimmed_ ? dimmedBlurRadius : 0.0));
+    const double glow = model_.isStartReady() ? glowReach : 0.0;
+    const double reach = (control_->symbolSquare().width() / 2 + glow) * scale + blurReach;
+    const QPointF center = symbolCenter();
+    return QRectF(center - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect() & rect();
 }
 
 void StartSymbolLayer::paintEvent(QPaintEvent*)
@@ -87,14 +103,25 @@ void StartSymbolLayer::paintSymbol(QPainter& painter, const QRectF& square, doub
     if (effects.opacity <= 0)
         return;
     const QPointF center = square.center();
-    const double reach = (square.width() / 2 + glowReach) * scale;
-    const QRectF bounds = QRectF(center - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).intersected(rect());
     const bool isReady = model_.isStartReady();
+    if (scale == 1 && effects.brightness == 0 && effects.blurRadius == 0 && effects.opacity == 1) {
+        WormveskSymbol::paint(painter, square, motion, isReady);
+        return;
+    }
+    // Without the glow the drawing stays within the square.
+    const double reach = (square.width() / 2 + (isReady ? glowReach : 0)) * scale;
+    const QRectF bounds = QRectF(center - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).intersected(rect());
     paintLayer(painter, bounds, effects, [&](QPainter& layer) {
+        // While the start animation scales the symbol, its size changes
+        // from frame to frame: drawn anew rather than from a size's parts.
+        if (scale == 1) {
+            WormveskSymbol::paint(layer, square, motion, isReady);
+            return;
+        }
         layer.translate(center);
         layer.scale(scale, scale);
         layer.translate(-center);
-        WormveskSymbol::paint(layer, square, motion, isReady);
+        WormveskSymbol::paintExact(layer, square, motion, isReady);
     });
 }
 

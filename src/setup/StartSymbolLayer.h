@@ -35,6 +35,9 @@ public:
     void setContentDimmed(bool dimmed);
     // The symbol's centre in this layer's coordinates.
     QPointF symbolCenter() const;
+    // Where the symbol, its glow and its blur reach now: what a frame of its
+    // timeline repaints.
+    QRect symbolBounds() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
