@@ -4,11 +4,27 @@
 #include "UiFixture.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
 namespace vesk {
 namespace {
+
+// What a widget's paint events have asked it to repaint, together.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+    QRegion region;
+};
 
 class GalaxyBackdropViewTest : public test::UiFixture {
 protected:
@@ -54,15 +70,22 @@ TEST_F(GalaxyBackdropViewTest, FramesOfTheTimelineDrawOnlyTheStarsAgain)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(view.isTimelineRunning());
     const QImage first = view.grab().toImage();
-    for (int frame = 0; frame < 48; ++frame) {
-        scheduler.advance(GalaxyBackdropView::frameInterval);
-        QCoreApplication::processEvents();
+    QRegion painted;
+    {
+        PaintedRegion frames(view);
+        for (int frame = 0; frame < 48; ++frame) {
+            scheduler.advance(GalaxyBackdropView::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        painted = frames.region;
     }
     EXPECT_NE(view.grab().toImage(), first) << "the stars twinkle";
     EXPECT_EQ(view.layerBuilds(), 1);
 
     // Only the stars' places are repainted by a frame.
     const QRegion stars = view.starRegion();
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(painted.subtracted(stars).isEmpty());
     int area = 0;
     for (const QRect& rect : stars)
         area += rect.width() * rect.height();
