@@ -16,7 +16,9 @@
 # dbus-run-session, xdotool and xprop.
 #
 # Each start of Vesk gets a fresh temporary home (HOME and the XDG folders),
-# so the benchmark never reads or writes the user's data or settings, and
+# with the first-run analytics notice marked as read (the screen shows
+# "ENTER VESK" and nothing covers it), so the benchmark never reads or
+# writes the user's data or settings, and
 # every network endpoint Vesk knows points at a closed port on 127.0.0.1.
 set -euo pipefail
 
@@ -112,6 +114,9 @@ startVesk() {
     home="$(mktemp -d -p "$work" home.XXXXXX)"
     mkdir -p "$home/config" "$home/data" "$home/cache" "$home/state" "$home/runtime"
     chmod 700 "$home/runtime"
+    # The first-run analytics notice already read: the screen shows "ENTER VESK".
+    mkdir -p "$home/config/Vesk"
+    printf '{\n    "vesk.analyticsNoticeShown": true\n}\n' >"$home/config/Vesk/de.pelko.vesk.json"
     env DISPLAY="$display" QT_QPA_PLATFORM=xcb HOME="$home" \
         XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
         XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" VESK_LOGS_DIR="$home/logs" \

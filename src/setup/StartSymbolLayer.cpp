@@ -10,6 +10,7 @@
 #include "ui/VeskTheme.h"
 #include "ui/WormveskSymbol.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -36,6 +37,14 @@ StartSymbolLayer::StartSymbolLayer(SessionSetupModel& model, const Clock& clock,
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
+    title_.font = VeskFont::interface(13, QFont::DemiBold);
+    title_.font.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
+    title_.text = QStaticText(StartControl::title);
+    title_.text.setTextFormat(Qt::PlainText);
+    title_.text.prepare(QTransform(), title_.font);
+    const QFontMetricsF metrics(title_.font);
+    title_.width = metrics.horizontalAdvance(StartControl::title);
+    title_.height = metrics.height();
     connect(&model_, &SessionSetupModel::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -127,14 +136,13 @@ void StartSymbolLayer::paintSymbol(QPainter& painter, const QRectF& square, doub
 
 void StartSymbolLayer::paintTitle(QPainter& painter, const QRectF& square, double opacity)
 {
-    QFont font = VeskFont::interface(13, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
     painter.save();
     painter.setOpacity(opacity);
-    painter.setFont(font);
+    painter.setFont(title_.font);
     painter.setPen(VeskTheme::shared().textPrimary);
     // The tracking follows the last letter too; the words stay centred on the symbol.
-    painter.drawText(square.translated(1.3, 0), Qt::AlignCenter, StartControl::title);
+    const QPointF center = square.center() + QPointF(1.3, 0);
+    painter.drawStaticText(center - QPointF(title_.width, title_.height) / 2, title_.text);
     painter.restore();
 }
 

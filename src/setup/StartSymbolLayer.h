@@ -2,7 +2,9 @@
 
 #include "ui/MotionTimeline.h"
 
+#include <QFont>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 namespace vesk {
@@ -51,6 +53,13 @@ private:
     const ReducedMotion& reducedMotion_;
     QPointer<StartControl> control_;
     bool contentDimmed_ = false;
+    // "ENTER VESK", laid out once.
+    struct Title {
+        QFont font;
+        QStaticText text;
+        double width = 0;
+        double height = 0;
+    } title_;
     MotionTimeline timeline_;
 };
 

@@ -194,9 +194,12 @@ void GalaxyBackdropView::paintEvent(QPaintEvent* event)
 {
     buildLayersIfNeeded();
     QPainter painter(this);
-    // The painter keeps to the region to repaint.
+    // Piece by piece: one blit over a region of many small pieces would go
+    // to Qt's thread pool.
+    const double dpr = background_.devicePixelRatio();
+    for (const QRect& piece : event->region())
+        painter.drawImage(piece, background_, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
     const QRect dirty = event->rect();
-    painter.drawImage(QPointF(), background_);
     const bool still = reducedMotion_.isOn();
     const double t = secondsSinceReferenceDate(clock_.now());
     for (const StarSprite& sprite : sprites_) {

@@ -211,10 +211,11 @@ void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& eff
         shadow.setDevicePixelRatio(dpr);
         painter.save();
         painter.setOpacity(painter.opacity() * effects.shadow->color.alphaF());
-        painter.drawImage(origin + effects.shadow->offset * scale / dpr, shadow);
+        drawImageInBands(painter, QRectF(origin + effects.shadow->offset * scale / dpr, QSizeF(shadow.size()) / dpr),
+                         shadow);
         painter.restore();
     }
-    painter.drawImage(origin, layer);
+    drawImageInBands(painter, QRectF(origin, QSizeF(layer.size()) / dpr), layer);
     painter.restore();
 }
 
