@@ -86,11 +86,23 @@ void paintAccentRings(QPainter& painter, const WormveskSymbolTheme& theme, const
     painter.restore();
 }
 
-void paintThroatAndRim(QPainter& painter, const WormveskSymbolTheme& theme)
+const QPointF throatOffset(6, 4);
+
+void paintThroat(QPainter& painter)
 {
-    painter.fillPath(ellipse(center + QPointF(6, 4), 116, 64), Qt::black);
+    painter.fillPath(ellipse(center + throatOffset, 116, 64), Qt::black);
+}
+
+void paintRim(QPainter& painter, const WormveskSymbolTheme& theme)
+{
     const LinearGradient rim{WormveskSymbolTheme::gradientStops(theme.rim), {0, 0}, {1, 1}};
     painter.strokePath(ellipse(center, 444, 246), strokePen(rim.in(frame(444, 246)), 1.4));
+}
+
+void paintThroatAndRim(QPainter& painter, const WormveskSymbolTheme& theme)
+{
+    paintThroat(painter);
+    paintRim(painter, theme);
 }
 
 void paintHotSpot(QPainter& painter, const WormveskSymbolTheme& theme, const WormveskSymbolMotion& motion)
@@ -104,11 +116,13 @@ void paintHotSpot(QPainter& painter, const WormveskSymbolTheme& theme, const Wor
     painter.restore();
 }
 
-void paintStars(QPainter& painter)
+void paintStars(QPainter& painter, const std::function<bool(const QRectF&)>& include = {})
 {
-    for (const WormveskStar& star : symbolStars())
-        painter.fillPath(ellipse(center + QPointF(star.x, star.y), 2 * star.radius, 2 * star.radius),
-                         withOpacity(Qt::white, star.opacity));
+    for (const WormveskStar& star : symbolStars()) {
+        const QPainterPath disc = ellipse(center + QPointF(star.x, star.y), 2 * star.radius, 2 * star.radius);
+        if (!include || include(disc.boundingRect()))
+            painter.fillPath(disc, withOpacity(Qt::white, star.opacity));
+    }
 }
 
 // Turns the painter into the core's frame: squashed by the breathing, then
@@ -140,30 +154,38 @@ void paintCanvas(QPainter& painter, const WormveskSymbolMotion& motion)
 
 // The parts of the symbol that do not move in their own frame, drawn once
 // for one size on the device: the halo, and within the core the bowl with
-// its grid, the accent rings, the throat with the rim, the hot spot's glow
-// and the stars. A pose only places them.
+// its grid, the rim and most stars, the accent rings, the throat, the hot
+// spot's glow and the stars over the rings and the hot spot. A pose only
+// places them.
 class CanvasSprites {
 public:
     // `pixelsPerPoint`: device pixels per canvas point.
     explicit CanvasSprites(double pixelsPerPoint)
     {
         const WormveskSymbolTheme& theme = WormveskSymbolTheme::shared();
-        // The halo is a smooth gradient: at the device's own resolution it
-        // stays as sharp as drawn when it is placed between pixels.
+        // The halo is a smooth gradient: at the device's own resolution, put
+        // on whole pixels, it looks as drawn.
         halo_ = Sprite(frame(canvas, canvas), pixelsPerPoint, [&](QPainter& p) { paintHalo(p, theme); });
-        // The core is turned: twice the resolution keeps its thin lines.
+        // The core is turned: twice the resolution keeps its thin lines. What
+        // lies apart from the pulsing rings and hot spot is one image, drawn
+        // first; the stars over those parts and the throat under the hot spot
+        // keep their own images, so that every part stays in its order.
         const double fine = 2 * pixelsPerPoint;
-        const QRectF core = frame(446, 248);
-        bowl_ = Sprite(core, fine, [&](QPainter& p) {
+        const auto apart = [](const QRectF& bounds) {
+            return !bounds.intersects(pulsingRings) && !bounds.intersects(pulsingHotSpot);
+        };
+        base_ = Sprite(frame(446, 248), fine, [&](QPainter& p) {
             paintBowl(p, theme);
             paintGrid(p, theme);
+            paintRim(p, theme);
+            paintStars(p, apart);
         });
         rings_ = Sprite(frame(164, 92), fine, [&](QPainter& p) {
             p.strokePath(ellipse(center, 160, 88), strokePen(theme.accentRingPrimary, 2.2));
             p.strokePath(ellipse(center, 144, 80), strokePen(theme.accentRingSecondary, 1.1));
             p.strokePath(ellipse(center, 124, 70), strokePen(withOpacity(theme.accentRingHighlight, 0.8), 0.7));
         });
-        throatAndRim_ = Sprite(core, fine, [&](QPainter& p) { paintThroatAndRim(p, theme); });
+        throat_ = Sprite(frame(120, 68, throatOffset), fine, [&](QPainter& p) { paintThroat(p); });
         const QPointF spot = center + hotSpotOffset;
         hotSpotGlow_ =
             Sprite(frame(28 + 2 * hotSpotBlurReach, 28 + 2 * hotSpotBlurReach, hotSpotOffset), fine, [&](QPainter& p) {
@@ -171,35 +193,39 @@ public:
                     l.fillPath(ellipse(spot, 28, 28), withOpacity(theme.hotSpotOuter, 0.55));
                 });
             });
-        stars_ = Sprite(core, fine, [](QPainter& p) { paintStars(p); });
+        overStars_ = Sprite(pulsingRings.united(pulsingHotSpot), fine,
+                            [&](QPainter& p) { paintStars(p, [&](const QRectF& bounds) { return !apart(bounds); }); });
     }
 
     void paint(QPainter& painter, const WormveskSymbolMotion& motion) const
     {
         painter.save();
+        halo_.drawOnWholePixels(painter);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        halo_.draw(painter);
         enterCore(painter, motion);
-        bowl_.draw(painter);
+        base_.draw(painter);
         painter.save();
         scaleAboutCenter(painter, motion.pulseScale(), motion.pulseScale());
         painter.setOpacity(painter.opacity() * motion.accentRingOpacity());
         rings_.draw(painter);
         painter.restore();
-        throatAndRim_.draw(painter);
+        throat_.draw(painter);
         painter.save();
         scaleAboutCenter(painter, motion.pulseScale(), motion.pulseScale());
         hotSpotGlow_.draw(painter);
         // A point of light a few pixels wide: drawn as it is, it keeps its peak.
         painter.fillPath(ellipse(center + hotSpotOffset, 8, 8), WormveskSymbolTheme::shared().hotSpotInner);
         painter.restore();
-        stars_.draw(painter);
+        overStars_.draw(painter);
         painter.restore();
     }
 
 private:
     static constexpr double hotSpotBlurReach = 16;
     static inline const QPointF hotSpotOffset{-65, 34};
+    // Where the rings and the hot spot reach at their largest pulse.
+    static inline const QRectF pulsingRings = frame(172, 100);
+    static inline const QRectF pulsingHotSpot = frame(74, 74, hotSpotOffset * 1.04);
 
     // One part drawn into an image over `area` of the canvas.
     class Sprite {
@@ -217,6 +243,25 @@ private:
             draw(painter);
         }
         void draw(QPainter& painter) const { drawImageInBands(painter, area_, image_); }
+        // At its own size, its corner moved to the nearest whole pixel (or as
+        // draw() does, for a painter at another scale).
+        void drawOnWholePixels(QPainter& painter) const
+        {
+            const QTransform toDevice = painter.deviceTransform();
+            if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() * area_.width() - image_.width()) > 0.5
+                || std::abs(toDevice.m22() * area_.height() - image_.height()) > 0.5) {
+                draw(painter);
+                return;
+            }
+            const double dpr = painter.device()->devicePixelRatioF();
+            const QPointF corner = painter.worldTransform().map(area_.topLeft()) * dpr;
+            QImage image = image_;
+            image.setDevicePixelRatio(dpr);
+            painter.save();
+            painter.resetTransform();
+            painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) / dpr, image);
+            painter.restore();
+        }
 
     private:
         QRectF area_;
@@ -224,11 +269,11 @@ private:
     };
 
     Sprite halo_;
-    Sprite bowl_;
+    Sprite base_;
     Sprite rings_;
-    Sprite throatAndRim_;
+    Sprite throat_;
     Sprite hotSpotGlow_;
-    Sprite stars_;
+    Sprite overStars_;
 };
 
 int spriteBuildCount = 0;
