@@ -19,11 +19,11 @@ class Scheduler;
 // `interval` seconds while the view is shown on screen and motion is not
 // reduced, and once more when reduced motion turns on or off, so that the
 // view can show its still pose. "On screen" is what the window system
-// reports: a hidden or minimised window, one on another desktop or one
-// fully covered (where the server says so) is not exposed, and its views
-// stand still until it is exposed again. The view reads the clock when it
-// paints, so the motion resumes where the time has got to. A view keeps it
-// as a member.
+// reports through Qt: a hidden or minimised window or one on another
+// desktop is not exposed, and its views stand still until it is exposed
+// again. (A window merely covered by others still counts as exposed on X11.)
+// The view reads the clock when it paints, so the motion resumes where the
+// time has got to. A view keeps it as a member.
 class MotionTimeline final : public QObject {
     Q_OBJECT
 
