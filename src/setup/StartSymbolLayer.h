@@ -40,6 +40,7 @@ public:
     // Where the symbol, its glow and its blur reach now: what a frame of its
     // timeline repaints.
     QRect symbolBounds() const;
+    bool isTimelineRunning() const { return timeline_.isRunning(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

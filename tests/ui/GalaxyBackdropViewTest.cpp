@@ -1,30 +1,15 @@
 #include "ui/GalaxyBackdropView.h"
 
 #include "ImageDifference.h"
+#include "PaintedRegion.h"
 #include "UiFixture.h"
 
 #include <QCoreApplication>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
 namespace vesk {
 namespace {
-
-// What a widget's paint events have asked it to repaint, together.
-class PaintedRegion : public QObject {
-public:
-    explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-
-    QRegion region;
-};
 
 class GalaxyBackdropViewTest : public test::UiFixture {
 protected:
@@ -72,7 +57,7 @@ TEST_F(GalaxyBackdropViewTest, FramesOfTheTimelineDrawOnlyTheStarsAgain)
     const QImage first = view.grab().toImage();
     QRegion painted;
     {
-        PaintedRegion frames(view);
+        test::PaintedRegion frames(view);
         for (int frame = 0; frame < 48; ++frame) {
             scheduler.advance(GalaxyBackdropView::frameInterval);
             QCoreApplication::processEvents();
