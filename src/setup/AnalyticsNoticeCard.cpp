@@ -150,10 +150,33 @@ QWidget* AnalyticsNoticeCard::makeButtons(SessionSetupModel& model, const Locali
     return buttons;
 }
 
+std::vector<QRect> AnalyticsNoticeCard::layout() const
+{
+    std::vector<QRect> rects{rect(), card_->geometry()};
+    for (const QWidget* column : columns_)
+        rects.push_back(QRect(column->parentWidget()->mapTo(this, column->pos()), column->size()));
+    return rects;
+}
+
 void AnalyticsNoticeCard::paintEvent(QPaintEvent*)
 {
-    const VeskTheme& theme = VeskTheme::shared();
+    const double dpr = devicePixelRatioF();
+    const std::vector<QRect> now = layout();
+    if (now != drawnLayout_ || drawn_.devicePixelRatio() != dpr) {
+        drawn_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        drawn_.setDevicePixelRatio(dpr);
+        drawn_.fill(Qt::transparent);
+        QPainter painter(&drawn_);
+        paintCard(painter);
+        drawnLayout_ = now;
+    }
     QPainter painter(this);
+    painter.drawImage(QPointF(), drawn_);
+}
+
+void AnalyticsNoticeCard::paintCard(QPainter& painter) const
+{
+    const VeskTheme& theme = VeskTheme::shared();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF cardRect = QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath card = continuousRoundedRect(cardRect, cardCornerRadius);

@@ -3,6 +3,7 @@
 #include "ui/Localizer.h"
 #include "ui/Symbol.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <vector>
@@ -33,11 +34,18 @@ private:
     QWidget* makeColumns();
     QWidget* makeColumn(Symbol symbol, const QColor& symbolColor, const QString& title, const QStringList& items);
     QWidget* makeButtons(SessionSetupModel& model, const Localizer& localizer);
+    // Where the card and its columns lie now, which its drawing follows.
+    std::vector<QRect> layout() const;
+    void paintCard(QPainter& painter) const;
 
     QWidget* card_ = nullptr;
     std::vector<QWidget*> columns_;
     FilledButton* settingsButton_ = nullptr;
     FilledButton* acknowledgeButton_ = nullptr;
+    // The card drawn once for its layout: the backdrop's stars behind it
+    // repaint it often.
+    QImage drawn_;
+    std::vector<QRect> drawnLayout_;
 };
 
 } // namespace vesk

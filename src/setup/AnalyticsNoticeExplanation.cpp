@@ -49,7 +49,9 @@ int AnalyticsNoticeExplanation::heightForWidth(int width) const
 void AnalyticsNoticeExplanation::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    document_.setTextWidth(width());
+    // Setting the width lays the whole text out again, even the same width.
+    if (document_.textWidth() != width())
+        document_.setTextWidth(width());
     QAbstractTextDocumentLayout::PaintContext context;
     document_.documentLayout()->draw(&painter, context);
 }

@@ -10,7 +10,10 @@
 #include "ui/VeskTheme.h"
 #include "ui/WormveskSymbol.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace vesk {
 
@@ -30,10 +33,18 @@ StartSymbolLayer::StartSymbolLayer(SessionSetupModel& model, const Clock& clock,
     , model_(model)
     , clock_(clock)
     , reducedMotion_(reducedMotion)
-    , timeline_(scheduler, reducedMotion, WormveskSymbol::frameInterval, *this)
+    , timeline_(scheduler, reducedMotion, WormveskSymbol::frameInterval, *this, [this] { update(symbolBounds()); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
+    title_.font = VeskFont::interface(13, QFont::DemiBold);
+    title_.font.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
+    title_.text = QStaticText(StartControl::title);
+    title_.text.setTextFormat(Qt::PlainText);
+    title_.text.prepare(QTransform(), title_.font);
+    const QFontMetricsF metrics(title_.font);
+    title_.width = metrics.horizontalAdvance(StartControl::title);
+    title_.height = metrics.height();
     connect(&model_, &SessionSetupModel::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -55,6 +66,20 @@ QPointF StartSymbolLayer::symbolCenter() const
         return {};
     // The layer and the control share the root as an ancestor.
     return mapFromParent(control_->mapTo(parentWidget(), control_->symbolSquare().center()));
+}
+
+QRect StartSymbolLayer::symbolBounds() const
+{
+    if (!control_)
+        return {};
+    const WormveskAnimator& animator = model_.animator();
+    const double scale = std::max(1.0, animator.symbolScale().valueAt(clock_.now()));
+    const bool warping = animator.phase() == WormveskAnimator::Phase::warping;
+    const double blurReach = 3 * ((warping ? warpBlurRadius : 0.0) + (contentDimmed_ ? dimmedBlurRadius : 0.0));
+    const double glow = model_.isStartReady() ? glowReach : 0.0;
+    const double reach = (control_->symbolSquare().width() / 2 + glow) * scale + blurReach;
+    const QPointF center = symbolCenter();
+    return QRectF(center - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect() & rect();
 }
 
 void StartSymbolLayer::paintEvent(QPaintEvent*)
@@ -87,27 +112,37 @@ void StartSymbolLayer::paintSymbol(QPainter& painter, const QRectF& square, doub
     if (effects.opacity <= 0)
         return;
     const QPointF center = square.center();
-    const double reach = (square.width() / 2 + glowReach) * scale;
-    const QRectF bounds = QRectF(center - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).intersected(rect());
     const bool isReady = model_.isStartReady();
+    if (scale == 1 && effects.brightness == 0 && effects.blurRadius == 0 && effects.opacity == 1) {
+        WormveskSymbol::paint(painter, square, motion, isReady);
+        return;
+    }
+    // Without the glow the drawing stays within the square.
+    const double reach = (square.width() / 2 + (isReady ? glowReach : 0)) * scale;
+    const QRectF bounds = QRectF(center - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).intersected(rect());
     paintLayer(painter, bounds, effects, [&](QPainter& layer) {
+        // While the start animation scales the symbol, its size changes
+        // from frame to frame: drawn anew rather than from a size's parts.
+        if (scale == 1) {
+            WormveskSymbol::paint(layer, square, motion, isReady);
+            return;
+        }
         layer.translate(center);
         layer.scale(scale, scale);
         layer.translate(-center);
-        WormveskSymbol::paint(layer, square, motion, isReady);
+        WormveskSymbol::paintExact(layer, square, motion, isReady);
     });
 }
 
 void StartSymbolLayer::paintTitle(QPainter& painter, const QRectF& square, double opacity)
 {
-    QFont font = VeskFont::interface(13, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
     painter.save();
     painter.setOpacity(opacity);
-    painter.setFont(font);
+    painter.setFont(title_.font);
     painter.setPen(VeskTheme::shared().textPrimary);
     // The tracking follows the last letter too; the words stay centred on the symbol.
-    painter.drawText(square.translated(1.3, 0), Qt::AlignCenter, StartControl::title);
+    const QPointF center = square.center() + QPointF(1.3, 0);
+    painter.drawStaticText(center - QPointF(title_.width, title_.height) / 2, title_.text);
     painter.restore();
 }
 

@@ -2,7 +2,9 @@
 
 #include "ui/MotionTimeline.h"
 
+#include <QFont>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 namespace vesk {
@@ -35,6 +37,10 @@ public:
     void setContentDimmed(bool dimmed);
     // The symbol's centre in this layer's coordinates.
     QPointF symbolCenter() const;
+    // Where the symbol, its glow and its blur reach now: what a frame of its
+    // timeline repaints.
+    QRect symbolBounds() const;
+    bool isTimelineRunning() const { return timeline_.isRunning(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +54,13 @@ private:
     const ReducedMotion& reducedMotion_;
     QPointer<StartControl> control_;
     bool contentDimmed_ = false;
+    // "ENTER VESK", laid out once.
+    struct Title {
+        QFont font;
+        QStaticText text;
+        double width = 0;
+        double height = 0;
+    } title_;
     MotionTimeline timeline_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace vesk {
 
@@ -78,7 +79,8 @@ FittedText makeFitted(const QString& text, const std::vector<Line>& lines, const
 
 } // namespace
 
-FittedText FittedText::fit(const QString& text, const TextStyle& style, double width)
+// Sets the text: breaks it into lines, shrinks and cuts it as it must.
+static FittedText fitAnew(const QString& text, const TextStyle& style, double width)
 {
     QString shown = style.uppercase ? text.toUpper() : text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -126,17 +128,74 @@ void FittedText::paint(QPainter& painter, const QRectF& rect, const QColor& colo
     const QFontMetricsF metrics(font);
     const double spacing = lines.size() > 1 ? (size.height() - lines.size() * lineHeight) / (lines.size() - 1) : 0;
     double top = rect.top() + (rect.height() - size.height()) / 2;
-    for (const QString& line : lines) {
-        const double lineWidth = metrics.horizontalAdvance(line);
+    const bool laidOut = laidOutLines.size() == static_cast<std::size_t>(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const double lineWidth = laidOut ? lineWidths[index] : metrics.horizontalAdvance(lines[i]);
         double left = rect.left();
         if (alignment & Qt::AlignHCenter)
             left += (rect.width() - lineWidth) / 2;
         else if (alignment & Qt::AlignRight)
             left += rect.width() - lineWidth;
-        painter.drawText(QPointF(left, top + metrics.ascent()), line);
+        if (laidOut)
+            painter.drawStaticText(QPointF(left, top), laidOutLines[index]); // placed by its top
+        else
+            painter.drawText(QPointF(left, top + metrics.ascent()), lines[i]);
         top += lineHeight + spacing;
     }
     painter.restore();
+}
+
+namespace {
+
+void layOutLines(FittedText& fitted)
+{
+    const QFontMetricsF metrics(fitted.font);
+    for (const QString& line : fitted.lines) {
+        fitted.lineWidths.push_back(metrics.horizontalAdvance(line));
+        QStaticText laidOut(line);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), fitted.font);
+        fitted.laidOutLines.push_back(laidOut);
+    }
+}
+
+bool sameStyle(const TextStyle& a, const TextStyle& b)
+{
+    return a.font == b.font && a.tracking == b.tracking && a.lineLimit == b.lineLimit
+           && a.minimumScaleFactor == b.minimumScaleFactor && a.uppercase == b.uppercase && a.alignment == b.alignment
+           && a.lineSpacing == b.lineSpacing;
+}
+
+} // namespace
+
+// Views set the same texts at every repaint; measuring them is what costs.
+// The last texts set are kept (on the main thread, where views paint).
+FittedText FittedText::fit(const QString& text, const TextStyle& style, double width)
+{
+    struct Entry {
+        QString text;
+        TextStyle style;
+        double width;
+        FittedText fitted;
+    };
+    constexpr std::size_t kept = 256;
+    static std::vector<Entry> entries;
+    static std::size_t next = 0;
+    for (const Entry& entry : entries) {
+        if (entry.width == width && entry.text == text && sameStyle(entry.style, style))
+            return entry.fitted;
+    }
+    Entry entry{text, style, width, fitAnew(text, style, width)};
+    layOutLines(entry.fitted);
+    if (entries.size() < kept) {
+        entries.push_back(std::move(entry));
+        return entries.back().fitted;
+    }
+    entries[next] = std::move(entry);
+    const std::size_t stored = next;
+    next = (next + 1) % kept;
+    return entries[stored].fitted;
 }
 
 } // namespace vesk

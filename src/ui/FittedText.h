@@ -6,7 +6,10 @@
 #include <QFont>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 #include <QStringList>
+
+#include <vector>
 
 class QPainter;
 
@@ -23,6 +26,10 @@ struct FittedText {
     QSizeF size; // of the set lines, in points
     double lineHeight = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
+    // The lines laid out for drawing, with their widths: fit() measures and
+    // shapes them once, and each paint only draws them.
+    std::vector<QStaticText> laidOutLines;
+    std::vector<double> lineWidths;
 
     // `width` in points; a width of 0 or less sets the text on its natural lines.
     static FittedText fit(const QString& text, const TextStyle& style, double width);

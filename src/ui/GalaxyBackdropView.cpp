@@ -7,9 +7,11 @@
 #include "ui/Shapes.h"
 #include "ui/VeskTheme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 
 namespace vesk {
 
@@ -35,7 +37,11 @@ void paintSparkle(QPainter& painter, const QPointF& center, const QColor& color)
     painter.fillRect(vertical, LinearGradient{stops, {0.5, 0}, {0.5, 1}}.in(vertical));
 }
 
-void paintStar(QPainter& painter, const GalaxyBackdropStar& star, const QPointF& center, double opacity)
+constexpr double sparkleOpacity = 0.72;
+constexpr double sparkleLength = 14;
+
+// The disc with its glow.
+void paintStarBody(QPainter& painter, const GalaxyBackdropStar& star, const QPointF& center, double opacity)
 {
     const QPainterPath disc = ellipse(center, star.size, star.size);
     const QColor discColor = withOpacity(star.color, star.color.alphaF() * opacity);
@@ -46,12 +52,39 @@ void paintStar(QPainter& painter, const GalaxyBackdropStar& star, const QPointF&
     } else {
         painter.fillPath(disc, discColor);
     }
+}
+
+void paintStar(QPainter& painter, const GalaxyBackdropStar& star, const QPointF& center, double opacity)
+{
+    paintStarBody(painter, star, center, opacity);
     if (star.isJewel) {
         painter.save();
-        painter.setOpacity(painter.opacity() * 0.72 * opacity);
+        painter.setOpacity(painter.opacity() * sparkleOpacity * opacity);
         paintSparkle(painter, center, star.color);
         painter.restore();
     }
+}
+
+// How far a star's drawing reaches from its centre, in points.
+double bodyReach(const GalaxyBackdropStar& star)
+{
+    return star.size / 2 + 3 * star.glowRadius + 1;
+}
+
+// Draws `draw` (in the view's coordinates) into a small image that covers
+// `bounds` on whole device pixels, so that it goes back unscaled.
+QImage renderSprite(const QRectF& bounds, double dpr, QPointF& origin, const std::function<void(QPainter&)>& draw)
+{
+    const QRect pixels = QRectF(bounds.topLeft() * dpr, bounds.size() * dpr).toAlignedRect();
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    origin = QPointF(pixels.topLeft()) / dpr;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-origin);
+    draw(painter);
+    return image;
 }
 
 } // namespace
@@ -64,7 +97,7 @@ GalaxyBackdropView::GalaxyBackdropView(const Clock& clock, Scheduler& scheduler,
     , style_(style)
     , topInset_(topInset)
     , stars_(makeGalaxyStars(style, starCount))
-    , timeline_(scheduler, reducedMotion, frameInterval, *this)
+    , timeline_(scheduler, reducedMotion, frameInterval, *this, [this] { repaintStars(); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -76,7 +109,65 @@ void GalaxyBackdropView::setStyle(WormveskStyle style)
         return;
     style_ = style;
     stars_ = makeGalaxyStars(style, starCount());
+    layersValid_ = false;
     update();
+}
+
+QRegion GalaxyBackdropView::starRegion()
+{
+    buildLayersIfNeeded();
+    return starRegion_;
+}
+
+void GalaxyBackdropView::repaintStars()
+{
+    update(starRegion());
+}
+
+void GalaxyBackdropView::buildLayersIfNeeded()
+{
+    if (layersValid_ && background_.size() == size() * devicePixelRatioF()
+        && background_.devicePixelRatio() == devicePixelRatioF())
+        return;
+    buildLayers();
+}
+
+void GalaxyBackdropView::buildLayers()
+{
+    ++layerBuilds_;
+    layersValid_ = true;
+    const double dpr = devicePixelRatioF();
+    const QRectF area = rect();
+    background_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    background_.setDevicePixelRatio(dpr);
+    {
+        QPainter painter(&background_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(area, VeskTheme::shared().windowGradient.in(area));
+        paintNebula(painter, area.adjusted(0, std::min(topInset_, area.height()), 0, 0));
+    }
+
+    sprites_.clear();
+    starRegion_ = QRegion();
+    const auto addSprite = [&](std::size_t index, double reach, double factor, const auto& draw) {
+        const QPointF center = starCenter(stars_[index], area.size(), topInset_);
+        StarSprite sprite{index, {}, {}, factor, {}};
+        sprite.image = renderSprite(QRectF(center - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)), dpr,
+                                    sprite.origin, [&](QPainter& painter) { draw(painter, center); });
+        sprite.bounds = QRectF(sprite.origin, QSizeF(sprite.image.size()) / dpr).toAlignedRect() & rect();
+        if (sprite.bounds.isEmpty())
+            return;
+        starRegion_ += sprite.bounds;
+        sprites_.push_back(std::move(sprite));
+    };
+    for (std::size_t index = 0; index < stars_.size(); ++index) {
+        const GalaxyBackdropStar& star = stars_[index];
+        addSprite(index, bodyReach(star), 1.0,
+                  [&](QPainter& painter, const QPointF& center) { paintStarBody(painter, star, center, 1); });
+        if (star.isJewel)
+            addSprite(index, sparkleLength / 2 + 1, sparkleOpacity,
+                      [&](QPainter& painter, const QPointF& center) { paintSparkle(painter, center, star.color); });
+    }
 }
 
 QPointF GalaxyBackdropView::starCenter(const GalaxyBackdropStar& star, const QSizeF& size, double topInset)
@@ -99,10 +190,25 @@ void GalaxyBackdropView::paint(QPainter& painter, const QRectF& rect, const std:
     painter.restore();
 }
 
-void GalaxyBackdropView::paintEvent(QPaintEvent*)
+void GalaxyBackdropView::paintEvent(QPaintEvent* event)
 {
+    buildLayersIfNeeded();
     QPainter painter(this);
-    paint(painter, rect(), stars_, topInset_, secondsSinceReferenceDate(clock_.now()), reducedMotion_.isOn());
+    // Piece by piece: one blit over a region of many small pieces would go
+    // to Qt's thread pool.
+    const double dpr = background_.devicePixelRatio();
+    for (const QRect& piece : event->region())
+        painter.drawImage(piece, background_, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
+    const QRect dirty = event->rect();
+    const bool still = reducedMotion_.isOn();
+    const double t = secondsSinceReferenceDate(clock_.now());
+    for (const StarSprite& sprite : sprites_) {
+        if (!sprite.bounds.intersects(dirty))
+            continue;
+        const GalaxyBackdropStar& star = stars_[sprite.star];
+        painter.setOpacity(sprite.opacityFactor * (still ? star.maxOpacity : star.opacityAt(t)));
+        painter.drawImage(sprite.origin, sprite.image);
+    }
 }
 
 } // namespace vesk

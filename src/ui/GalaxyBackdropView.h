@@ -4,6 +4,8 @@
 #include "ui/MotionTimeline.h"
 #include "ui/WormveskStyle.h"
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <vector>
@@ -19,6 +21,11 @@ class Scheduler;
 // the rarest with a cross-shaped sparkle), on a 1/24 s timeline. Under
 // reduced motion the timeline stops and every star shows at its brightest.
 // It takes no mouse input. A new style makes a new star field.
+//
+// What does not move is drawn once for the view's size and pixel ratio: the
+// gradient with the nebula as one image and each star (with its glow, and
+// its sparkle apart) as a small image at its place. A frame only draws the
+// stars again, at their twinkle opacity, over that image.
 class GalaxyBackdropView final : public QWidget {
     Q_OBJECT
 
@@ -35,6 +42,11 @@ public:
     double topInset() const { return topInset_; }
     const std::vector<GalaxyBackdropStar>& stars() const { return stars_; }
     bool isTimelineRunning() const { return timeline_.isRunning(); }
+    // How often the still layers have been drawn; only a new size, pixel
+    // ratio or style draws them again.
+    int layerBuilds() const { return layerBuilds_; }
+    // Where the stars are drawn: what a frame of the timeline repaints.
+    QRegion starRegion();
 
     // Paints the backdrop into `rect` at `t` seconds since the reference date.
     static void paint(QPainter& painter, const QRectF& rect, const std::vector<GalaxyBackdropStar>& stars,
@@ -47,11 +59,30 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A star's still drawing at its place, drawn at `opacityFactor` times
+    // the star's twinkle opacity.
+    struct StarSprite {
+        std::size_t star = 0;
+        QImage image;
+        QPointF origin;
+        double opacityFactor = 1;
+        QRect bounds;
+    };
+
+    void buildLayersIfNeeded();
+    void buildLayers();
+    void repaintStars();
+
     const Clock& clock_;
     const ReducedMotion& reducedMotion_;
     WormveskStyle style_;
     double topInset_;
     std::vector<GalaxyBackdropStar> stars_;
+    QImage background_;
+    std::vector<StarSprite> sprites_;
+    QRegion starRegion_;
+    bool layersValid_ = false;
+    int layerBuilds_ = 0;
     MotionTimeline timeline_;
 };
 

@@ -137,6 +137,26 @@ QImage tintedMask(const QImage& image, const QColor& color)
     return mask;
 }
 
+void drawImageInBands(QPainter& painter, const QRectF& target, const QImage& image)
+{
+    const QTransform world = painter.worldTransform();
+    const double dpr = painter.device()->devicePixelRatioF();
+    const QRect bounds = world.mapRect(target).toAlignedRect();
+    // Rows of the device per band, in the painter's own units.
+    const int band = std::max(1, static_cast<int>(64 / dpr));
+    for (int top = bounds.top(); top < bounds.bottom(); top += band) {
+        painter.save();
+        // One span a row: the image's own edges are clear, and smoothing them
+        // would only split the rows.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.resetTransform();
+        painter.setClipRect(QRect(bounds.left(), top, bounds.width(), band), Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        painter.drawImage(target, image);
+        painter.restore();
+    }
+}
+
 void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& effects,
                 const std::function<void(QPainter&)>& draw)
 {
@@ -191,10 +211,11 @@ void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& eff
         shadow.setDevicePixelRatio(dpr);
         painter.save();
         painter.setOpacity(painter.opacity() * effects.shadow->color.alphaF());
-        painter.drawImage(origin + effects.shadow->offset * scale / dpr, shadow);
+        drawImageInBands(painter, QRectF(origin + effects.shadow->offset * scale / dpr, QSizeF(shadow.size()) / dpr),
+                         shadow);
         painter.restore();
     }
-    painter.drawImage(origin, layer);
+    drawImageInBands(painter, QRectF(origin, QSizeF(layer.size()) / dpr), layer);
     painter.restore();
 }
 

@@ -62,6 +62,13 @@ struct LayerEffects {
     }
 };
 
+// Draws `image`, whose edges are clear, into `target` (scaled, turned or
+// faded as the painter says) as QPainter::drawImage does, a band of rows at
+// a time: Qt's raster engine hands a fill of more than about a hundred spans
+// to its thread pool, whose wake-ups cost more than they save for an image
+// the size of a control drawn every frame.
+void drawImageInBands(QPainter& painter, const QRectF& target, const QImage& image);
+
 // Draws `draw` into an offscreen layer (same coordinates as `painter`, at
 // the device's resolution), applies the effects and composites the result.
 // `bounds` is where the drawing lies, in the painter's coordinates; the layer

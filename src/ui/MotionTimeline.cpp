@@ -4,13 +4,16 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace vesk {
 
-MotionTimeline::MotionTimeline(Scheduler& scheduler, const ReducedMotion& reducedMotion, double interval, QWidget& view)
+MotionTimeline::MotionTimeline(Scheduler& scheduler, const ReducedMotion& reducedMotion, double interval, QWidget& view,
+                               std::function<void()> repaint)
     : view_(view)
     , reducedMotion_(reducedMotion)
-    , timer_(scheduler, interval, [this] { view_.update(); })
+    , repaint_(repaint ? std::move(repaint) : [this] { view_.update(); })
+    , timer_(scheduler, interval, [this] { repaint_(); })
 {
     view_.installEventFilter(this);
     connect(&reducedMotion_, &ReducedMotion::changed, this, [this] {
@@ -24,12 +27,37 @@ bool MotionTimeline::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &view_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         refresh();
+    else if (watched == window_ && event->type() == QEvent::Expose) {
+        exposureKnown_ = true;
+        refresh(); // a window exposed again is repainted whole, at the pose of now
+    }
     return false;
+}
+
+// The view's top-level window exists once it has been shown; a view moved
+// into another window follows it.
+void MotionTimeline::watchWindow()
+{
+    QWindow* window = view_.window()->windowHandle();
+    if (window == window_)
+        return;
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = window;
+    exposureKnown_ = false;
+    if (window_)
+        window_->installEventFilter(this);
+}
+
+bool MotionTimeline::isOnScreen() const
+{
+    return view_.isVisible() && (!window_ || !exposureKnown_ || window_->isExposed());
 }
 
 void MotionTimeline::refresh()
 {
-    if (view_.isVisible() && !reducedMotion_.isOn())
+    watchWindow();
+    if (isOnScreen() && !reducedMotion_.isOn())
         timer_.start();
     else
         timer_.stop();

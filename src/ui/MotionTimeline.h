@@ -3,8 +3,12 @@
 #include "core/MainQueueTimer.h"
 
 #include <QObject>
+#include <QPointer>
+
+#include <functional>
 
 class QWidget;
+class QWindow;
 
 namespace vesk {
 
@@ -12,15 +16,21 @@ class ReducedMotion;
 class Scheduler;
 
 // The timeline of a view's decorative motion: it repaints the view every
-// `interval` seconds while the view is shown and motion is not reduced, and
-// once more when reduced motion turns on or off, so that the view can show
-// its still pose. The view reads the clock when it paints. A view keeps it
-// as a member.
+// `interval` seconds while the view is shown on screen and motion is not
+// reduced, and once more when reduced motion turns on or off, so that the
+// view can show its still pose. "On screen" is what the window system
+// reports through Qt: a hidden or minimised window or one on another
+// desktop is not exposed, and its views stand still until it is exposed
+// again. (A window merely covered by others still counts as exposed on X11.)
+// The view reads the clock when it paints, so the motion resumes where the
+// time has got to. A view keeps it as a member.
 class MotionTimeline final : public QObject {
     Q_OBJECT
 
 public:
-    MotionTimeline(Scheduler& scheduler, const ReducedMotion& reducedMotion, double interval, QWidget& view);
+    // `repaint` redraws what moves; without it the whole view is updated.
+    MotionTimeline(Scheduler& scheduler, const ReducedMotion& reducedMotion, double interval, QWidget& view,
+                   std::function<void()> repaint = {});
 
     bool isRunning() const { return timer_.isRunning(); }
 
@@ -29,10 +39,17 @@ protected:
 
 private:
     void refresh();
+    void watchWindow();
+    bool isOnScreen() const;
 
     QWidget& view_;
     const ReducedMotion& reducedMotion_;
+    std::function<void()> repaint_;
     MainQueueTimer timer_;
+    QPointer<QWindow> window_;
+    // Whether the window system has said yet whether the window is exposed:
+    // until then a shown window counts as on screen.
+    bool exposureKnown_ = false;
 };
 
 } // namespace vesk

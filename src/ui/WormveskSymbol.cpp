@@ -14,6 +14,10 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vesk {
 
@@ -82,11 +86,23 @@ void paintAccentRings(QPainter& painter, const WormveskSymbolTheme& theme, const
     painter.restore();
 }
 
-void paintThroatAndRim(QPainter& painter, const WormveskSymbolTheme& theme)
+const QPointF throatOffset(6, 4);
+
+void paintThroat(QPainter& painter)
 {
-    painter.fillPath(ellipse(center + QPointF(6, 4), 116, 64), Qt::black);
+    painter.fillPath(ellipse(center + throatOffset, 116, 64), Qt::black);
+}
+
+void paintRim(QPainter& painter, const WormveskSymbolTheme& theme)
+{
     const LinearGradient rim{WormveskSymbolTheme::gradientStops(theme.rim), {0, 0}, {1, 1}};
     painter.strokePath(ellipse(center, 444, 246), strokePen(rim.in(frame(444, 246)), 1.4));
+}
+
+void paintThroatAndRim(QPainter& painter, const WormveskSymbolTheme& theme)
+{
+    paintThroat(painter);
+    paintRim(painter, theme);
 }
 
 void paintHotSpot(QPainter& painter, const WormveskSymbolTheme& theme, const WormveskSymbolMotion& motion)
@@ -100,31 +116,222 @@ void paintHotSpot(QPainter& painter, const WormveskSymbolTheme& theme, const Wor
     painter.restore();
 }
 
-void paintStars(QPainter& painter)
+void paintStars(QPainter& painter, const std::function<bool(const QRectF&)>& include = {})
 {
-    for (const WormveskStar& star : symbolStars())
-        painter.fillPath(ellipse(center + QPointF(star.x, star.y), 2 * star.radius, 2 * star.radius),
-                         withOpacity(Qt::white, star.opacity));
+    for (const WormveskStar& star : symbolStars()) {
+        const QPainterPath disc = ellipse(center + QPointF(star.x, star.y), 2 * star.radius, 2 * star.radius);
+        if (!include || include(disc.boundingRect()))
+            painter.fillPath(disc, withOpacity(Qt::white, star.opacity));
+    }
 }
 
-// The 480-point canvas at one pose.
+// Turns the painter into the core's frame: squashed by the breathing, then
+// tilted, both about the centre.
+void enterCore(QPainter& painter, const WormveskSymbolMotion& motion)
+{
+    painter.translate(center);
+    painter.rotate(motion.tilt);
+    painter.scale(1, motion.breathe);
+    painter.translate(-center);
+}
+
+// The 480-point canvas at one pose, every layer drawn as it is.
 void paintCanvas(QPainter& painter, const WormveskSymbolMotion& motion)
 {
     const WormveskSymbolTheme& theme = WormveskSymbolTheme::shared();
     paintHalo(painter, theme);
 
-    // The core: squashed by the breathing, then tilted, both about the centre.
     painter.save();
-    painter.translate(center);
-    painter.rotate(motion.tilt);
-    painter.scale(1, motion.breathe);
-    painter.translate(-center);
+    enterCore(painter, motion);
     paintBowl(painter, theme);
     paintGrid(painter, theme);
     paintAccentRings(painter, theme, motion);
     paintThroatAndRim(painter, theme);
     paintHotSpot(painter, theme, motion);
     paintStars(painter);
+    painter.restore();
+}
+
+// The parts of the symbol that do not move in their own frame, drawn once
+// for one size on the device: the halo, and within the core the bowl with
+// its grid, the rim and most stars, the accent rings, the throat, the hot
+// spot's glow and the stars over the rings and the hot spot. A pose only
+// places them.
+class CanvasSprites {
+public:
+    // `pixelsPerPoint`: device pixels per canvas point.
+    explicit CanvasSprites(double pixelsPerPoint)
+    {
+        const WormveskSymbolTheme& theme = WormveskSymbolTheme::shared();
+        // The halo is a smooth gradient: at the device's own resolution, put
+        // on whole pixels, it looks as drawn.
+        halo_ = Sprite(frame(canvas, canvas), pixelsPerPoint, [&](QPainter& p) { paintHalo(p, theme); });
+        // The core is turned: twice the resolution keeps its thin lines. What
+        // lies apart from the pulsing rings and hot spot is one image, drawn
+        // first; the stars over those parts and the throat under the hot spot
+        // keep their own images, so that every part stays in its order.
+        const double fine = 2 * pixelsPerPoint;
+        const auto apart = [](const QRectF& bounds) {
+            return !bounds.intersects(pulsingRings) && !bounds.intersects(pulsingHotSpot);
+        };
+        base_ = Sprite(frame(446, 248), fine, [&](QPainter& p) {
+            paintBowl(p, theme);
+            paintGrid(p, theme);
+            paintRim(p, theme);
+            paintStars(p, apart);
+        });
+        rings_ = Sprite(frame(164, 92), fine, [&](QPainter& p) {
+            p.strokePath(ellipse(center, 160, 88), strokePen(theme.accentRingPrimary, 2.2));
+            p.strokePath(ellipse(center, 144, 80), strokePen(theme.accentRingSecondary, 1.1));
+            p.strokePath(ellipse(center, 124, 70), strokePen(withOpacity(theme.accentRingHighlight, 0.8), 0.7));
+        });
+        throat_ = Sprite(frame(120, 68, throatOffset), fine, [&](QPainter& p) { paintThroat(p); });
+        const QPointF spot = center + hotSpotOffset;
+        hotSpotGlow_ =
+            Sprite(frame(28 + 2 * hotSpotBlurReach, 28 + 2 * hotSpotBlurReach, hotSpotOffset), fine, [&](QPainter& p) {
+                paintLayer(p, frame(28, 28, hotSpotOffset), LayerEffects::blurred(5), [&](QPainter& l) {
+                    l.fillPath(ellipse(spot, 28, 28), withOpacity(theme.hotSpotOuter, 0.55));
+                });
+            });
+        overStars_ = Sprite(pulsingRings.united(pulsingHotSpot), fine,
+                            [&](QPainter& p) { paintStars(p, [&](const QRectF& bounds) { return !apart(bounds); }); });
+    }
+
+    void paint(QPainter& painter, const WormveskSymbolMotion& motion) const
+    {
+        painter.save();
+        halo_.drawOnWholePixels(painter);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        enterCore(painter, motion);
+        base_.draw(painter);
+        painter.save();
+        scaleAboutCenter(painter, motion.pulseScale(), motion.pulseScale());
+        painter.setOpacity(painter.opacity() * motion.accentRingOpacity());
+        rings_.draw(painter);
+        painter.restore();
+        throat_.draw(painter);
+        painter.save();
+        scaleAboutCenter(painter, motion.pulseScale(), motion.pulseScale());
+        hotSpotGlow_.draw(painter);
+        // A point of light a few pixels wide: drawn as it is, it keeps its peak.
+        painter.fillPath(ellipse(center + hotSpotOffset, 8, 8), WormveskSymbolTheme::shared().hotSpotInner);
+        painter.restore();
+        overStars_.draw(painter);
+        painter.restore();
+    }
+
+private:
+    static constexpr double hotSpotBlurReach = 16;
+    static inline const QPointF hotSpotOffset{-65, 34};
+    // Where the rings and the hot spot reach at their largest pulse.
+    static inline const QRectF pulsingRings = frame(172, 100);
+    static inline const QRectF pulsingHotSpot = frame(74, 74, hotSpotOffset * 1.04);
+
+    // One part drawn into an image over `area` of the canvas.
+    class Sprite {
+    public:
+        Sprite() = default;
+        Sprite(const QRectF& area, double pixelsPerPoint, const std::function<void(QPainter&)>& draw)
+            : area_(area)
+            , image_((area.size() * pixelsPerPoint).toSize(), QImage::Format_ARGB32_Premultiplied)
+        {
+            image_.fill(Qt::transparent);
+            QPainter painter(&image_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(image_.width() / area.width(), image_.height() / area.height());
+            painter.translate(-area.topLeft());
+            draw(painter);
+        }
+        void draw(QPainter& painter) const { drawImageInBands(painter, area_, image_); }
+        // At its own size, its corner moved to the nearest whole pixel (or as
+        // draw() does, for a painter at another scale).
+        void drawOnWholePixels(QPainter& painter) const
+        {
+            const QTransform toDevice = painter.deviceTransform();
+            if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() * area_.width() - image_.width()) > 0.5
+                || std::abs(toDevice.m22() * area_.height() - image_.height()) > 0.5) {
+                draw(painter);
+                return;
+            }
+            const double dpr = painter.device()->devicePixelRatioF();
+            const QPointF corner = painter.worldTransform().map(area_.topLeft()) * dpr;
+            QImage image = image_;
+            image.setDevicePixelRatio(dpr);
+            painter.save();
+            painter.resetTransform();
+            painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) / dpr, image);
+            painter.restore();
+        }
+
+    private:
+        QRectF area_;
+        QImage image_;
+    };
+
+    Sprite halo_;
+    Sprite base_;
+    Sprite rings_;
+    Sprite throat_;
+    Sprite hotSpotGlow_;
+    Sprite overStars_;
+};
+
+int spriteBuildCount = 0;
+
+// Below this many pixels a point (a symbol of 120 pixels) the hot spot and
+// the stars are a pixel or two wide: placed parts would lose their peaks,
+// and drawing such a small symbol anew costs little.
+constexpr double smallestPlacedScale = 0.25;
+
+// The sprites of the last few sizes drawn (the setup screen's symbol, the
+// About window's, the update panel's), newest last.
+const CanvasSprites& spritesFor(double pixelsPerPoint)
+{
+    constexpr std::size_t kept = 4;
+    static std::vector<std::pair<double, std::unique_ptr<CanvasSprites>>> cache;
+    for (const auto& [scale, sprites] : cache) {
+        if (std::abs(scale - pixelsPerPoint) < 1e-6)
+            return *sprites;
+    }
+    if (cache.size() == kept)
+        cache.erase(cache.begin());
+    ++spriteBuildCount;
+    cache.emplace_back(pixelsPerPoint, std::make_unique<CanvasSprites>(pixelsPerPoint));
+    return *cache.back().second;
+}
+
+// How far the ready glow reaches beyond what casts it.
+double glowReach(double radius)
+{
+    return 3 * radius;
+}
+
+// The ready glow from the symbol's shape at a quarter of the resolution: a
+// blur that wide carries no finer detail.
+void paintGlow(QPainter& painter, const QRectF& square, const WormveskSymbolMotion& motion, const CanvasSprites& shapes)
+{
+    constexpr double reduction = 4;
+    const double radius = motion.glowRadius();
+    const double reach = glowReach(radius);
+    const QRectF area = square.adjusted(-reach, -reach, reach, reach);
+    const double deviceScale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    const double pixelsPerPoint = deviceScale / reduction;
+    QImage shape((area.size() * pixelsPerPoint).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter small(&shape);
+        small.scale(pixelsPerPoint, pixelsPerPoint);
+        small.translate(square.topLeft() - area.topLeft());
+        small.scale(square.width() / canvas, square.height() / canvas);
+        shapes.paint(small, motion);
+    }
+    QImage alpha = shape.convertToFormat(QImage::Format_Alpha8);
+    gaussianBlur(alpha, radius * pixelsPerPoint);
+    const QImage glow = tintedMask(alpha, withOpacity(VeskTheme::shared().accent, 1));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * motion.glowOpacity());
+    drawImageInBands(painter, QRectF(area.topLeft(), QSizeF(glow.size()) / pixelsPerPoint), glow);
     painter.restore();
 }
 
@@ -173,7 +380,33 @@ QSize WormveskSymbol::sizeHint() const
     return {side, side};
 }
 
+int WormveskSymbol::spriteBuilds()
+{
+    return spriteBuildCount;
+}
+
 void WormveskSymbol::paint(QPainter& painter, const QRectF& square, const WormveskSymbolMotion& motion, bool isReady)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const double pixelsPerPoint = square.width() / canvas * std::abs(toDevice.m11());
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != toDevice.m22()
+        || pixelsPerPoint < smallestPlacedScale) {
+        paintExact(painter, square, motion, isReady);
+        return;
+    }
+    const CanvasSprites& sprites = spritesFor(pixelsPerPoint);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isReady)
+        paintGlow(painter, square, motion, sprites);
+    painter.translate(square.topLeft());
+    painter.scale(square.width() / canvas, square.height() / canvas);
+    sprites.paint(painter, motion);
+    painter.restore();
+}
+
+void WormveskSymbol::paintExact(QPainter& painter, const QRectF& square, const WormveskSymbolMotion& motion,
+                                bool isReady)
 {
     const auto drawSymbol = [&](QPainter& target) {
         target.save();

@@ -3,6 +3,7 @@
 #include "update/SoftwareUpdateOverlay.h"
 
 #include "LogCapture.h"
+#include "PaintedRegion.h"
 #include "TestDesktop.h"
 #include "app/AboutWindow.h"
 #include "app/ActiveSessionView.h"
@@ -28,8 +29,10 @@
 #include "setup/StartControl.h"
 #include "setup/StartSymbolLayer.h"
 #include "ui/FilledButton.h"
+#include "ui/GalaxyBackdropView.h"
 #include "ui/OpacityOffsetBlurEffect.h"
 #include "ui/TextLabel.h"
+#include "ui/WormveskSymbol.h"
 #include "update/FeedUpdater.h"
 #include "update/SoftwareUpdateService.h"
 
@@ -363,6 +366,45 @@ TEST_F(SessionSetupViewTest, RendersTheSetupScreenInItsStates)
     view().symbolLayer()->render(&layer, QPoint(), QRegion(), QWidget::DrawChildren);
     const QPointF center = view().symbolLayer()->symbolCenter();
     EXPECT_GT(qAlpha(layer.pixel(qRound(center.x() - 110 - 12), qRound(center.y()))), 0);
+}
+
+TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMovesDuringASession)
+{
+    acknowledgeNotice();
+    app_->mainWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
+    time_.settle();
+    StartSymbolLayer& layer = *view().symbolLayer();
+    for (const bool ready : {false, true}) {
+        model().setSelectedBundleIDs(ready ? std::set<QString>{test::kEditorBundleID} : std::set<QString>{});
+        time_.settle();
+        QApplication::processEvents();
+        ASSERT_EQ(model().isStartReady(), ready);
+        const QRect bounds = layer.symbolBounds();
+        EXPECT_TRUE(bounds.contains(layer.symbolCenter().toPoint()));
+        EXPECT_LT(bounds.width() * bounds.height(), layer.width() * layer.height() * 2 / 3);
+        QRegion painted;
+        {
+            test::PaintedRegion frames(layer);
+            for (int frame = 0; frame < 30; ++frame) {
+                scheduler_.advance(WormveskSymbol::frameInterval);
+                QApplication::processEvents();
+            }
+            painted = frames.region;
+        }
+        EXPECT_FALSE(painted.isEmpty()) << "the symbol moves";
+        // The twinkling stars below repaint their own places in every layer.
+        const QRegion stars = view().findChild<GalaxyBackdropView*>()->starRegion();
+        EXPECT_TRUE(painted.subtracted(stars).subtracted(bounds).isEmpty()) << (ready ? "ready" : "not ready");
+    }
+
+    // During a session nothing of the setup screen moves.
+    const GalaxyBackdropView& backdrop = *view().findChild<GalaxyBackdropView*>();
+    EXPECT_TRUE(layer.isTimelineRunning());
+    EXPECT_TRUE(backdrop.isTimelineRunning());
+    startSession(600, false);
+    EXPECT_FALSE(layer.isTimelineRunning());
+    EXPECT_FALSE(backdrop.isTimelineRunning());
 }
 
 // The texts of the labels the main window shows now.

@@ -1,6 +1,7 @@
 // Renders the toolkit's art into PNGs in the build folder (build/gallery) and
 // checks what a person looking at them must see.
 
+#include "ImageDifference.h"
 #include "UiFixture.h"
 
 #include "ui/AnimatedValue.h"
@@ -306,7 +307,10 @@ TEST_F(GalleryBackdrop, TheViewPaintsAtTheClocksInstantAndIgnoresTheMouse)
     EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
     QImage image = canvas(view.size(), Qt::black);
     view.render(&image);
-    EXPECT_EQ(image, render(WormveskStyle::solar, 140, 5.5, false));
+    // The view draws its still layers once and the stars over them: the same
+    // picture, up to rounding.
+    EXPECT_EQ(test::ImageDifference::between(image, render(WormveskStyle::solar, 140, 5.5, false), 8).beyondTolerance,
+              0);
     view.setStyle(WormveskStyle::cosmic);
     EXPECT_EQ(view.starCount(), 140);
     EXPECT_EQ(view.stars()[0].size, 1.5) << "the cosmic field";

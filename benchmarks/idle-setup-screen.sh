@@ -1,0 +1,173 @@
+#!/bin/bash
+# The processor share of Vesk's idle setup screen, side by side for two
+# builds, on a real X server with a real window manager.
+#
+#   benchmarks/idle-setup-screen.sh [--seconds N] [--warm-up N] [--managers "openbox xfwm4"] \
+#       BASELINE_VESK NEW_VESK
+#
+# For each window manager (openbox, and xfwm4 with its compositor on under a
+# session bus of its own) it starts Xvfb (1280×800) and the manager, then,
+# for each of the two programs in turn, starts it on that display, waits
+# until its main window (the setup screen) is shown, lets it settle for the
+# warm-up and reads the processor time of Vesk and of the X server from
+# /proc/<pid>/stat (user + system) over the measured seconds: once with the
+# window shown, once with it minimised. It prints the share of one core
+# each took. Not part of the test suite; needs Xvfb, openbox, xfwm4,
+# dbus-run-session, xdotool and xprop.
+#
+# Each start of Vesk gets a fresh temporary home (HOME and the XDG folders),
+# with the first-run analytics notice marked as read (the screen shows
+# "ENTER VESK" and nothing covers it), so the benchmark never reads or
+# writes the user's data or settings, and
+# every network endpoint Vesk knows points at a closed port on 127.0.0.1.
+set -euo pipefail
+
+seconds=25
+warmUp=5
+managers="openbox xfwm4"
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+        --seconds) seconds="$2"; shift 2 ;;
+        --warm-up) warmUp="$2"; shift 2 ;;
+        --managers) managers="$2"; shift 2 ;;
+        -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+        *) break ;;
+    esac
+done
+if [[ $# -ne 2 ]]; then
+    echo "usage: $0 [--seconds N] [--warm-up N] [--managers \"openbox xfwm4\"] BASELINE_VESK NEW_VESK" >&2
+    exit 2
+fi
+declare -A programs=([baseline]="$(realpath "$1")" [new]="$(realpath "$2")")
+for build in baseline new; do
+    [[ -x "${programs[$build]}" ]] || { echo "not a program: ${programs[$build]}" >&2; exit 2; }
+done
+
+work="$(mktemp -d -t vesk-idle-setup.XXXXXX)"
+serverPid=""
+managerPid=""
+veskPid=""
+cleanup() {
+    for pid in $veskPid $managerPid $serverPid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+ticks="$(getconf CLK_TCK)"
+
+# user + system time of a process, in clock ticks.
+processTicks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+# Waits up to $2 seconds for the command in $1 to succeed.
+waitFor() {
+    local command="$1" limit="$2" waited=0
+    until eval "$command" >/dev/null 2>&1; do
+        sleep 0.1
+        waited=$((waited + 1))
+        if (( waited > limit * 10 )); then
+            return 1
+        fi
+    done
+}
+
+freeDisplay() {
+    local n=90
+    while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do
+        n=$((n + 1))
+    done
+    echo "$n"
+}
+
+startServer() {
+    local manager="$1"
+    display=":$(freeDisplay)"
+    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp -nocursor >"$work/xvfb.log" 2>&1 &
+    serverPid=$!
+    waitFor "xprop -display $display -root >/dev/null" 30 || { echo "Xvfb did not start" >&2; exit 1; }
+    case "$manager" in
+        openbox) DISPLAY="$display" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+        xfwm4) DISPLAY="$display" HOME="$work/wm-home" dbus-run-session -- \
+                   xfwm4 --compositor=on --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+        *) echo "unknown window manager: $manager" >&2; exit 2 ;;
+    esac
+    managerPid=$!
+    waitFor "xprop -display $display -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" 30 \
+        || { echo "$manager did not start" >&2; exit 1; }
+}
+
+stopServer() {
+    kill "$managerPid" 2>/dev/null || true
+    kill "$serverPid" 2>/dev/null || true
+    wait "$managerPid" "$serverPid" 2>/dev/null || true
+    managerPid=""
+    serverPid=""
+}
+
+# Starts Vesk in a fresh home on the display and waits for its main window.
+startVesk() {
+    local program="$1" home
+    home="$(mktemp -d -p "$work" home.XXXXXX)"
+    mkdir -p "$home/config" "$home/data" "$home/cache" "$home/state" "$home/runtime"
+    chmod 700 "$home/runtime"
+    # The first-run analytics notice already read: the screen shows "ENTER VESK".
+    mkdir -p "$home/config/Vesk"
+    printf '{\n    "vesk.analyticsNoticeShown": true\n}\n' >"$home/config/Vesk/de.pelko.vesk.json"
+    env DISPLAY="$display" QT_QPA_PLATFORM=xcb HOME="$home" \
+        XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" VESK_LOGS_DIR="$home/logs" \
+        VESK_ANALYTICS_BASE_URL="http://127.0.0.1:9/" VESK_BUG_REPORT_ENDPOINT="http://127.0.0.1:9/" \
+        VESK_UPDATE_FEED_URL="http://127.0.0.1:9/feed.xml" no_proxy="*" \
+        "$program" >"$home/stdout.log" 2>"$home/stderr.log" &
+    veskPid=$!
+    waitFor "DISPLAY=$display xdotool search --onlyvisible --pid $veskPid" 60 \
+        || { echo "Vesk showed no window: $(cat "$home/stderr.log")" >&2; exit 1; }
+    window="$(DISPLAY=$display xdotool search --onlyvisible --pid "$veskPid" | head -1)"
+}
+
+stopVesk() {
+    kill "$veskPid" 2>/dev/null || true
+    waitFor "! kill -0 $veskPid" 10 || kill -9 "$veskPid" 2>/dev/null || true
+    wait "$veskPid" 2>/dev/null || true
+    veskPid=""
+}
+
+# Prints "vesk% x%" over the measured seconds.
+measure() {
+    local vesk0 server0 vesk1 server1
+    vesk0="$(processTicks "$veskPid")"
+    server0="$(processTicks "$serverPid")"
+    sleep "$seconds"
+    vesk1="$(processTicks "$veskPid")"
+    server1="$(processTicks "$serverPid")"
+    awk -v v="$((vesk1 - vesk0))" -v x="$((server1 - server0))" -v t="$ticks" -v s="$seconds" \
+        'BEGIN { printf "%.1f %.1f", 100 * v / t / s, 100 * x / t / s }'
+}
+
+rows=()
+for manager in $managers; do
+    startServer "$manager"
+    for build in baseline new; do
+        startVesk "${programs[$build]}"
+        sleep "$warmUp"
+        read -r veskShare serverShare <<<"$(measure)"
+        rows+=("$manager $build shown $veskShare $serverShare")
+        DISPLAY="$display" xdotool windowminimize --sync "$window" || true
+        sleep 1
+        read -r veskShare serverShare <<<"$(measure)"
+        rows+=("$manager $build minimised $veskShare $serverShare")
+        stopVesk
+    done
+    stopServer
+done
+
+printf '\nIdle setup screen, %s s measured after %s s, share of one core\n\n' "$seconds" "$warmUp"
+printf '%-8s %-9s %-10s %7s %7s\n' "manager" "build" "window" "Vesk %" "X %"
+for row in "${rows[@]}"; do
+    read -r manager build state veskShare serverShare <<<"$row"
+    printf '%-8s %-9s %-10s %7s %7s\n' "$manager" "$build" "$state" "$veskShare" "$serverShare"
+done
