@@ -1,6 +1,7 @@
 #include "platform/x11/X11InputWatchdog.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11RawEvents.h"
 
 #include <xcb/xinput.h>
 
@@ -37,14 +38,8 @@ X11InputWatchdog::X11InputWatchdog(X11Connection& connection)
     own_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
     if (xcb_connection_has_error(own_))
         return;
-    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(own_, &xcb_input_id);
-    if (!xinput || !xinput->present)
-        return;
-    auto* version = xcb_input_xi_query_version_reply(own_, xcb_input_xi_query_version(own_, 2, 2), nullptr);
-    const bool rawEvents = version && (version->major_version > 2
-                                       || (version->major_version == 2 && version->minor_version >= 1));
-    std::free(version);
-    if (!rawEvents)
+    const xcb_query_extension_reply_t* xinput = rawEventsExtension(own_);
+    if (!xinput)
         return;
     xinputOpcode_ = xinput->major_opcode;
     handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { noteHandled(event); });

@@ -1,6 +1,7 @@
 #include "platform/x11/X11PointerState.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11RawEvents.h"
 
 #include <xcb/xcbext.h>
 #include <xcb/xinput.h>
@@ -57,14 +58,8 @@ X11PointerState::~X11PointerState()
 void X11PointerState::followRawButtons()
 {
     xcb_connection_t* c = connection_.xcb();
-    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);
-    if (!xinput || !xinput->present)
-        return;
-    auto* version = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
-    const bool rawEvents = version && (version->major_version > 2
-                                       || (version->major_version == 2 && version->minor_version >= 1));
-    std::free(version);
-    if (!rawEvents)
+    const xcb_query_extension_reply_t* xinput = rawEventsExtension(c);
+    if (!xinput)
         return;
     struct {
         xcb_input_event_mask_t head;
