@@ -2,6 +2,7 @@
 #include "XfconfBus.h"
 
 #include "LogCapture.h"
+#include "QtPrinters.h"
 #include "core/ManualScheduler.h"
 #include "core/UserDefaults.h"
 #include "enforcement/DockMissionControlFallbackService.h"

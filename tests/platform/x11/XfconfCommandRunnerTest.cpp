@@ -1,6 +1,7 @@
 #include "XfconfBus.h"
 
 #include "LogCapture.h"
+#include "QtPrinters.h"
 #include "core/UserDefaults.h"
 #include "enforcement/DockMissionControlFallbackService.h"
 #include "enforcement/SystemDockCommandRunner.h"
