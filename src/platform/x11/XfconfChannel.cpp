@@ -64,17 +64,17 @@ std::optional<std::map<QString, QString>> XfconfChannel::textProperties(const QS
     return texts;
 }
 
-std::optional<bool> XfconfChannel::boolProperty(const QString& property) const
+std::optional<QVariant> XfconfChannel::property(const QString& property) const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetProperty"));
     call << channel_ << property;
     const QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMilliseconds_);
+    if (reply.type() == QDBusMessage::ErrorMessage
+        && reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound"))
+        return QVariant();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
-    const QVariant value = unwrapped(reply.arguments().constFirst());
-    if (value.typeId() != QMetaType::Bool)
-        return std::nullopt;
-    return value.toBool();
+    return unwrapped(reply.arguments().constFirst());
 }
 
 XfconfChannel::Result XfconfChannel::setText(const QString& property, const QString& value)

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <QVariant>
 
 #include <map>
 #include <optional>
@@ -28,8 +29,9 @@ public:
     // none when the daemon cannot be asked. A base with nothing under it is
     // an empty map.
     std::optional<std::map<QString, QString>> textProperties(const QString& base) const;
-    // The boolean property, none when it is not set or not a boolean.
-    std::optional<bool> boolProperty(const QString& property) const;
+    // The property's value, invalid when it is not set; none when the
+    // daemon cannot be asked.
+    std::optional<QVariant> property(const QString& property) const;
     Result setText(const QString& property, const QString& value);
     // Removes the property from the user's settings.
     Result reset(const QString& property);

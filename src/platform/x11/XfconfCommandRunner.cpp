@@ -31,6 +31,11 @@ CommandResult notThere(const QString& domain, const QString& key)
     return failure(QStringLiteral("The domain/default pair of (%1, %2) does not exist").arg(domain, key));
 }
 
+CommandResult unreadable()
+{
+    return failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channelName));
+}
+
 std::optional<bool> parseBool(const QString& text)
 {
     const QString lowered = text.toLower();
@@ -144,7 +149,7 @@ CommandResult XfconfCommandRunner::run(const QString& executable, const QStringL
     if (verb == QLatin1String("read"))
         return read(*counterpart);
     if (verb == QLatin1String("delete"))
-        return usesCustomChords() ? bindDefaults(*counterpart) : success();
+        return writeBool(*counterpart, !counterpart->blockingBool);
     if (verb != QLatin1String("write"))
         return failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
     const QString type = arguments.value(3);
@@ -161,9 +166,12 @@ CommandResult XfconfCommandRunner::run(const QString& executable, const QStringL
     return failure(QStringLiteral("A %1 value has no xfconf counterpart for (%2, %3)").arg(type, domain, key));
 }
 
-bool XfconfCommandRunner::usesCustomChords()
+std::optional<bool> XfconfCommandRunner::usesCustomChords()
 {
-    if (channel_.boolProperty(overrideProperty) == true)
+    const std::optional<QVariant> override = channel_.property(overrideProperty);
+    if (!override)
+        return std::nullopt;
+    if (override->typeId() == QMetaType::Bool && override->toBool())
         return true;
     if (!std::exchange(defaultsReported_, true)) {
         logger_.log(VeskLogLevel::info,
@@ -190,17 +198,23 @@ std::optional<std::map<QString, QString>> XfconfCommandRunner::boundChords(const
 
 CommandResult XfconfCommandRunner::read(const Counterpart& counterpart)
 {
-    if (!usesCustomChords())
+    const std::optional<bool> custom = usesCustomChords();
+    if (!custom)
+        return unreadable();
+    if (!*custom)
         return notThere(dockDomain, counterpart.defaultsKey);
     const std::optional<std::map<QString, QString>> bound = boundChords(customBase, counterpart);
     if (!bound)
-        return failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channelName));
+        return unreadable();
     return success(encode(*bound) + QLatin1Char('\n'));
 }
 
 CommandResult XfconfCommandRunner::writeBool(const Counterpart& counterpart, bool value)
 {
-    if (!usesCustomChords())
+    const std::optional<bool> custom = usesCustomChords();
+    if (!custom)
+        return unreadable();
+    if (!*custom)
         return success();
     return value == counterpart.blockingBool ? unbind(counterpart) : bindDefaults(counterpart);
 }
@@ -209,7 +223,7 @@ CommandResult XfconfCommandRunner::unbind(const Counterpart& counterpart)
 {
     const std::optional<std::map<QString, QString>> bound = boundChords(customBase, counterpart);
     if (!bound)
-        return failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channelName));
+        return unreadable();
     QStringList errors;
     for (const auto& [property, action] : *bound) {
         if (const XfconfChannel::Result result = channel_.reset(property); !result.ok)
@@ -227,7 +241,7 @@ CommandResult XfconfCommandRunner::bindDefaults(const Counterpart& counterpart)
     const std::optional<std::map<QString, QString>> defaults = boundChords(defaultBase, counterpart);
     const std::optional<std::map<QString, QString>> custom = channel_.textProperties(customBase);
     if (!defaults || !custom)
-        return failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channelName));
+        return unreadable();
     std::set<QString> boundActions;
     for (const auto& [property, action] : *custom)
         boundActions.insert(action);
@@ -264,7 +278,7 @@ CommandResult XfconfCommandRunner::bind(const std::map<QString, QString>& wanted
         return success();
     const std::optional<std::map<QString, QString>> current = channel_.textProperties(customBase);
     if (!current)
-        return failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channelName));
+        return unreadable();
     QStringList errors;
     for (const auto& [property, action] : wanted) {
         const auto now = current->find(property);

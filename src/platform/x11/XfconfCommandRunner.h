@@ -60,8 +60,9 @@ private:
     CommandResult bindDefaults(const Counterpart& counterpart);
     CommandResult bind(const std::map<QString, QString>& wanted);
 
-    // Whether xfwm4 follows the user's chords; logged once when it does not.
-    bool usesCustomChords();
+    // Whether xfwm4 follows the user's chords (logged once when it does not);
+    // none when xfconfd cannot be asked.
+    std::optional<bool> usesCustomChords();
     std::optional<std::map<QString, QString>> boundChords(const QString& base, const Counterpart& counterpart);
 
     XfconfChannel channel_;

@@ -14,6 +14,7 @@
 #include "platform/x11/GSettingsTool.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11KeyTap.h"
+#include "platform/x11/X11Reply.h"
 #include "platform/x11/X11WindowManagerName.h"
 
 #include <QDBusConnectionInterface>
@@ -152,6 +153,19 @@ protected:
 
     QStringList grabbed() { return desktop->eventTaps().keyTap().grabbedChords(); }
 
+    // Whether a client holds the key with exactly these modifiers (a grab
+    // of this test's own is refused then; one that is taken is let go at once).
+    bool heldByAnotherClient(const QString& keycode, std::uint16_t modifiers) const
+    {
+        xcb_connection_t* probe = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(probe)).data->root;
+        const X11Reply<xcb_generic_error_t> error(
+            xcb_request_check(probe, xcb_grab_key_checked(probe, 0, root, modifiers, std::uint8_t(keycode.toUInt()),
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        xcb_disconnect(probe);
+        return error != nullptr;
+    }
+
     QTemporaryDir folder;
     const QString logPath = folder.filePath(QStringLiteral("keys.log"));
     test::LogCapture logs;
@@ -216,8 +230,13 @@ TEST_F(X11DesktopSettingsXfwm4Test, TheSessionTakesXfwm4sSwitchingChordsAndGives
 
     stopSession();
     EXPECT_EQ(sessionBus.xfwm4Shortcuts(), before);
-    ASSERT_TRUE(press(QStringLiteral("alt+Tab")));
-    EXPECT_TRUE(waitFor([&] { return cache->activeWindow() == other; }));
+    // xfwm4 hears of each chord over D-Bus and grabs all of them again in its
+    // own time, once per chord put back: a press in between goes to the window.
+    const QString tab = keycodeOf(QStringLiteral("Tab"));
+    EXPECT_TRUE(waitFor([&] {
+        return heldByAnotherClient(tab, XCB_MOD_MASK_1) && press(QStringLiteral("alt+Tab"))
+               && waitFor([&] { return cache->activeWindow() == other; }, 3000);
+    }, 30000));
 }
 
 class X11DesktopSettingsKWinTest : public X11DesktopSettingsTest {

@@ -169,5 +169,24 @@ TEST_F(XfconfCommandRunnerTest, ChordsXfwm4DoesNotFollowAreLeftAloneAndThatIsSai
     EXPECT_EQ(logs.count(QStringLiteral("xfwm4 uses its default shortcuts, not the user's")), 1);
 }
 
+// xfconfd out of reach (its bus gone) is no desktop without the user's
+// chords: every command fails, so that the session logs it and a backup stays.
+TEST_F(XfconfCommandRunnerTest, WithoutXfconfdEveryCommandFails)
+{
+    XfconfCommandRunner unreachable(QDBusConnection(QStringLiteral("no such bus")));
+    const QStringList commands[] = {
+        {"read", "com.apple.dock", "mcx-expose-disabled"},
+        {"write", "com.apple.dock", "mcx-expose-disabled", "-bool", "true"},
+        {"write", "com.apple.dock", "workspaces-auto-swoosh", "-bool", "true"},
+        {"delete", "com.apple.dock", "workspaces-auto-swoosh"},
+        {"write", "com.apple.dock", "mcx-expose-disabled", R"({"xfce4-keyboard-shortcuts":{"/xfwm4/custom/<Alt>Tab":"cycle_windows_key"}})"},
+    };
+    for (const QStringList& arguments : commands) {
+        const CommandResult result = unreachable.run(QStringLiteral("/usr/bin/defaults"), arguments);
+        EXPECT_NE(result.exitStatus, 0) << arguments.join(u' ').toStdString();
+    }
+    EXPECT_EQ(logs.count(QStringLiteral("xfwm4 uses its default shortcuts")), 0);
+}
+
 } // namespace
 } // namespace vesk::platform::testing
