@@ -302,8 +302,13 @@ TEST_F(X11DesktopSettingsKWinTest, KWinsShortcutsAreBlockedForTheSessionAndAfter
     ASSERT_TRUE(switchesDesktopWithItsShortcut()) << "KWin's shortcuts do not work";
     ASSERT_TRUE(activateLoggingWindow());
 
+    // kglobalaccel lets go of its keys as it blocks them.
+    const auto letGoOfCtrlF2 = [&] {
+        return waitFor([&] { return !heldByAnotherClient(keycodeOf(QStringLiteral("F2")), XCB_MOD_MASK_CONTROL); });
+    };
     dockFallback = fallbackOver(*runner);
     dockFallback->activate();
+    EXPECT_TRUE(letGoOfCtrlF2());
     EXPECT_TRUE(loggingWindowGets(QStringLiteral("ctrl+F2"), QStringLiteral("F2")));
     EXPECT_EQ(cache->currentDesktop(), 0u);
     dockFallback->deactivate();
@@ -317,6 +322,7 @@ TEST_F(X11DesktopSettingsKWinTest, KWinsShortcutsAreBlockedForTheSessionAndAfter
         auto crashingRunner = runnerOn(crashing.bus());
         fallbackOver(*crashingRunner)->activate();
     }
+    EXPECT_TRUE(letGoOfCtrlF2());
     EXPECT_TRUE(loggingWindowGets(QStringLiteral("ctrl+F2"), QStringLiteral("F2"))) << "the block ended with its caller";
     EXPECT_EQ(cache->currentDesktop(), 0u);
 
