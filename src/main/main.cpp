@@ -283,7 +283,7 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     vesk::VeskApp vesk(std::move(environment));
     QObject::connect(&vesk, &vesk::VeskApp::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
     if (onX11)
-        askAgainWhatGSettingsHasAtEachSessionStart(vesk, x11->commandRunner());
+        askAgainWhatGSettingsHasAtEachSessionStart(vesk, x11->commandRunner().gsettings());
     // A quit that does not come through the application's own request (the
     // session ending, say) still runs the delegate's termination.
     QObject::connect(&app, &QApplication::aboutToQuit, &vesk, [&vesk] {

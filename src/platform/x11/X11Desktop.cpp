@@ -1,5 +1,6 @@
 #include "platform/x11/X11Desktop.h"
 
+#include "platform/x11/X11WindowManagerName.h"
 #include "platform/x11/XdgEnvironment.h"
 #include "platform/x11/XdgNewWindowBrowsers.h"
 
@@ -22,7 +23,10 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , systemInfo_(X11SystemInfo::dmiFolder, settingsTool_)
     , ownApplication_(X11OwnApplication::specOfThisProcess())
     , eventTaps_(*connection_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
-    , commandRunner_(std::make_unique<GSettingsTool>(), XdgEnvironment::fromProcess().currentDesktops.join(u':'))
+    , commandRunner_(std::make_unique<GSettingsCommandRunner>(std::make_unique<GSettingsTool>(),
+                                                              XdgEnvironment::fromProcess().currentDesktops.join(u':')),
+                     QDBusConnection::sessionBus(), XdgEnvironment::fromProcess().currentDesktops.join(u':'),
+                     [this] { return windowManagerName(connection_->xcb(), connection_->root()); })
     , installedApplications_(XdgEnvironment::fromProcess())
     , workspace_(cache_, control_, installedApplications_, XdgLauncher(installedApplications_.environment()),
                  ProcessID(QCoreApplication::applicationPid()))

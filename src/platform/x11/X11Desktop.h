@@ -2,7 +2,7 @@
 
 #include "platform/PlatformInterfaces.h"
 #include "platform/StoreTransactionUpdates.h"
-#include "platform/x11/GSettingsCommandRunner.h"
+#include "platform/x11/DesktopSettingsCommandRunner.h"
 #include "platform/x11/GSettingsTool.h"
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11ApplicationActivity.h"
@@ -69,7 +69,7 @@ public:
     StoreTransactionUpdates& storeTransactions() { return storeTransactions_; }
     X11OwnApplication& ownApplication() { return ownApplication_; }
     X11EventTaps& eventTaps() { return eventTaps_; }
-    GSettingsCommandRunner& commandRunner() { return commandRunner_; }
+    DesktopSettingsCommandRunner& commandRunner() { return commandRunner_; }
     X11DefaultsDomains& defaultsDomains() { return defaultsDomains_; }
     const XdgInstalledApplications& installedApplications() const { return installedApplications_; }
     X11Workspace& workspace() { return workspace_; }
@@ -104,7 +104,7 @@ private:
     StoreTransactionUpdates storeTransactions_;
     X11OwnApplication ownApplication_;
     X11EventTaps eventTaps_;
-    GSettingsCommandRunner commandRunner_;
+    DesktopSettingsCommandRunner commandRunner_;
     X11DefaultsDomains defaultsDomains_;
     XdgInstalledApplications installedApplications_;
     X11Workspace workspace_;

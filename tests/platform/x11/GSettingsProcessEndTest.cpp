@@ -2,6 +2,8 @@
 #include "enforcement/DockMissionControlFallbackService.h"
 #include "enforcement/ScreenshotThumbnailSuppressionService.h"
 #include "X11TestServer.h"
+#include "XfconfBus.h"
+#include "QtPrinters.h"
 #include "platform/x11/GSettingsTool.h"
 
 #include <QDir>
@@ -531,6 +533,61 @@ TEST_F(GSettingsKillSweepTest, EveryKeyIsBackAfterAKillAtAnyPointAndTheNextLaunc
     EXPECT_TRUE(std::any_of(points.begin(), points.end(), [this](const KillPoint& point) {
         return point.plan.sessionMoment && point.backupLeftByKill && point.leftByKill != user_;
     }));
+}
+
+} // namespace
+
+namespace {
+
+// The same process on Xfce (xfconfd on a bus of the machine's own): killed
+// during a session, xfwm4's switching chords are back after the next launch;
+// losing its display, they are back on its way out.
+TEST_F(GSettingsProcessEndTest, OnXfceXfwm4sChordsAreBackAfterAKillAndTheNextLaunchAndWhenTheDisplayGoes)
+{
+    if (const QString missing = XfconfBus::missingTools() + X11TestServer::missingTools(X11WindowManager::none);
+        !missing.isEmpty())
+        GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
+    XfconfBus xfconf;
+    ASSERT_TRUE(xfconf.start());
+    ASSERT_TRUE(xfconf.setOverride(true));
+    for (const auto& [chord, action] : std::vector<std::pair<QString, QString>>{
+             {"<Alt>Tab", "cycle_windows_key"},
+             {"<Super>Tab", "switch_window_key"},
+             {"<Primary><Alt>Right", "right_workspace_key"},
+             {"<Alt>F4", "close_window_key"}})
+        ASSERT_TRUE(xfconf.setShortcut(chord, action));
+    const QStringList before = xfconf.xfwm4Shortcuts();
+    const QStringList during{"/xfwm4/custom/<Alt>F4 close_window_key", "/xfwm4/custom/override true"};
+
+    Machine user = machine(QStringLiteral("xfce"));
+    user.environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("XFCE"));
+    user.environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), xfconf.address());
+    {
+        VeskProcess vesk(user);
+        ASSERT_EQ(vesk.send("start"), "started") << vesk.transcript().toStdString();
+        EXPECT_EQ(xfconf.xfwm4Shortcuts(), during);
+        vesk.end("SIGKILL");
+    }
+    EXPECT_EQ(xfconf.xfwm4Shortcuts(), during);
+    {
+        VeskProcess vesk(user);
+        ASSERT_EQ(vesk.greeting(), "launched") << vesk.transcript().toStdString();
+        EXPECT_EQ(xfconf.xfwm4Shortcuts(), before);
+        EXPECT_FALSE(user.hasBackup());
+        vesk.end("terminate");
+    }
+
+    X11TestServer server;
+    ASSERT_TRUE(server.start(1280, 800, X11WindowManager::none)) << server.error().toStdString();
+    user.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    user.environment.insert(QStringLiteral("DISPLAY"), server.display());
+    VeskProcess vesk(user);
+    ASSERT_EQ(vesk.send("start"), "started") << vesk.transcript().toStdString();
+    EXPECT_EQ(xfconf.xfwm4Shortcuts(), during);
+    server.killServer();
+    ASSERT_TRUE(vesk.waitForEnd());
+    EXPECT_EQ(xfconf.xfwm4Shortcuts(), before);
+    EXPECT_FALSE(user.hasBackup());
 }
 
 } // namespace

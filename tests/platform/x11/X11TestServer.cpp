@@ -282,6 +282,11 @@ bool X11TestServer::startNestedServer(const Layout& layout)
 
 bool X11TestServer::startSessionBus()
 {
+    // The services it starts (xfconfd, kglobalaccel) keep their settings in
+    // the server's home, never the user's; without the display, as before.
+    QProcessEnvironment busEnvironment = environment();
+    busEnvironment.remove(QStringLiteral("DISPLAY"));
+    bus_.setProcessEnvironment(busEnvironment);
     bus_.setProgram(QStringLiteral("dbus-daemon"));
     bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     bus_.setStandardErrorFile(QProcess::nullDevice());

@@ -1,8 +1,9 @@
 // A Vesk process for the system-settings tests: the application as the program
 // composes it (VeskApp) on the default simulated desktop, in virtual time,
-// except that its system-settings commands go to GSettings through the runner
-// the X11 desktop builds (its GSettings tool over this process's environment,
-// this process's XDG_CURRENT_DESKTOP).
+// except that its system-settings commands go to the desktop's settings through
+// the runner the X11 desktop builds (its GSettings tool over this process's
+// environment, this process's XDG_CURRENT_DESKTOP and session bus: xfconf on
+// XFCE).
 //
 //   vesk_gsettings_session FOLDER
 //
@@ -27,7 +28,7 @@
 #include "platform/simulated/DesktopScenarioLoader.h"
 #include "platform/simulated/DesktopWorkspace.h"
 #include "platform/simulated/SimulatedDesktop.h"
-#include "platform/x11/GSettingsCommandRunner.h"
+#include "platform/x11/DesktopSettingsCommandRunner.h"
 #include "platform/x11/GSettingsTool.h"
 #include "platform/x11/XdgEnvironment.h"
 #include "scripted/VirtualTimeDriver.h"
@@ -199,8 +200,10 @@ int main(int argc, char** argv)
         return 1;
     }
     VirtualTimeDriver time(scheduler, desktop);
-    platform::GSettingsCommandRunner settings(gsettingsTool(),
-                                              platform::XdgEnvironment::fromProcess().currentDesktops.join(u':'));
+    const QString currentDesktop = platform::XdgEnvironment::fromProcess().currentDesktops.join(u':');
+    platform::DesktopSettingsCommandRunner settings(
+        std::make_unique<platform::GSettingsCommandRunner>(gsettingsTool(), currentDesktop),
+        QDBusConnection::sessionBus(), currentDesktop, {});
 
     VeskAppEnvironment environment{withCommandRunner(desktop.interfaces(), settings),
                                    scheduler,
@@ -217,7 +220,7 @@ int main(int argc, char** argv)
     // As the program does on the X11 desktop.
     QObject::connect(&vesk.sessionManager(), &SessionManager::isSessionActiveChanged, &vesk, [&vesk, &settings] {
         if (vesk.sessionManager().isSessionActive())
-            settings.forgetInstalledSchemas();
+            settings.gsettings().forgetInstalledSchemas();
     });
     vesk.launch();
     time.settle();
