@@ -242,6 +242,13 @@ void X11WindowCache::setMapped(xcb_window_t window, bool mapped)
 
 void X11WindowCache::refresh()
 {
+    // xfwm4 iconifies the windows before it says that it shows the desktop:
+    // whether a window hidden now was put away with the desktop is read in
+    // the same go as the window.
+    if (!showingDesktop_ && std::any_of(dirty_.begin(), dirty_.end(), [](const auto& entry) {
+            return (entry.second & stateAspect) != 0;
+        }))
+        rootDirty_ |= showingDesktopRoot;
     if (rootDirty_)
         readRoot();
     if (!dirty_.empty())

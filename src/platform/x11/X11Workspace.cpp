@@ -64,6 +64,7 @@ X11Workspace::~X11Workspace()
 void X11Workspace::update()
 {
     registry_->update();
+    sendBackWindowsThatFollowedASwitch();
     if (registry_->needsPolling() != poll_.isActive()) {
         if (registry_->needsPolling())
             poll_.start();
@@ -246,6 +247,38 @@ void X11Workspace::takeBackShowingDesktop()
     logger_.log(VeskLogLevel::info, QStringLiteral("Showing the desktop taken back"));
 }
 
+// A window that left the held desktop for the one shown instead went along
+// with the switch: xfwm4 and mutter bring a window they are asked to activate
+// to the desktop they show, and an activation sent just before a switch is
+// carried out just after it.
+void X11Workspace::sendBackWindowsThatFollowedASwitch()
+{
+    if (!heldDesktop_) {
+        windowDesktops_.clear();
+        return;
+    }
+    const quint32 shown = cache_.currentDesktop();
+    std::map<xcb_window_t, quint32> desktops;
+    for (const X11ManagedWindow& window : cache_.windows()) {
+        if (!window.desktop)
+            continue;
+        desktops.emplace(window.id, *window.desktop);
+        const auto before = windowDesktops_.find(window.id);
+        const bool followed = before != windowDesktops_.end() && before->second == *heldDesktop_
+                              && *window.desktop == shown && shown != *heldDesktop_;
+        if (followed && !takeBackLimit_.isStopped()) {
+            control_.moveToDesktop(window.id, *heldDesktop_);
+            logger_.log(VeskLogLevel::info, QStringLiteral("Window %1 followed the switch to desktop %2 — sent back "
+                                                           "to desktop %3")
+                                                .arg(window.id)
+                                                .arg(shown)
+                                                .arg(*heldDesktop_));
+            desktops[window.id] = *heldDesktop_;
+        }
+    }
+    windowDesktops_ = std::move(desktops);
+}
+
 bool X11Workspace::mayTakeBack()
 {
     switch (takeBackLimit_.ask(double(clock_.nsecsElapsed()) / 1e9)) {
@@ -297,6 +330,7 @@ void X11Workspace::followDesktopWatchers()
         takeBackLimit_.resume();
     } else if (!heldDesktop_) {
         heldDesktop_ = cache_.currentDesktop();
+        sendBackWindowsThatFollowedASwitch();
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <map>
+
+#include <xcb/xproto.h>
 #include <memory>
 
 namespace vesk::platform {
@@ -36,6 +38,8 @@ class XdgInstalledApplications;
 // switch away from it, by a pager or the window manager's keys, is answered at
 // once with a switch back, and the watchers still hear of it; so is showing
 // the desktop (its windows put away), answered with a request to leave it.
+// A window that follows such a switch (the window manager brings a window it
+// was asked to activate to the desktop it shows) is sent back with it.
 // A few take-backs a second at most: past the limit they stop, and start again
 // once the desktop has been quiet for a second. Main thread only otherwise.
 class X11Workspace final : public Workspace {
@@ -83,6 +87,7 @@ private:
     void showingDesktopChanged(bool showing);
     void takeBackDesktop(quint32 desktop);
     void takeBackShowingDesktop();
+    void sendBackWindowsThatFollowedASwitch();
     bool mayTakeBack();
     void noteDesktopActivity();
     void resumeTakeBacks();
@@ -106,6 +111,8 @@ private:
     WorkspaceObserverToken nextObserverToken_ = 1;
     // The desktop taken back to while the current desktop is watched.
     std::optional<quint32> heldDesktop_;
+    // Each window's desktop as the last change left it, while one is held.
+    std::map<xcb_window_t, quint32> windowDesktops_;
     X11TakeBackLimit takeBackLimit_;
     QElapsedTimer clock_;
     // Runs out after a quiet second while the take-backs are stopped.

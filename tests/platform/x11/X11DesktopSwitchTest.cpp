@@ -353,9 +353,6 @@ TEST_P(X11DesktopHoldTest, AWindowPutAwayToShowTheDesktopIsNotMinimised)
         GTEST_SKIP() << X11TestServer::name(GetParam()).toStdString() << " cannot show the desktop";
     if (GetParam() == X11WindowManager::kwin)
         GTEST_SKIP() << "KWin shows the desktop by raising the desktop's window, the others stay where they are";
-    if (GetParam() == X11WindowManager::xfwm4)
-        GTEST_SKIP() << "xfwm4 may say that it shows the desktop only after it has iconified the windows: "
-                        "not told apart from a minimise yet";
     if (QStandardPaths::findExecutable("wmctrl").isEmpty())
         GTEST_SKIP() << "Missing wmctrl (scripts/deps.sh installs it)";
     const xcb_window_t here = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
@@ -436,6 +433,41 @@ TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopW
     EXPECT_EQ(cache->currentDesktop(), 0u);
     EXPECT_EQ(log.count("taken back"), 0) << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(spaceChanges, 0);
+}
+
+// A window that goes along with a switch (xfwm4 and mutter bring a window
+// they are asked to activate to the desktop they show, and an activation sent
+// just before a pager's switch is carried out after it) comes back with the
+// switch taken back; one sent away while the held desktop shows stays away.
+TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
+{
+    if (GetParam() == X11WindowManager::i3)
+        GTEST_SKIP() << "i3 numbers its desktops by the workspaces that hold windows: a window sent away renumbers them";
+    const xcb_window_t allowed = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
+    ASSERT_NE(allowed, XCB_WINDOW_NONE);
+    const xcb_window_t sentAway = openWindow({"--class", "other,Other", "--geometry", "300x200+400+40"});
+    ASSERT_NE(sentAway, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return windowOf(allowed).desktop == 0u && windowOf(sentAway).desktop == 0u; }));
+    vesk::test::LogCapture log;
+    hold();
+
+    xcb_ewmh_request_change_wm_desktop(connection->ewmh(), connection->screenNumber(), sentAway, 2,
+                                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    connection->flush();
+    ASSERT_TRUE(waitFor([&] { return windowOf(sentAway).desktop == 2u; }));
+    // Both in one go: the window manager has carried out both before Vesk hears of the first.
+    xcb_ewmh_request_change_current_desktop(connection->ewmh(), connection->screenNumber(), 1, XCB_CURRENT_TIME);
+    xcb_ewmh_request_change_wm_desktop(connection->ewmh(), connection->screenNumber(), allowed, 1,
+                                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    connection->flush();
+
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("Switch to desktop 1 taken back") == 1 && cache->currentDesktop() == 0u
+               && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
+    })) << "on desktop " << cache->currentDesktop() << ", the window on " << windowOf(allowed).desktop.value_or(99)
+        << "\n" << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_EQ(log.count("followed the switch to desktop 1"), 1) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_EQ(windowOf(sentAway).desktop, 2u);
 }
 
 const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& info) {
