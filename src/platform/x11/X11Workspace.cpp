@@ -232,6 +232,7 @@ void X11Workspace::takeBackDesktop(quint32 desktop)
 {
     if (!mayTakeBack())
         return;
+    lastSwitchAway_ = SwitchAway{desktop, double(clock_.nsecsElapsed()) / 1e9};
     const bool requested = control_.switchToDesktop(*heldDesktop_);
     logger_.log(VeskLogLevel::info, QStringLiteral("Switch to desktop %1 taken back to desktop %2%3")
                                         .arg(desktop)
@@ -247,36 +248,44 @@ void X11Workspace::takeBackShowingDesktop()
     logger_.log(VeskLogLevel::info, QStringLiteral("Showing the desktop taken back"));
 }
 
-// A window that left the held desktop for the one shown instead went along
-// with the switch: xfwm4 and mutter bring a window they are asked to activate
-// to the desktop they show, and an activation sent just before a switch is
-// carried out just after it.
+// A window that left the held desktop for one switched to went along with the
+// switch: xfwm4 and mutter bring a window they are asked to activate to the
+// desktop they show, and an activation sent just before a switch is carried
+// out just after it, maybe after the switch back has been read too.
 void X11Workspace::sendBackWindowsThatFollowedASwitch()
 {
     if (!heldDesktop_) {
         windowDesktops_.clear();
         return;
     }
-    const quint32 shown = cache_.currentDesktop();
     std::map<xcb_window_t, quint32> desktops;
     for (const X11ManagedWindow& window : cache_.windows()) {
         if (!window.desktop)
             continue;
         desktops.emplace(window.id, *window.desktop);
         const auto before = windowDesktops_.find(window.id);
-        const bool followed = before != windowDesktops_.end() && before->second == *heldDesktop_
-                              && *window.desktop == shown && shown != *heldDesktop_;
-        if (followed && !takeBackLimit_.isStopped()) {
+        const bool left = before != windowDesktops_.end() && before->second == *heldDesktop_
+                          && *window.desktop != *heldDesktop_;
+        if (left && wasSwitchedTo(*window.desktop) && !takeBackLimit_.isStopped()) {
             control_.moveToDesktop(window.id, *heldDesktop_);
             logger_.log(VeskLogLevel::info, QStringLiteral("Window %1 followed the switch to desktop %2 — sent back "
                                                            "to desktop %3")
                                                 .arg(window.id)
-                                                .arg(shown)
+                                                .arg(*window.desktop)
                                                 .arg(*heldDesktop_));
-            desktops[window.id] = *heldDesktop_;
         }
     }
     windowDesktops_ = std::move(desktops);
+}
+
+// Shown now, or taken back from a moment ago.
+bool X11Workspace::wasSwitchedTo(quint32 desktop) const
+{
+    constexpr double moment = 2.0;
+    if (desktop == cache_.currentDesktop())
+        return true;
+    const double now = double(clock_.nsecsElapsed()) / 1e9;
+    return lastSwitchAway_ && lastSwitchAway_->desktop == desktop && now - lastSwitchAway_->seconds < moment;
 }
 
 bool X11Workspace::mayTakeBack()

@@ -88,6 +88,7 @@ private:
     void takeBackDesktop(quint32 desktop);
     void takeBackShowingDesktop();
     void sendBackWindowsThatFollowedASwitch();
+    bool wasSwitchedTo(quint32 desktop) const;
     bool mayTakeBack();
     void noteDesktopActivity();
     void resumeTakeBacks();
@@ -113,6 +114,11 @@ private:
     std::optional<quint32> heldDesktop_;
     // Each window's desktop as the last change left it, while one is held.
     std::map<xcb_window_t, quint32> windowDesktops_;
+    struct SwitchAway {
+        quint32 desktop = 0;
+        double seconds = 0; // on `clock_`
+    };
+    std::optional<SwitchAway> lastSwitchAway_;
     X11TakeBackLimit takeBackLimit_;
     QElapsedTimer clock_;
     // Runs out after a quiet second while the take-backs are stopped.

@@ -468,6 +468,20 @@ TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
         << "\n" << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(log.count("followed the switch to desktop 1"), 1) << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(windowOf(sentAway).desktop, 2u);
+
+    // A window manager late with the activation brings the window along
+    // after the switch back.
+    switchFromThePager(3);
+    ASSERT_TRUE(waitFor([&] { return log.count("Switch to desktop 3 taken back") == 1 && cache->currentDesktop() == 0u; }))
+        << log.messages("X11Workspace").join('\n').toStdString();
+    xcb_ewmh_request_change_wm_desktop(connection->ewmh(), connection->screenNumber(), allowed, 3,
+                                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    connection->flush();
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("followed the switch to desktop 3") == 1 && windowOf(allowed).desktop == 0u
+               && windowOf(allowed).mapped;
+    })) << "the window on " << windowOf(allowed).desktop.value_or(99) << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
 }
 
 const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& info) {
