@@ -38,7 +38,7 @@ protected:
             return;
         if (QStandardPaths::findExecutable("xdotool").isEmpty())
             GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
-        desktop = X11Desktop::open(server.display(), "Vesk");
+        desktop = X11Desktop::open(server.display(), "Vesk", server.environment());
         ASSERT_TRUE(desktop);
         folders.entry("system", "org.vesk.Editor.desktop",
                       "Type=Application\nName=Editor\nExec=editor\nStartupWMClass=Editor\n");
@@ -116,6 +116,13 @@ protected:
 
     QPointF centreOf(xcb_window_t id) const { return QRectF(windowOf(id).clientGeometry).center(); }
 
+    // Where Vesk takes one of the editor's title-bar buttons to be, in root coordinates.
+    QPointF editorButtonCentre(AXElement::Kind kind) const
+    {
+        const QRect frame = desktop->titleBarButtons().buttonFrame(kind, windowOf(editorWindow));
+        return frame.isEmpty() ? QPointF(-1, -1) : QRectF(frame).center();
+    }
+
     ManualScheduler scheduler;
     std::unique_ptr<X11Desktop> desktop;
     XdgTestFolders folders;
@@ -175,6 +182,79 @@ TEST_F(X11MouseBlockerTest, AClickOnTheAllowedWindowsCloseButtonBecomesTheSessio
     EXPECT_TRUE(waitFor([&] { return logOf("editor").contains("button 1"); }));
     EXPECT_FALSE(logOf("editor").contains("close")) << logOf("editor").toStdString();
     EXPECT_TRUE(cache->window(editorWindow));
+}
+
+// mutter with GNOME's default layout, a close button alone at the right end
+// (set in the key file the manager and Vesk read).
+class X11MouseBlockerUnderMutterTest : public X11MouseBlockerTest {
+protected:
+    X11WindowManager windowManager() const override { return X11WindowManager::mutter; }
+
+    void SetUp() override
+    {
+        server.setEnvironmentValue(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+        ASSERT_TRUE(server.writeHomeFile(QStringLiteral("config/glib-2.0/settings/keyfile"),
+                                         "[org/gnome/desktop/wm/preferences]\nbutton-layout='appmenu:close'\n"));
+        X11MouseBlockerTest::SetUp();
+    }
+};
+
+TEST_F(X11MouseBlockerUnderMutterTest, OnlyTheCloseButtonIsAControlAndTheRestOfTheTitleBarIsTheManagers)
+{
+    const X11ManagedWindow& framed = windowOf(editorWindow);
+    ASSERT_GT(framed.frameExtents.top(), 0);
+    const QRect bounds = framed.bounds();
+    vesk::test::LogCapture log;
+    ASSERT_TRUE(clickDecided(QPointF(bounds.right() - 60, bounds.top() + framed.frameExtents.top() / 2.0)));
+    EXPECT_TRUE(log.contains("Mouse click allowed — reason=visibleAllowedPassthrough"));
+    EXPECT_TRUE(controlClicks.empty());
+
+    // mutter handles its requests in order: once it has brought the editor to
+    // the front on a request sent after the click, it has handled the click.
+    ASSERT_NE(cache->activeWindow(), editorWindow);
+    ASSERT_TRUE(control->activate(editorWindow));
+    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == editorWindow; }));
+    EXPECT_FALSE(windowOf(editorWindow).hidden);
+    EXPECT_FALSE(windowOf(editorWindow).isMaximized());
+
+    ASSERT_TRUE(clickDecided(editorButtonCentre(AXElement::Kind::closeButton)));
+    ASSERT_EQ(controlClicks.size(), 1u);
+    EXPECT_EQ(controlClicks.front(), std::make_pair(editor, MouseBlockerControlAction::close));
+}
+
+// xfwm4 with its buttons at the left end: close, maximise, minimise.
+class X11MouseBlockerUnderXfwm4Test : public X11MouseBlockerTest {
+protected:
+    X11WindowManager windowManager() const override { return X11WindowManager::xfwm4; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.writeHomeFile(
+            QStringLiteral("config/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<channel name=\"xfwm4\" version=\"1.0\">\n"
+            "  <property name=\"general\" type=\"empty\">\n"
+            "    <property name=\"button_layout\" type=\"string\" value=\"CMH|O\"/>\n"
+            "  </property>\n</channel>\n"));
+        X11MouseBlockerTest::SetUp();
+    }
+};
+
+TEST_F(X11MouseBlockerUnderXfwm4Test, TheMinimiseButtonAtTheLeftEndIsRecognisedAsTheControl)
+{
+    const QPointF minimize = editorButtonCentre(AXElement::Kind::minimizeButton);
+    const X11ManagedWindow& framed = windowOf(editorWindow);
+    ASSERT_LT(minimize.x(), framed.bounds().center().x()) << "the minimise button is not at the left end";
+
+    ASSERT_TRUE(clickDecided(minimize));
+    ASSERT_EQ(controlClicks.size(), 1u);
+    EXPECT_EQ(controlClicks.front(), std::make_pair(editor, MouseBlockerControlAction::minimize));
+    EXPECT_FALSE(windowOf(editorWindow).hidden);
+
+    // xfwm4 draws its minimise button there: without the blocker the same click minimises the window.
+    blocker->deactivate();
+    ASSERT_TRUE(server.runTool("xdotool", {"mousemove", QString::number(qRound(minimize.x())),
+                                           QString::number(qRound(minimize.y())), "click", "1"}));
+    EXPECT_TRUE(waitFor([&] { return windowOf(editorWindow).isMinimized(); }));
 }
 
 // What a press costs: the decision reads only what the desktop holds (no
