@@ -15,6 +15,7 @@
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11PointerState.h"
+#include "platform/x11/X11PopupWindows.h"
 #include "platform/x11/X11PresentationOptions.h"
 #include "platform/x11/X11ReduceMotion.h"
 #include "platform/x11/X11ScreenCapturer.h"
@@ -63,6 +64,7 @@ public:
 
     X11Connection& connection() { return *connection_; }
     const X11WindowCache& windowCache() const { return cache_; }
+    const X11PopupWindows& popupWindows() const { return popups_; }
     X11WindowControl& windowControl() { return control_; }
     const X11WindowListProvider& windowList() const { return windowList_; }
     X11OwnWindows& ownWindows() { return ownWindows_; }
@@ -102,6 +104,7 @@ private:
 
     std::unique_ptr<X11Connection> connection_;
     X11WindowCache cache_;
+    X11PopupWindows popups_;
     X11WindowControl control_;
     X11ScreenProvider screens_;
     X11OwnWindows ownWindows_;
