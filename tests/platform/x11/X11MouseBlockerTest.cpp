@@ -238,6 +238,7 @@ protected:
 
     void SetUp() override
     {
+        server.keepSessionServicesInHome();
         ASSERT_TRUE(server.writeHomeFile(
             QStringLiteral("config/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<channel name=\"xfwm4\" version=\"1.0\">\n"

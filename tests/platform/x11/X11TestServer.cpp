@@ -293,8 +293,11 @@ bool X11TestServer::startNestedServer(const Layout& layout)
 
 bool X11TestServer::startSessionBus()
 {
-    // The services the bus starts (xfconf's daemon) read the server's home, not the user's.
-    bus_.setProcessEnvironment(environment());
+    if (sessionServicesInHome_) {
+        QProcessEnvironment busEnvironment = environment();
+        busEnvironment.remove(QStringLiteral("DISPLAY"));
+        bus_.setProcessEnvironment(busEnvironment);
+    }
     bus_.setProgram(QStringLiteral("dbus-daemon"));
     bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     bus_.setStandardErrorFile(QProcess::nullDevice());

@@ -72,6 +72,9 @@ public:
     // A value of that environment instead of the scene's own
     // (GSETTINGS_BACKEND=keyfile), from the next process started on.
     void setEnvironmentValue(const QString& name, const QString& value) { environmentValues_[name] = value; }
+    // The services the session bus starts (xfconf's daemon) read and write
+    // the server's home instead of the user's, from the next start on.
+    void keepSessionServicesInHome() { sessionServicesInHome_ = true; }
     // Writes a file under the server's home (its configuration is in
     // "config"), before the server starts or after.
     bool writeHomeFile(const QString& relativePath, const QByteArray& contents) const;
@@ -108,6 +111,7 @@ private:
     X11WindowManager manager_ = X11WindowManager::none;
     QTemporaryDir home_;
     std::map<QString, QString> environmentValues_;
+    bool sessionServicesInHome_ = false;
     QTemporaryDir framebuffer_;
     std::vector<std::unique_ptr<QProcess>> clients_;
     QString display_;
