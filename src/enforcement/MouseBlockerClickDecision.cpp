@@ -73,7 +73,7 @@ const OverlayAllowedWindowFragment* edgeBandFragment(const std::vector<OverlayAl
         if (!fragment.rect.contains(cocoaPoint) || !fragment.windowRect.contains(cocoaPoint))
             continue;
         if (!inEdgeBand(fragment.windowRect, cocoaPoint)
-            || windowControlZone(fragment.windowRect, fragment.windowID, controlZones).contains(cocoaPoint))
+            || inWindowControlZone(fragment.windowRect, fragment.windowID, controlZones, cocoaPoint))
             continue;
         return &fragment;
     }
@@ -110,12 +110,14 @@ Rect windowControlZone(const Rect& cocoaWindowRect)
                 std::min(cocoaWindowRect.standardWidth(), controlZoneWidth), height};
 }
 
-Rect windowControlZone(const Rect& cocoaWindowRect, std::optional<quint32> windowID,
-                       const platform::WindowControlZoneProviding* controlZones)
+bool inWindowControlZone(const Rect& cocoaWindowRect, std::optional<quint32> windowID,
+                         const platform::WindowControlZoneProviding* controlZones, Point cocoaPoint)
 {
     if (!controlZones)
-        return windowControlZone(cocoaWindowRect);
-    return rectFromQRectF(controlZones->controlZone(windowID, toQRectF(cocoaWindowRect)));
+        return windowControlZone(cocoaWindowRect).contains(cocoaPoint);
+    const std::vector<QRectF> zones = controlZones->controlZones(windowID, toQRectF(cocoaWindowRect));
+    return std::any_of(zones.begin(), zones.end(),
+                       [cocoaPoint](const QRectF& zone) { return rectFromQRectF(zone).contains(cocoaPoint); });
 }
 
 const AllowedWindowSnapshot* topmostWindow(const std::vector<AllowedWindowSnapshot>& snapshots,
@@ -223,7 +225,7 @@ MouseBlockerClickDecision decideClassifiedMouseClick(MouseBlockerClickDecision d
             frontmostAllowedWindow(snapshots, allowedBundleIDs, veskBundleID, geometry, quartzPoint)) {
         const Rect windowRect = DisplayGeometry::cocoaRect(allowedWindow->bounds,
                                                            geometry.displayFrameForQuartzRect(allowedWindow->bounds));
-        if (windowControlZone(windowRect, allowedWindow->windowID, controlZones).contains(cocoaPoint)) {
+        if (inWindowControlZone(windowRect, allowedWindow->windowID, controlZones, cocoaPoint)) {
             decision.isInAllowedWindowControlZone = true;
             return decided(decision, false, Reason::visibleAllowedPassthrough, allowedWindow->bundleID);
         }
@@ -244,7 +246,7 @@ MouseBlockerClickDecision decideClassifiedMouseClick(MouseBlockerClickDecision d
         anyContains(passthroughRects, cocoaPoint) ? fragmentContaining(classification.fragments, cocoaPoint) : nullptr;
     if (!holeFragment || !allowedHit)
         return decided(decision, false, Reason::blockedOutsideVisiblePassthrough);
-    if (windowControlZone(holeFragment->windowRect, holeFragment->windowID, controlZones).contains(cocoaPoint)) {
+    if (inWindowControlZone(holeFragment->windowRect, holeFragment->windowID, controlZones, cocoaPoint)) {
         decision.isInAllowedWindowControlZone = true;
         return decided(decision, false, Reason::visibleAllowedPassthrough, holeFragment->bundleID);
     }

@@ -131,9 +131,10 @@ const AllowedWindowSnapshot* frontmostAllowedWindow(const std::vector<AllowedWin
 // Where a window's close, minimise and zoom buttons sit: the top-left
 // 88 x 32 points of a bottom-left window rect, cut to the window's size.
 Rect windowControlZone(const Rect& cocoaWindowRect);
-// The same as the desktop places them (null: the window has none); without
-// `controlZones`, the top-left layout above.
-Rect windowControlZone(const Rect& cocoaWindowRect, std::optional<quint32> windowID,
-                       const platform::WindowControlZoneProviding* controlZones);
+// Whether a point lies on those buttons as the desktop places them (where it
+// does not say, a window has none); without `controlZones`, in the top-left
+// layout above.
+bool inWindowControlZone(const Rect& cocoaWindowRect, std::optional<quint32> windowID,
+                         const platform::WindowControlZoneProviding* controlZones, Point cocoaPoint);
 
 } // namespace vesk

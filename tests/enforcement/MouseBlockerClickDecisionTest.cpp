@@ -385,23 +385,25 @@ TEST(MouseBlockerClickDecisionTest, ControlZoneIsTheTopLeftCornerCutToTheWindow)
     EXPECT_EQ(windowControlZone(Rect{10, 20, 300, 20}), (Rect{10, 20, 88, 20}));
 }
 
-// A desktop that draws the buttons of window 7 at the top-right end, 90 x 24,
-// and gives other windows none.
-class TopRightControlZones final : public platform::WindowControlZoneProviding {
+// A desktop that draws the buttons of window 7 at both ends of its title
+// bar, 40 x 24 at the left and 90 x 24 at the right, and gives other windows none.
+class BothEndsControlZones final : public platform::WindowControlZoneProviding {
 public:
-    QRectF controlZone(std::optional<platform::WindowNumber> window, const QRectF& cocoaWindowRect) const override
+    std::vector<QRectF> controlZones(std::optional<platform::WindowNumber> window,
+                                     const QRectF& cocoaWindowRect) const override
     {
         asked.push_back(cocoaWindowRect);
         if (window != 7u)
             return {};
-        return QRectF(cocoaWindowRect.right() - 90, cocoaWindowRect.bottom() - 24, 90, 24);
+        return {QRectF(cocoaWindowRect.left(), cocoaWindowRect.bottom() - 24, 40, 24),
+                QRectF(cocoaWindowRect.right() - 90, cocoaWindowRect.bottom() - 24, 90, 24)};
     }
     mutable std::vector<QRectF> asked;
 };
 
 TEST(MouseBlockerClickDecisionTest, TheDesktopSaysWhereAWindowsControlZoneIs)
 {
-    TopRightControlZones zones;
+    BothEndsControlZones zones;
     AllowedWindowSnapshot numbered = window(editor, editorBounds);
     numbered.windowID = 7;
     AllowedWindowSnapshot unnumbered = window(editor, editorBounds);
@@ -416,8 +418,9 @@ TEST(MouseBlockerClickDecisionTest, TheDesktopSaysWhereAWindowsControlZoneIs)
     } const cases[] = {
         {"top-right end", numbered, hole, Point{650, 110}, false, true},
         {"under the top-right end, in the hole", numbered, hole, Point{650, 130}, true, false},
-        {"top-left corner, in the hole", numbered, hole, Point{120, 110}, true, false},
-        {"top-left edge band, no hole", numbered, {}, Point{104, 104}, true, false},
+        {"top-left end", numbered, hole, Point{120, 110}, false, true},
+        {"title bar between the ends, in the hole", numbered, hole, Point{400, 110}, true, false},
+        {"top-left edge band, no hole", numbered, {}, Point{104, 130}, true, false},
         {"a window without buttons", unnumbered, hole, Point{650, 110}, true, false},
     };
     for (const Case& c : cases) {

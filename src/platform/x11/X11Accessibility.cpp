@@ -1,5 +1,6 @@
 #include "platform/x11/X11Accessibility.h"
 
+#include "platform/x11/X11TitleBarButtons.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
 
@@ -48,9 +49,11 @@ std::optional<AXElement::Kind> buttonKind(const QString& attribute)
 } // namespace
 
 X11Accessibility::X11Accessibility(const X11WindowCache& cache, X11WindowControl& control,
+                                   const X11TitleBarButtons& buttons,
                                    std::function<const X11RootMapping&()> rootMapping)
     : cache_(cache)
     , control_(control)
+    , buttons_(buttons)
     , rootMapping_(std::move(rootMapping))
 {
 }
@@ -74,19 +77,9 @@ std::vector<const X11ManagedWindow*> X11Accessibility::accessibleWindows(Process
     return windows;
 }
 
-QRect X11Accessibility::buttonFrame(AXElement::Kind button, const X11ManagedWindow& window)
+QRect X11Accessibility::buttonFrame(AXElement::Kind button, const X11ManagedWindow& window) const
 {
-    if (!hasTitleBar(window) || !isButton(button))
-        return {};
-    const QRect bounds = window.bounds();
-    const int border = window.frameExtents.right();
-    const int titleHeight =
-        window.frameExtents.top() > border ? window.frameExtents.top() - border : window.frameExtents.top();
-    const int padding = qRound(titleHeight / 6.0);
-    const int side = std::max(1, titleHeight - 2 * padding);
-    const int fromRight = button == AXElement::Kind::closeButton ? 1 : button == AXElement::Kind::zoomButton ? 2 : 3;
-    const int left = bounds.x() + bounds.width() - border - fromRight * (side + padding);
-    return QRect(left, bounds.y() + border + padding, side, side);
+    return isButton(button) ? buttons_.buttonFrame(button, window) : QRect();
 }
 
 const X11RootMapping& X11Accessibility::mapping() const
@@ -129,7 +122,7 @@ AXError X11Accessibility::check(const AXElement& element) const
     const X11ManagedWindow* window = windowOf(element);
     if (!window)
         return AXError::invalidUIElement;
-    if (isButton(element.kind) && !hasTitleBar(*window))
+    if (isButton(element.kind) && buttonFrame(element.kind, *window).isEmpty())
         return AXError::invalidUIElement;
     return AXError::success;
 }
@@ -209,7 +202,7 @@ AXError X11Accessibility::copyWindowAttribute(const X11ManagedWindow& window, co
         const X11ManagedWindow* main = mainWindow(element.pid);
         *value = main && main->id == window.id;
     } else if (const auto kind = buttonKind(attribute)) {
-        if (!hasTitleBar(window))
+        if (buttonFrame(*kind, window).isEmpty())
             return AXError::noValue;
         if (attribute == AXName::fullScreenButton)
             noteNearest(attribute, QStringLiteral("A window's full-screen button is its zoom button (it maximises)"));
@@ -385,7 +378,8 @@ AXError X11Accessibility::copyElementAtPosition(const AXElement& application, co
         if (window->hidden || !window->mapped || !quartzFrame(window->bounds()).contains(point))
             continue;
         for (auto kind : {AXElement::Kind::closeButton, AXElement::Kind::minimizeButton, AXElement::Kind::zoomButton}) {
-            if (hasTitleBar(*window) && quartzFrame(buttonFrame(kind, *window)).contains(point)) {
+            const QRect frame = buttonFrame(kind, *window);
+            if (!frame.isEmpty() && quartzFrame(frame).contains(point)) {
                 noteButtonPlacement();
                 *element = AXElement{kind, application.pid, WindowNumber(window->id)};
                 return AXError::success;
@@ -400,8 +394,8 @@ AXError X11Accessibility::copyElementAtPosition(const AXElement& application, co
 void X11Accessibility::noteButtonPlacement() const
 {
     noteNearest(QStringLiteral("buttons"),
-                QStringLiteral("Title-bar buttons are placed where most window managers draw them: the right end "
-                               "of the title bar, minimise, zoom, close"));
+                QStringLiteral("Title-bar buttons are placed by the window manager's layout, each a square of the "
+                               "title bar's height (the manager does not tell how wide its theme draws them)"));
 }
 
 void X11Accessibility::noteNearest(const QString& what, const QString& message) const

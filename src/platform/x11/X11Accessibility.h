@@ -15,6 +15,7 @@
 
 namespace vesk::platform {
 
+class X11TitleBarButtons;
 class X11WindowCache;
 class X11WindowControl;
 
@@ -29,16 +30,12 @@ class X11WindowControl;
 // did not carry out fails). The X server asks no permission: the process is
 // always trusted.
 //
-// A window has title-bar buttons when its frame has a top extent: the title
-// bar is that extent less the border (the side extent). The window manager
-// does not tell where it draws them, so they are placed by the most common
-// layout: at the title bar's right end, inside the border, minimise, zoom and
-// close from left to right, squares with a padding of a sixth of the title
-// bar's height around each (openbox's default theme draws them there).
-// Zoom maximises (or restores) the window; full screen is EWMH's.
+// A window's title-bar buttons are where `buttons` places them, from the
+// window manager's layout: a window of a manager whose layout is unknown has
+// none. Zoom maximises (or restores) the window; full screen is EWMH's.
 class X11Accessibility final : public Accessibility {
 public:
-    X11Accessibility(const X11WindowCache& cache, X11WindowControl& control,
+    X11Accessibility(const X11WindowCache& cache, X11WindowControl& control, const X11TitleBarButtons& buttons,
                      std::function<const X11RootMapping&()> rootMapping = {});
 
     bool isProcessTrusted() const override { return true; }
@@ -55,8 +52,8 @@ public:
 
     // The windows an application's "AXWindows" lists, front to back.
     std::vector<const X11ManagedWindow*> accessibleWindows(ProcessID pid) const;
-    // A title-bar button's frame in root coordinates; empty without a title bar.
-    static QRect buttonFrame(AXElement::Kind button, const X11ManagedWindow& window);
+    // A title-bar button's frame in root coordinates; empty when the window has no such button.
+    QRect buttonFrame(AXElement::Kind button, const X11ManagedWindow& window) const;
 
 private:
     // A move or resize the window manager has not carried out yet: a second
@@ -88,6 +85,7 @@ private:
 
     const X11WindowCache& cache_;
     X11WindowControl& control_;
+    const X11TitleBarButtons& buttons_;
     std::function<const X11RootMapping&()> rootMapping_;
     std::map<xcb_window_t, PendingBounds> pending_;
     mutable std::set<QString> noted_;

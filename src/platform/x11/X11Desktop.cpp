@@ -2,23 +2,29 @@
 
 #include "platform/x11/X11WindowManagerName.h"
 #include "platform/x11/XdgEnvironment.h"
+#include "platform/x11/X11Reply.h"
 #include "platform/x11/XdgNewWindowBrowsers.h"
 
 #include <QCoreApplication>
 
 namespace vesk::platform {
 
-X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString& ownName)
+X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString& ownName,
+                       const QProcessEnvironment& environment)
     : connection_(std::move(connection))
     , cache_(*connection_)
+    , popups_(*connection_)
     , control_(*connection_, cache_)
     , screens_(connection_.get())
     , ownWindows_(screens_)
     , ownWindowStacking_(*connection_, ownWindows_)
     , windowList_(cache_, ownWindows_, ProcessID(QCoreApplication::applicationPid()), ownName,
-                  [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
+                  [this]() -> const X11RootMapping& { return screens_.rootMapping(); }, &popups_)
     , capturer_(*connection_, screens_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
     , pointer_(*connection_, [this](QPoint rootPoint) { return cocoaFromRoot(rootPoint); })
+    , settingsTool_(environment)
+    , xfconf_(environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
+    , titleBarLayoutReader_(settingsTool_, xfconf_, [this] { return openboxConfigFile(); }, environment)
     , reduceMotion_(settingsTool_)
     , systemInfo_(X11SystemInfo::dmiFolder, settingsTool_)
     , ownApplication_(X11OwnApplication::specOfThisProcess())
@@ -31,11 +37,41 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , workspace_(cache_, control_, installedApplications_, XdgLauncher(installedApplications_.environment()),
                  ProcessID(QCoreApplication::applicationPid()))
     , activity_(cache_, ProcessID(QCoreApplication::applicationPid()))
-    , accessibility_(cache_, control_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
-    , controlZones_(cache_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
+    , accessibility_(cache_, control_, titleBarButtons_,
+                     [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
+    , controlZones_(cache_, titleBarButtons_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
     , files_(installedApplications_)
     , bundles_(installedApplications_)
 {
+    followWindowManager();
+    QObject::connect(&cache_, &X11WindowCache::changed, &cache_, [this] { followWindowManager(); });
+}
+
+void X11Desktop::followWindowManager()
+{
+    const QString manager = cache_.windowManagerName();
+    if (manager == titleBarLayoutManager_ && !manager.isEmpty())
+        return;
+    titleBarLayoutManager_ = manager;
+    titleBarButtons_.setLayout(manager.isEmpty() ? TitleBarButtonLayout::unknown()
+                                                 : titleBarLayoutReader_.read(manager));
+}
+
+// The rc.xml openbox says it read (`_OB_CONFIG_FILE` on the root window).
+QString X11Desktop::openboxConfigFile() const
+{
+    xcb_connection_t* c = connection_->xcb();
+    static constexpr char name[] = "_OB_CONFIG_FILE";
+    const X11Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return {};
+    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, connection_->root(), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
 }
 
 PlatformInterfaces X11Desktop::interfaces()
@@ -57,11 +93,12 @@ QPointF X11Desktop::cocoaFromRoot(QPoint rootPoint) const
 }
 
 std::unique_ptr<X11Desktop> X11Desktop::withWindowManager(std::unique_ptr<X11Connection> connection,
-                                                          const QString& ownName)
+                                                          const QString& ownName,
+                                                          const QProcessEnvironment& environment)
 {
     if (!connection)
         return nullptr;
-    std::unique_ptr<X11Desktop> desktop(new X11Desktop(std::move(connection), ownName));
+    std::unique_ptr<X11Desktop> desktop(new X11Desktop(std::move(connection), ownName, environment));
     if (!desktop->cache_.hasWindowManager())
         return nullptr;
     return desktop;
@@ -69,12 +106,13 @@ std::unique_ptr<X11Desktop> X11Desktop::withWindowManager(std::unique_ptr<X11Con
 
 std::unique_ptr<X11Desktop> X11Desktop::create(const QString& ownName)
 {
-    return withWindowManager(X11Connection::forApplication(), ownName);
+    return withWindowManager(X11Connection::forApplication(), ownName, QProcessEnvironment::systemEnvironment());
 }
 
-std::unique_ptr<X11Desktop> X11Desktop::open(const QString& displayName, const QString& ownName)
+std::unique_ptr<X11Desktop> X11Desktop::open(const QString& displayName, const QString& ownName,
+                                             const QProcessEnvironment& environment)
 {
-    return withWindowManager(X11Connection::open(displayName), ownName);
+    return withWindowManager(X11Connection::open(displayName), ownName, environment);
 }
 
 } // namespace vesk::platform

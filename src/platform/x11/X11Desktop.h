@@ -15,6 +15,7 @@
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11PointerState.h"
+#include "platform/x11/X11PopupWindows.h"
 #include "platform/x11/X11PresentationOptions.h"
 #include "platform/x11/X11ReduceMotion.h"
 #include "platform/x11/X11ScreenCapturer.h"
@@ -24,10 +25,15 @@
 #include "platform/x11/X11WindowControl.h"
 #include "platform/x11/X11WindowControlZones.h"
 #include "platform/x11/X11WindowListProvider.h"
+#include "platform/x11/TitleBarLayoutReader.h"
+#include "platform/x11/X11TitleBarButtons.h"
 #include "platform/x11/X11Workspace.h"
+#include "platform/x11/XfconfSettings.h"
 #include "platform/x11/XdgBundleReader.h"
 #include "platform/x11/XdgFileBrowser.h"
 #include "platform/x11/XdgInstalledApplications.h"
+
+#include <QProcessEnvironment>
 
 #include <memory>
 
@@ -43,8 +49,12 @@ public:
     // On the application's display (Qt's connection under the xcb platform);
     // none without an X server or without a window manager that speaks EWMH.
     static std::unique_ptr<X11Desktop> create(const QString& ownName);
-    // On a display of one's choosing, through an own connection.
-    static std::unique_ptr<X11Desktop> open(const QString& displayName, const QString& ownName);
+    // On a display of one's choosing, through an own connection; the desktop's
+    // settings (GSettings, xfconf's session bus, configuration folders) are
+    // those of `environment`.
+    static std::unique_ptr<X11Desktop> open(const QString& displayName, const QString& ownName,
+                                            const QProcessEnvironment& environment =
+                                                QProcessEnvironment::systemEnvironment());
 
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
@@ -54,6 +64,7 @@ public:
 
     X11Connection& connection() { return *connection_; }
     const X11WindowCache& windowCache() const { return cache_; }
+    const X11PopupWindows& popupWindows() const { return popups_; }
     X11WindowControl& windowControl() { return control_; }
     const X11WindowListProvider& windowList() const { return windowList_; }
     X11OwnWindows& ownWindows() { return ownWindows_; }
@@ -76,17 +87,24 @@ public:
     X11ApplicationActivity& applicationActivity() { return activity_; }
     X11Accessibility& accessibility() { return accessibility_; }
     const X11WindowControlZones& windowControlZones() const { return controlZones_; }
+    const X11TitleBarButtons& titleBarButtons() const { return titleBarButtons_; }
     const XdgFileBrowser& files() const { return files_; }
     const XdgBundleReader& bundles() const { return bundles_; }
 
 private:
-    X11Desktop(std::unique_ptr<X11Connection> connection, const QString& ownName);
+    X11Desktop(std::unique_ptr<X11Connection> connection, const QString& ownName,
+               const QProcessEnvironment& environment);
     static std::unique_ptr<X11Desktop> withWindowManager(std::unique_ptr<X11Connection> connection,
-                                                         const QString& ownName);
+                                                         const QString& ownName,
+                                                         const QProcessEnvironment& environment);
+    // Reads the title-bar layout again when another window manager has come.
+    void followWindowManager();
+    QString openboxConfigFile() const;
     QPointF cocoaFromRoot(QPoint rootPoint) const;
 
     std::unique_ptr<X11Connection> connection_;
     X11WindowCache cache_;
+    X11PopupWindows popups_;
     X11WindowControl control_;
     X11ScreenProvider screens_;
     X11OwnWindows ownWindows_;
@@ -98,6 +116,11 @@ private:
     X11PresentationOptions presentationOptions_;
     // The desktop's GSettings, for the settings read once here.
     GSettingsTool settingsTool_;
+    XfconfSettings xfconf_;
+    TitleBarLayoutReader titleBarLayoutReader_;
+    X11TitleBarButtons titleBarButtons_;
+    // The manager whose layout `titleBarButtons_` holds.
+    QString titleBarLayoutManager_;
     X11ReduceMotion reduceMotion_;
     X11SystemInfo systemInfo_;
     X11DiagnosticPayloads diagnosticPayloads_;

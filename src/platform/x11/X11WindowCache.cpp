@@ -330,16 +330,22 @@ void X11WindowCache::readWindowManagerCheck(xcb_window_t checkWindow)
     // it counts only while its check window exists and names itself, and the
     // cache hears when that window is destroyed.
     bool present = false;
+    QString name;
     if (checkWindow != XCB_WINDOW_NONE) {
         watchNewWindows({checkWindow});
         xcb_connection_t* c = connection_.xcb();
-        const PropertyReply own =
-            takeProperty(c, requestProperty(c, checkWindow, connection_.ewmh()->_NET_SUPPORTING_WM_CHECK));
+        const auto ownCookie = requestProperty(c, checkWindow, connection_.ewmh()->_NET_SUPPORTING_WM_CHECK);
+        const auto nameCookie = requestProperty(c, checkWindow, connection_.ewmh()->_NET_WM_NAME);
+        const PropertyReply own = takeProperty(c, ownCookie);
+        const PropertyReply nameReply = takeProperty(c, nameCookie);
         present = firstCardinal(own.get()) == checkWindow;
+        if (present)
+            name = text(nameReply.get(), connection_.ewmh()->UTF8_STRING);
     }
     wmCheckWindow_ = present ? checkWindow : xcb_window_t(XCB_WINDOW_NONE);
-    changed_ = changed_ || present != hasWindowManager_;
+    changed_ = changed_ || present != hasWindowManager_ || name != windowManagerName_;
     hasWindowManager_ = present;
+    windowManagerName_ = name;
 }
 
 // A manager that went away may leave its list behind: without a manager

@@ -38,6 +38,9 @@ public:
     // A window manager that speaks EWMH runs (`_NET_SUPPORTING_WM_CHECK` on
     // the root names a window that names itself).
     bool hasWindowManager() const { return hasWindowManager_; }
+    // The running manager's name, as its check window gives it
+    // (`_NET_WM_NAME`: "Openbox", "Xfwm4", "i3", "Mutter", "KWin"); empty while none runs.
+    const QString& windowManagerName() const { return windowManagerName_; }
     // The running manager lists the hint or request in `_NET_SUPPORTED`
     // (read with each manager that comes); while none runs, nothing is.
     bool supports(xcb_atom_t atom) const { return supported_.contains(atom); }
@@ -114,6 +117,7 @@ private:
     bool showingDesktop_ = false;
     bool hasWindowManager_ = false;
     xcb_window_t wmCheckWindow_ = XCB_WINDOW_NONE;
+    QString windowManagerName_;
     std::set<xcb_atom_t> supported_;
     quint64 revision_ = 0;
     // The root window's size, as large as the frame extents are taken to be at most.

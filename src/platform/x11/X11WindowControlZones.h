@@ -7,21 +7,23 @@
 
 namespace vesk::platform {
 
+class X11TitleBarButtons;
 class X11WindowCache;
 
-// The title-bar buttons of a managed window, from the window cache: where
-// `X11Accessibility` places them, at the right end of the title bar, so the
-// zone runs from the minimise button's left edge to the window's right edge
-// and from its top edge down through the frame's top extent. A window without
-// a title bar (or one the cache does not hold, such as Vesk's own) has none.
+// The title-bar buttons of a managed window, from the window cache and the
+// layout the window manager's settings give (`X11TitleBarButtons`). A window
+// without a title bar, one the cache does not hold (such as Vesk's own) or one
+// of a manager whose layout is unknown has none.
 class X11WindowControlZones final : public WindowControlZoneProviding {
 public:
-    X11WindowControlZones(const X11WindowCache& cache, std::function<const X11RootMapping&()> rootMapping);
+    X11WindowControlZones(const X11WindowCache& cache, const X11TitleBarButtons& buttons,
+                          std::function<const X11RootMapping&()> rootMapping);
 
-    QRectF controlZone(std::optional<WindowNumber> window, const QRectF& cocoaWindowRect) const override;
+    std::vector<QRectF> controlZones(std::optional<WindowNumber> window, const QRectF& cocoaWindowRect) const override;
 
 private:
     const X11WindowCache& cache_;
+    const X11TitleBarButtons& buttons_;
     std::function<const X11RootMapping&()> rootMapping_;
 };
 

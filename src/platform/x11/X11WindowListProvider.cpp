@@ -2,6 +2,7 @@
 
 #include "platform/WindowLevel.h"
 #include "platform/x11/X11OwnWindows.h"
+#include "platform/x11/X11PopupWindows.h"
 #include "platform/x11/X11WindowCache.h"
 
 #include <algorithm>
@@ -26,16 +27,53 @@ QVariantMap boundsMap(const QRectF& bounds)
                        {QStringLiteral("Height"), bounds.height()}};
 }
 
+bool isOwnWindow(const X11OwnWindows& ownWindows, xcb_window_t id)
+{
+    const auto& entries = ownWindows.entries();
+    return std::any_of(entries.begin(), entries.end(),
+                       [id](const X11OwnWindows::Entry& own) { return X11OwnWindows::nativeWindow(own) == id; });
+}
+
+// The popups of other programs' managed windows, front to back among
+// themselves and in front of the windows of their level.
+void listPopups(const X11PopupWindows& popups, const std::vector<X11ManagedWindow>& windows,
+                const X11OwnWindows& ownWindows, ProcessID ownPID, const X11RootMapping& mapping,
+                std::vector<Listed>& listed)
+{
+    const auto& mapped = popups.popups();
+    for (int rank = 0; rank < int(mapped.size()); ++rank) {
+        const X11PopupWindow& popup = mapped[std::size_t(rank)];
+        if (popup.pid == ownPID || popup.bounds.isEmpty() || isOwnWindow(ownWindows, popup.id))
+            continue;
+        const X11ManagedWindow* owner = X11PopupWindows::ownerWindow(popup, windows, popups.resourceIdMask());
+        if (!owner || owner->pid == ownPID)
+            continue;
+        const QString ownerName = owner->className.isEmpty() ? owner->instanceName : owner->className;
+        QVariantMap entry;
+        entry.insert(kWindowNumber, qint64(popup.id));
+        entry.insert(kWindowOwnerPID, owner->owner());
+        if (!ownerName.isEmpty())
+            entry.insert(kWindowOwnerName, ownerName);
+        entry.insert(kWindowLayer, WindowLevel::popUpMenu);
+        entry.insert(kWindowBounds, boundsMap(mapping.quartzFromRoot(popup.bounds)));
+        entry.insert(kWindowAlpha, 1.0);
+        entry.insert(kWindowIsOnscreen, true);
+        listed.push_back(Listed{WindowLevel::popUpMenu, rank - int(mapped.size()) - 1, std::move(entry)});
+    }
+}
+
 } // namespace
 
 X11WindowListProvider::X11WindowListProvider(const X11WindowCache& cache, const X11OwnWindows& ownWindows,
                                              ProcessID ownPID, QString ownName,
-                                             std::function<const X11RootMapping&()> rootMapping)
+                                             std::function<const X11RootMapping&()> rootMapping,
+                                             const X11PopupWindows* popups)
     : cache_(cache)
     , ownWindows_(ownWindows)
     , ownPID_(ownPID)
     , ownName_(std::move(ownName))
     , rootMapping_(std::move(rootMapping))
+    , popups_(popups)
 {
 }
 
@@ -85,10 +123,13 @@ QList<QVariantMap> X11WindowListProvider::copyWindowInfo(int options) const
     static const X11RootMapping same;
     const X11RootMapping& mapping = rootMapping_ ? rootMapping_() : same;
     CachedList& cached = lists_[options];
+    const quint64 popupsRevision = popups_ ? popups_->revision() : 0;
     if (cached.list.isEmpty() || cached.windowsRevision != cache_.revision()
-        || cached.ownRevision != ownWindows_.revision() || cached.mapping != mapping) {
+        || cached.ownRevision != ownWindows_.revision() || cached.popupsRevision != popupsRevision
+        || cached.mapping != mapping) {
         cached.windowsRevision = cache_.revision();
         cached.ownRevision = ownWindows_.revision();
+        cached.popupsRevision = popupsRevision;
         cached.list = build(options, mapping);
         cached.mapping = mapping;
     }
@@ -124,6 +165,9 @@ QList<QVariantMap> X11WindowListProvider::build(int options, const X11RootMappin
         entry.insert(kWindowIsOnscreen, onScreen);
         listed.push_back(Listed{layer, rank, std::move(entry)});
     }
+
+    if (popups_)
+        listPopups(*popups_, cache_.windows(), ownWindows_, ownPID_, mapping, listed);
 
     for (const X11OwnWindows::Entry& own : ownWindows_.entries()) {
         if (onScreenOnly && !own.spec.visible)

@@ -10,6 +10,7 @@
 namespace vesk::platform {
 
 class X11OwnWindows;
+class X11PopupWindows;
 class X11WindowCache;
 
 // The window list over the window cache: every managed window of another
@@ -17,7 +18,11 @@ class X11WindowCache;
 // WM_CLASS's class as owner name, its level (from its type and states), its
 // frame's bounds, opacity and whether it is on screen (mapped, not hidden,
 // on the current desktop or all of them); and Vesk's own registered windows
-// at their levels. Front to back by level, then stacking. Bounds are top-left
+// at their levels. A popup a program maps without the window manager
+// (override-redirect) is listed as its program's, at the pop-up menu level,
+// when it belongs to a managed window of another process (`popups`, see
+// `X11PopupWindows::ownerWindow`); others' popups and Vesk's own are not.
+// Front to back by level, then stacking. Bounds are top-left
 // coordinates from the primary display's top-left corner, in logical pixels:
 // `rootMapping()` takes them there from the root window's (none given: the
 // same).
@@ -25,7 +30,8 @@ class X11WindowCache;
 class X11WindowListProvider final : public WindowListProviding {
 public:
     X11WindowListProvider(const X11WindowCache& cache, const X11OwnWindows& ownWindows, ProcessID ownPID,
-                          QString ownName, std::function<const X11RootMapping&()> rootMapping = {});
+                          QString ownName, std::function<const X11RootMapping&()> rootMapping = {},
+                          const X11PopupWindows* popups = nullptr);
 
     QList<QVariantMap> copyWindowInfo(int options) const override;
     // After every batch of events that changed the window cache.
@@ -41,6 +47,7 @@ private:
     struct CachedList {
         quint64 windowsRevision = 0;
         quint64 ownRevision = 0;
+        quint64 popupsRevision = 0;
         X11RootMapping mapping;
         QList<QVariantMap> list;
     };
@@ -50,6 +57,7 @@ private:
     ProcessID ownPID_;
     QString ownName_;
     std::function<const X11RootMapping&()> rootMapping_;
+    const X11PopupWindows* popups_;
     mutable std::map<int, CachedList> lists_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Accessibility.h"
 #include "X11DesktopScene.h"
+#include "platform/x11/X11TitleBarButtons.h"
 #include "platform/x11/X11WindowControl.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         control = std::make_unique<X11WindowControl>(*connection, *cache);
-        ax = std::make_unique<X11Accessibility>(*cache, *control);
+        ax = std::make_unique<X11Accessibility>(*cache, *control, buttons);
     }
 
     void TearDown() override
@@ -79,6 +80,8 @@ protected:
     }
 
     QTemporaryDir logs;
+    // openbox's default layout, which the scene's openbox runs with.
+    X11TitleBarButtons buttons{TitleBarButtonLayout::fromOpenbox(QStringLiteral("NLIMC"))};
     std::unique_ptr<X11WindowControl> control;
     std::unique_ptr<X11Accessibility> ax;
 };
@@ -364,7 +367,7 @@ TEST_F(X11AccessibilityTest, ValuesAreInLogicalPointsOfTheRootMapping)
 {
     // A display at twice the density: root pixels are half points.
     const X11RootMapping scaled{{{QRect(0, 0, screenWidth, screenHeight), QPointF(0, 0), 2.0}}, QPointF(0, 0)};
-    X11Accessibility scaledAx(*cache, *control, [&]() -> const X11RootMapping& { return scaled; });
+    X11Accessibility scaledAx(*cache, *control, buttons, [&]() -> const X11RootMapping& { return scaled; });
     const xcb_window_t id = openFramedWindow({"--geometry", "300x200+100+100"});
     ASSERT_NE(id, XCB_WINDOW_NONE);
     const AXElement element = windowElement(id);
@@ -427,7 +430,7 @@ protected:
         // Long enough for a manager on a loaded machine: a placement that lands ends the wait at once.
         ax.reset();
         control = std::make_unique<X11WindowControl>(*connection, *cache, 15000);
-        ax = std::make_unique<X11Accessibility>(*cache, *control);
+        ax = std::make_unique<X11Accessibility>(*cache, *control, buttons);
     }
 
     // Of this test's process; not every manager frames it (KWin here draws no decorations).

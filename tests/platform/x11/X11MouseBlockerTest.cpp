@@ -5,6 +5,8 @@
 #include "enforcement/MouseBlockerService.h"
 #include "enforcement/SystemAXWindowControlResolver.h"
 #include "enforcement/SystemMouseBlockerEventTapInstaller.h"
+#include "overlay/PassthroughRects.h"
+#include "overlay/WindowClassification.h"
 #include "overlay/WindowSnapshotReader.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Workspace.h"
@@ -38,7 +40,7 @@ protected:
             return;
         if (QStandardPaths::findExecutable("xdotool").isEmpty())
             GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
-        desktop = X11Desktop::open(server.display(), "Vesk");
+        desktop = X11Desktop::open(server.display(), "Vesk", server.environment());
         ASSERT_TRUE(desktop);
         folders.entry("system", "org.vesk.Editor.desktop",
                       "Type=Application\nName=Editor\nExec=editor\nStartupWMClass=Editor\n");
@@ -58,7 +60,7 @@ protected:
         ASSERT_NE(browserWindow, XCB_WINDOW_NONE);
         ASSERT_TRUE(waitFor([&] {
             return desktop->windowCache().window(editorWindow)
-                   && !desktop->windowCache().window(editorWindow)->frameExtents.isNull();
+                   && (!desktop->windowCache().window(editorWindow)->frameExtents.isNull() || !framesItsWindows());
         }));
 
         blocker = std::make_unique<MouseBlockerService>(
@@ -92,10 +94,17 @@ protected:
         const xcb_window_t id = openWindow({"--class", wmClass, "--geometry", geometry, "--log", logPath(name)});
         const bool ready = id != XCB_WINDOW_NONE && waitFor([&] {
                                const X11ManagedWindow* window = cache->window(id);
-                               return window && window->pid && !window->frameExtents.isNull()
+                               return window && window->pid && window->mapped
+                                      && (!window->frameExtents.isNull() || !framesItsWindows())
                                       && workspace->runningApplication(*window->pid) != nullptr;
                            });
         return ready ? id : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // i3 tiles its windows without a frame extent, and KWin here draws no decorations.
+    bool framesItsWindows() const
+    {
+        return windowManager() != X11WindowManager::i3 && windowManager() != X11WindowManager::kwin;
     }
 
     QString logPath(const QString& name) const { return logs.filePath(name + ".log"); }
@@ -115,6 +124,13 @@ protected:
     }
 
     QPointF centreOf(xcb_window_t id) const { return QRectF(windowOf(id).clientGeometry).center(); }
+
+    // Where Vesk takes one of the editor's title-bar buttons to be, in root coordinates.
+    QPointF editorButtonCentre(AXElement::Kind kind) const
+    {
+        const QRect frame = desktop->titleBarButtons().buttonFrame(kind, windowOf(editorWindow));
+        return frame.isEmpty() ? QPointF(-1, -1) : QRectF(frame).center();
+    }
 
     ManualScheduler scheduler;
     std::unique_ptr<X11Desktop> desktop;
@@ -176,6 +192,175 @@ TEST_F(X11MouseBlockerTest, AClickOnTheAllowedWindowsCloseButtonBecomesTheSessio
     EXPECT_FALSE(logOf("editor").contains("close")) << logOf("editor").toStdString();
     EXPECT_TRUE(cache->window(editorWindow));
 }
+
+// mutter with GNOME's default layout, a close button alone at the right end
+// (set in the key file the manager and Vesk read).
+class X11MouseBlockerUnderMutterTest : public X11MouseBlockerTest {
+protected:
+    X11WindowManager windowManager() const override { return X11WindowManager::mutter; }
+
+    void SetUp() override
+    {
+        server.setEnvironmentValue(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+        ASSERT_TRUE(server.writeHomeFile(QStringLiteral("config/glib-2.0/settings/keyfile"),
+                                         "[org/gnome/desktop/wm/preferences]\nbutton-layout='appmenu:close'\n"));
+        X11MouseBlockerTest::SetUp();
+    }
+};
+
+TEST_F(X11MouseBlockerUnderMutterTest, OnlyTheCloseButtonIsAControlAndTheRestOfTheTitleBarIsTheManagers)
+{
+    const X11ManagedWindow& framed = windowOf(editorWindow);
+    ASSERT_GT(framed.frameExtents.top(), 0);
+    const QRect bounds = framed.bounds();
+    vesk::test::LogCapture log;
+    ASSERT_TRUE(clickDecided(QPointF(bounds.right() - 60, bounds.top() + framed.frameExtents.top() / 2.0)));
+    EXPECT_TRUE(log.contains("Mouse click allowed — reason=visibleAllowedPassthrough"));
+    EXPECT_TRUE(controlClicks.empty());
+
+    // mutter handles its requests in order: once it has brought the editor to
+    // the front on a request sent after the click, it has handled the click.
+    ASSERT_NE(cache->activeWindow(), editorWindow);
+    ASSERT_TRUE(control->activate(editorWindow));
+    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == editorWindow; }));
+    EXPECT_FALSE(windowOf(editorWindow).hidden);
+    EXPECT_FALSE(windowOf(editorWindow).isMaximized());
+
+    ASSERT_TRUE(clickDecided(editorButtonCentre(AXElement::Kind::closeButton)));
+    ASSERT_EQ(controlClicks.size(), 1u);
+    EXPECT_EQ(controlClicks.front(), std::make_pair(editor, MouseBlockerControlAction::close));
+}
+
+// xfwm4 with its buttons at the left end: close, maximise, minimise.
+class X11MouseBlockerUnderXfwm4Test : public X11MouseBlockerTest {
+protected:
+    X11WindowManager windowManager() const override { return X11WindowManager::xfwm4; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.writeHomeFile(
+            QStringLiteral("config/xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<channel name=\"xfwm4\" version=\"1.0\">\n"
+            "  <property name=\"general\" type=\"empty\">\n"
+            "    <property name=\"button_layout\" type=\"string\" value=\"CMH|O\"/>\n"
+            "  </property>\n</channel>\n"));
+        X11MouseBlockerTest::SetUp();
+    }
+};
+
+TEST_F(X11MouseBlockerUnderXfwm4Test, TheMinimiseButtonAtTheLeftEndIsRecognisedAsTheControl)
+{
+    const QPointF minimize = editorButtonCentre(AXElement::Kind::minimizeButton);
+    const X11ManagedWindow& framed = windowOf(editorWindow);
+    ASSERT_LT(minimize.x(), framed.bounds().center().x()) << "the minimise button is not at the left end";
+
+    ASSERT_TRUE(clickDecided(minimize));
+    ASSERT_EQ(controlClicks.size(), 1u);
+    EXPECT_EQ(controlClicks.front(), std::make_pair(editor, MouseBlockerControlAction::minimize));
+    EXPECT_FALSE(windowOf(editorWindow).hidden);
+
+    // xfwm4 draws its minimise button there: without the blocker the same click minimises the window.
+    blocker->deactivate();
+    ASSERT_TRUE(server.runTool("xdotool", {"mousemove", QString::number(qRound(minimize.x())),
+                                           QString::number(qRound(minimize.y())), "click", "1"}));
+    EXPECT_TRUE(waitFor([&] { return windowOf(editorWindow).isMinimized(); }));
+}
+
+// Popups that programs map themselves (override-redirect, naming neither
+// their process nor a window, as menus often do), under every manager: the
+// allowed editor's is part of its allowed region, the browser's is not. The
+// holes are the overlay's, from the window list as it is.
+class X11MouseBlockerPopupTest : public X11MouseBlockerTest,
+                                 public ::testing::WithParamInterface<X11WindowManager> {
+protected:
+    X11WindowManager windowManager() const override { return GetParam(); }
+
+    // A client of the program with one window and then a popup: their ids.
+    std::pair<xcb_window_t, xcb_window_t> openWithPopup(const QString& wmClass, const QString& popup,
+                                                         const QString& log)
+    {
+        const auto ids = server.startClient(
+            {"--class", wmClass, "--geometry", "220x140+700+420", "--popup", popup, "--log", logPath(log)}, 2);
+        if (ids.size() != 2)
+            return {};
+        const bool ready = waitFor([&] {
+            const X11ManagedWindow* window = cache->window(ids[0]);
+            return window && window->pid && workspace->runningApplication(*window->pid) != nullptr;
+        });
+        return ready ? std::pair(xcb_window_t(ids[0]), xcb_window_t(ids[1])) : std::pair<xcb_window_t, xcb_window_t>{};
+    }
+
+    std::optional<AllowedWindowSnapshot> listed(xcb_window_t id) const
+    {
+        for (const AllowedWindowSnapshot& snapshot : snapshots->copyOnScreenWindowSnapshots()) {
+            if (snapshot.windowID == id)
+                return snapshot;
+        }
+        return std::nullopt;
+    }
+
+    void takeHolesFromTheWindowList()
+    {
+        const auto geometry = DisplayGeometry::current(desktop->screens());
+        ASSERT_TRUE(geometry);
+        const WindowClassification classification = classifyWindowSnapshots(
+            snapshots->copyOnScreenWindowSnapshots(), {editor}, QStringLiteral("org.vesk.Vesk"), *geometry);
+        blocker->setVisiblePassthroughRects(composePassthroughRects(classification.fragments, {}, {}, {}));
+    }
+
+    static QString clickLine(QPoint rootPoint, const QRect& window)
+    {
+        return QStringLiteral("button 1 %1 %2").arg(rootPoint.x() - window.x()).arg(rootPoint.y() - window.y());
+    }
+};
+
+TEST_P(X11MouseBlockerPopupTest, AnAllowedProgramsPopupIsPartOfItsRegionAndAnotherProgramsIsNot)
+{
+    // The browser's over the middle of the first editor window, whose hole it cuts.
+    const QPoint editorMiddle = windowOf(editorWindow).clientGeometry.center();
+    const QRect browserMenuRect(editorMiddle - QPoint(50, 30), QSize(100, 60));
+    const xcb_window_t browserMenu =
+        openWithPopup("browser,Browser",
+                      QStringLiteral("100x60+%1+%2").arg(browserMenuRect.x()).arg(browserMenuRect.y()), "browserMenu")
+            .second;
+    ASSERT_NE(browserMenu, XCB_WINDOW_NONE);
+    // The editor's last, on top of every window.
+    const auto [menuOwner, menu] = openWithPopup("editor,Editor", "200x150+860+500", "editorMenu");
+    ASSERT_NE(menu, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return listed(menu) && listed(browserMenu); }));
+    EXPECT_EQ(listed(menu)->bundleID, editor);
+    EXPECT_EQ(listed(browserMenu)->bundleID, browser);
+
+    // A point of the editor's popup outside its window (a tiling manager puts the window where it likes).
+    const QRect menuRect(860, 500, 200, 150);
+    const QRect ownerBounds = windowOf(menuOwner).bounds();
+    std::optional<QPoint> outside;
+    for (const QPoint point : {QPoint(1050, 640), QPoint(1050, 510), QPoint(870, 640), QPoint(870, 510)}) {
+        if (!ownerBounds.contains(point) && !outside)
+            outside = point;
+    }
+    ASSERT_TRUE(outside) << "the editor's window covers its popup";
+
+    takeHolesFromTheWindowList();
+    ASSERT_TRUE(clickDecided(*outside));
+    EXPECT_TRUE(waitFor([&] { return logOf("editorMenu").contains(clickLine(*outside, menuRect)); }))
+        << logOf("editorMenu").toStdString();
+
+    // The browser's popup over the editor's window: the click reaches neither.
+    ASSERT_TRUE(clickDecided(browserMenuRect.center()));
+    // A later click that arrives shows that the earlier one was answered.
+    const QPoint second = *outside - QPoint(0, 5);
+    ASSERT_TRUE(clickDecided(second));
+    ASSERT_TRUE(waitFor([&] { return logOf("editorMenu").contains(clickLine(second, menuRect)); }));
+    EXPECT_FALSE(logOf("browserMenu").contains("button")) << logOf("browserMenu").toStdString();
+    EXPECT_FALSE(logOf("editor").contains("button")) << logOf("editor").toStdString();
+}
+
+const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& param) {
+    return X11TestServer::name(param.param).toStdString();
+};
+INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11MouseBlockerPopupTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), managerName);
 
 // What a press costs: the decision reads only what the desktop holds (no
 // request but the answer reaches the server). The processor time from the

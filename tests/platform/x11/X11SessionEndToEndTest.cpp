@@ -65,6 +65,7 @@ constexpr QRgb editorColour = 0x30c040;
 constexpr QRgb notesColour = 0x4060e0;
 constexpr QRgb chatColour = 0xc03030;
 constexpr QRgb rootColour = 0x2060a0;
+constexpr QRgb editorMenuColour = 0xe0a020;
 
 // A GNOME window-manager key the session blocks and gives back at its stop.
 const QStringList switchApplicationsKey = {QStringLiteral("org.gnome.desktop.wm.keybindings"),
@@ -574,6 +575,8 @@ protected:
         QRect inside;
         QRgb colour;
         QRect outside;
+        // Lies over the windows after it: its edge is its own, whatever lies beneath.
+        bool onTop = false;
     };
     // Outside the windows shown the screen is `outsideColour`, any colour without one.
     static WrongPixels wrongPixels(const QImage& image, const std::vector<Shown>& shown,
@@ -597,8 +600,11 @@ protected:
                         expected = nearly(colour, window.colour);
                         break;
                     }
-                    if (window.outside.adjusted(-2, -2, 2, 2).contains(point))
+                    if (window.outside.adjusted(-2, -2, 2, 2).contains(point)) {
                         expected = true;
+                        if (window.onTop)
+                            break;
+                    }
                 }
                 if (!expected) {
                     if (wrong.count < 8)
@@ -634,7 +640,12 @@ protected:
             if (sinceShot.isValid() && sinceShot.elapsed() < 100)
                 return false;
             sinceShot.start();
+            // The allowed programs' popups lie over their windows; a compositing
+            // manager may shade what lies around them.
+            const int popupShadow = composited ? 12 : 0;
             std::vector<Shown> shown;
+            for (const QRect& popupRect : allowedPopups)
+                shown.push_back({popupRect, editorMenuColour, popupRect.adjusted(-popupShadow, -popupShadow, popupShadow, popupShadow), true});
             unmapped.clear();
             for (const auto& [className, colour] : {std::pair(QStringLiteral("VeskE2EEditor"), editorColour),
                                                     std::pair(QStringLiteral("VeskE2ENotes"), notesColour)}) {
@@ -700,6 +711,9 @@ protected:
     std::optional<RootScreen> screen;
     QProcess chat;
     QProcess popup;
+    QProcess editorMenu;
+    // Where the editor's popups are (in its menu colour), for the screen checks.
+    std::vector<QRect> allowedPopups;
     QProcess closable;
     QProcess untied;
     QProcess stray;
@@ -974,12 +988,60 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
     EXPECT_TRUE(session.isSessionActive());
 
+    // (The other program's popup goes first: mutter may paint it over the
+    // overlay again when another unmanaged window comes.)
+    popup.kill();
+    popup.waitForFinished();
+
+    // A menu of the editor (no window manager manages it; it names the
+    // editor's process) where no allowed window is shows whole: it is part of
+    // the allowed region. Where the windows fill the screen (i3 tiles them) it
+    // reaches out of the editor's window over the other one.
+    const QRect editorBounds = editorWindow()->bounds();
+    const QRect clearPlace = clearOfTheAllowedWindows(QSize(140, 80));
+    const QRect menuRect = clearPlace.isEmpty() ? QRect(editorBounds.right() - 60,
+                                                        editorBounds.top() + editorBounds.height() / 3, 140, 80)
+                                                : clearPlace;
+    editorMenu.start(QStringLiteral(VESK_X11_TEST_CLIENT),
+                     {"--override-redirect", "1", "--pid", QString::number(*editorWindow()->pid), "--title", "Menu",
+                      "--background", "e0a020", "--geometry",
+                      QStringLiteral("140x80+%1+%2").arg(menuRect.x()).arg(menuRect.y())});
+    ASSERT_TRUE(editorMenu.waitForReadyRead(10000));
+    const xcb_window_t menuWindow = editorMenu.readLine().trimmed().toUInt();
+    // The server puts the window mapped last on top: the screen is read once
+    // Vesk has put its panels back over it.
+    const auto panelsAboveTheMenu = [&] {
+        xcb_connection_t* c = desktop->connection().xcb();
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, desktop->connection().root()), nullptr), &std::free);
+        if (!tree)
+            return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+        const auto menuAt = std::find(children, end, menuWindow);
+        bool anyPanel = false;
+        for (const X11OwnWindows::Entry& own : desktop->ownWindows().entries()) {
+            const auto native = X11OwnWindows::nativeWindow(own);
+            const auto at = native ? std::find(children, end, *native) : end;
+            if (at == end || !own.spec.visible)
+                continue;
+            anyPanel = true;
+            if (at < menuAt)
+                return false;
+        }
+        return anyPanel && menuAt != end;
+    };
+    ASSERT_TRUE(runUntil(panelsAboveTheMenu));
+    allowedPopups = {menuRect};
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-editor-menu"));
+    allowedPopups.clear();
+    editorMenu.kill();
+    editorMenu.waitForFinished();
+
     const QRect frameBeforeTheStop = editorWindow()->bounds();
     const bool chatHiddenBeforeTheStop = desktop->windowCache().window(chatWindow)->hidden;
     session.confirmManualExit(SessionExitAppDisposition::leaveOpen);
     ASSERT_TRUE(runUntil([&] { return !session.isSessionActive(); }));
-    popup.kill();
-    popup.waitForFinished();
 
     // After the stop the overlay, the desktop panels and the stage bars are
     // gone and the main window is back: the root shows around the editor and

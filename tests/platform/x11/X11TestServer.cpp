@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <xcb/xcb.h>
@@ -192,7 +193,17 @@ QProcessEnvironment X11TestServer::environment() const
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
     else
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    for (const auto& [name, value] : environmentValues_)
+        environment.insert(name, value);
     return environment;
+}
+
+bool X11TestServer::writeHomeFile(const QString& relativePath, const QByteArray& contents) const
+{
+    const QString path = home_.filePath(relativePath);
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+           && file.write(contents) == contents.size();
 }
 
 bool X11TestServer::start(int width, int height, X11WindowManager manager)

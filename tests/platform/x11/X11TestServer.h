@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,12 @@ public:
     // The environment of a process on this server: its display, a home of
     // the server's own, Qt on xcb.
     QProcessEnvironment environment() const;
+    // A value of that environment instead of the scene's own
+    // (GSETTINGS_BACKEND=keyfile), from the next process started on.
+    void setEnvironmentValue(const QString& name, const QString& value) { environmentValues_[name] = value; }
+    // Writes a file under the server's home (its configuration is in
+    // "config"), before the server starts or after.
+    bool writeHomeFile(const QString& relativePath, const QByteArray& contents) const;
 
     // Starts the test client with the arguments and waits (bounded) until
     // it has mapped its windows; their ids, none when it fails.
@@ -100,6 +107,7 @@ private:
     QString busAddress_;
     X11WindowManager manager_ = X11WindowManager::none;
     QTemporaryDir home_;
+    std::map<QString, QString> environmentValues_;
     QTemporaryDir framebuffer_;
     std::vector<std::unique_ptr<QProcess>> clients_;
     QString display_;

@@ -2,6 +2,7 @@
 #include "X11DesktopScene.h"
 #include "platform/WindowLevel.h"
 #include "platform/x11/X11OwnWindows.h"
+#include "platform/x11/X11PopupWindows.h"
 #include "platform/x11/X11ScreenProvider.h"
 #include "platform/x11/X11WindowControl.h"
 
@@ -253,6 +254,47 @@ TEST_F(X11WindowListProviderTest, AnUnchangedListIsHandedOutAgainWithoutARequest
     EXPECT_EQ(after - before, 1u);
     EXPECT_EQ(second.size(), 2);
     EXPECT_TRUE(second.isSharedWith(first));
+}
+
+// A popup a program maps itself (override-redirect, naming neither its
+// process nor a window) is listed as that program's; one of Vesk's process is not.
+TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
+{
+    X11PopupWindows popups(*connection);
+    X11WindowListProvider withPopups(*cache, *ownWindows, ownPID, "Vesk", {}, &popups);
+    const auto entryIn = [&](quint32 number) -> std::optional<QVariantMap> {
+        for (const QVariantMap& entry : withPopups.copyWindowInfo(WindowListOnScreenOnly)) {
+            if (entry.value(kWindowNumber).toLongLong() == qint64(number))
+                return entry;
+        }
+        return std::nullopt;
+    };
+    const auto other = server.startClient({"--class", "terminal,Terminal", "--pid", "5150", "--geometry",
+                                           "300x200+100+100", "--popup", "120x80+350+250"},
+                                          2);
+    const auto own = server.startClient({"--class", "vesk,Vesk", "--pid", QString::number(ownPID), "--geometry",
+                                         "300x200+600+100", "--popup", "120x80+850+250"},
+                                        2);
+    ASSERT_EQ(other.size(), 2u);
+    ASSERT_EQ(own.size(), 2u);
+
+    ASSERT_TRUE(waitFor([&] { return entryIn(other[1]).has_value(); }));
+    const QVariantMap entry = *entryIn(other[1]);
+    EXPECT_EQ(entry.value(kWindowOwnerPID).toInt(), 5150);
+    EXPECT_EQ(entry.value(kWindowOwnerName).toString(), "Terminal");
+    EXPECT_EQ(entry.value(kWindowLayer).toInt(), WindowLevel::popUpMenu);
+    EXPECT_EQ(boundsOf(entry), QRectF(350, 250, 120, 80));
+    // In front of the program's own window.
+    const QList<QVariantMap> list = withPopups.copyWindowInfo(WindowListOnScreenOnly);
+    EXPECT_EQ(list.front().value(kWindowNumber).toLongLong(), qint64(other[1]));
+
+    ASSERT_TRUE(waitFor([&] {
+        const auto& mapped = popups.popups();
+        return cache->window(own[0]) && std::any_of(mapped.begin(), mapped.end(), [&](const X11PopupWindow& popup) {
+                   return popup.id == own[1];
+               });
+    }));
+    EXPECT_FALSE(entryIn(own[1]));
 }
 
 // openbox unmaps the clients of a desktop it does not show; other window

@@ -15,6 +15,10 @@
 //                        [--gtk-frame-extents L,R,T,B]   (as a GTK program with client-side decorations: no frame
 //                                             of the manager's, and an invisible shadow that wide inside the window)
 //                        [--no-delete-window 1]   (WM_PROTOCOLS without WM_DELETE_WINDOW: it cannot be asked to close)
+//                        [--popup WxH+X+Y]   (once the first window is in, maps an override-redirect popup there,
+//                                           as a menu does: no _NET_WM_PID, no WM_TRANSIENT_FOR; its id is printed
+//                                           after the windows')
+//                        [--popup-background RRGGBB]
 //                        [--stdin-opens 1]   (each line on standard input opens one more window like the first,
 //                                             as a program that opens new windows in its running instance does;
 //                                             with --count 0 it starts without one, as a background instance)
@@ -54,6 +58,9 @@ struct Options {
     bool noDeleteWindow = false;
     std::string logPath;
     long background = -1;
+    bool popup = false;
+    int popupWidth = 0, popupHeight = 0, popupX = 0, popupY = 0;
+    long popupBackground = -1;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -101,6 +108,13 @@ bool parse(int argc, char** argv, Options& options)
             options.logPath = value;
         } else if (key == "--background") {
             options.background = std::strtol(value.c_str(), nullptr, 16);
+        } else if (key == "--popup") {
+            options.popup = std::sscanf(value.c_str(), "%dx%d+%d+%d", &options.popupWidth, &options.popupHeight,
+                                        &options.popupX, &options.popupY) == 4;
+            if (!options.popup)
+                return false;
+        } else if (key == "--popup-background") {
+            options.popupBackground = std::strtol(value.c_str(), nullptr, 16);
         } else {
             return false;
         }
@@ -221,6 +235,20 @@ int main(int argc, char** argv)
         openWindow();
     xcb_flush(c);
 
+    xcb_window_t popup = XCB_WINDOW_NONE;
+    const auto openPopup = [&] {
+        popup = xcb_generate_id(c);
+        const uint32_t background =
+            options.popupBackground >= 0 ? uint32_t(options.popupBackground) : screen->white_pixel;
+        const uint32_t values[] = {background, 1u, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, popup, screen->root, int16_t(options.popupX),
+                          int16_t(options.popupY), uint16_t(options.popupWidth), uint16_t(options.popupHeight), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(c, popup);
+        xcb_flush(c);
+    };
+
     std::set<xcb_window_t> announced;
     const xcb_atom_t netWmName = atom(c, "_NET_WM_NAME");
     unsigned long retitles = 0;
@@ -262,6 +290,11 @@ int main(int argc, char** argv)
                                        ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window
                                        : reinterpret_cast<xcb_reparent_notify_event_t*>(event)->window;
             if (windows.contains(w) && announced.insert(w).second) {
+                std::printf("%u\n", w);
+                std::fflush(stdout);
+                if (options.popup && popup == XCB_WINDOW_NONE && announced.size() == windows.size())
+                    openPopup();
+            } else if (w == popup && announced.insert(w).second) {
                 std::printf("%u\n", w);
                 std::fflush(stdout);
             }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/Identifiers.h"
+#include "platform/x11/X11ManagedWindow.h"
+
+#include <QObject>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace vesk::platform {
+
+class X11Connection;
+
+// A window a program maps on the root without the window manager
+// (override-redirect): a menu, a combo box's list, a tooltip, a dropdown.
+struct X11PopupWindow {
+    xcb_window_t id = XCB_WINDOW_NONE;
+    QRect bounds; // root coordinates, border included
+    std::optional<ProcessID> pid;                  // _NET_WM_PID
+    xcb_window_t transientFor = XCB_WINDOW_NONE;   // WM_TRANSIENT_FOR
+
+    bool operator==(const X11PopupWindow&) const = default;
+};
+
+// The mapped override-redirect windows on the root, kept from the root's
+// substructure events, front to back (the last mapped first: the server
+// puts a newly mapped window on top).
+class X11PopupWindows final : public QObject {
+    Q_OBJECT
+public:
+    explicit X11PopupWindows(X11Connection& connection);
+    ~X11PopupWindows() override;
+
+    const std::vector<X11PopupWindow>& popups() const { return popups_; }
+    // Grows with every change.
+    quint64 revision() const { return revision_; }
+
+    // The managed window a popup belongs to: the one of its `_NET_WM_PID`,
+    // else the one it is transient for, else, when it names neither (as GTK's
+    // and Qt's menus often do), one its client created: ids of one client
+    // share the bits outside the server's resource-id mask. None: no
+    // managed window of the program is known.
+    static const X11ManagedWindow* ownerWindow(const X11PopupWindow& popup,
+                                               const std::vector<X11ManagedWindow>& windows,
+                                               quint32 resourceIdMask);
+    quint32 resourceIdMask() const { return resourceIdMask_; }
+
+private:
+    struct Tracked {
+        X11PopupWindow popup;
+        bool mapped = false;
+        bool propertiesRead = false;
+        quint64 mappedAt = 0;
+    };
+
+    void scanRoot();
+    void handleEvent(const xcb_generic_event_t& event);
+    void track(xcb_window_t id, QRect bounds, bool mapped);
+    void forget(xcb_window_t id);
+    void refresh();
+    void readProperties();
+    void rebuild();
+
+    X11Connection& connection_;
+    int handlerID_ = -1;
+    quint32 resourceIdMask_ = 0;
+    std::map<xcb_window_t, Tracked> tracked_;
+    std::vector<X11PopupWindow> popups_;
+    quint64 mapCount_ = 0;
+    quint64 revision_ = 0;
+    bool changed_ = false;
+};
+
+} // namespace vesk::platform
