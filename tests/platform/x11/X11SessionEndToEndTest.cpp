@@ -656,7 +656,7 @@ protected:
                 }
                 const int inset = int(kPassthroughHoleInset);
                 const QRect hole = window->bounds().marginsRemoved(QMargins(inset, inset, inset, inset));
-                shown.push_back({window->clientGeometry & hole, colour, hole});
+                shown.push_back({window->clientGeometry & hole, colour, framesShownWhole ? window->bounds() : hole});
             }
             shot = RootScreen::grab();
             wrong = wrongPixels(shot, shown, 0x000000);
@@ -714,6 +714,9 @@ protected:
     QProcess editorMenu;
     // Where the editor's popups are (in its menu colour), for the screen checks.
     std::vector<QRect> allowedPopups;
+    // A new xfwm4 that replaced the running one shows the frames it made
+    // whole, the edges that the holes keep black included.
+    bool framesShownWhole = false;
     QProcess closable;
     QProcess untied;
     QProcess stray;
@@ -975,16 +978,16 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     // frames it made whole (the 4 pixels that the holes keep black around each
     // allowed window) although the overlay is stacked over them: the rest of
     // the screen is as before, and neither window is put away.
-    if (windowManager == QStringLiteral("xfwm4")) {
-        runFor(1.0);
-        EXPECT_TRUE(editorWindow()->mapped && !editorWindow()->hidden);
-        EXPECT_TRUE(windowOfClass(QStringLiteral("VeskE2ENotes"))->mapped
-                    && !windowOfClass(QStringLiteral("VeskE2ENotes"))->hidden);
-        const QStringList queued = app->composition().stage().state().queuedBundleIDs();
-        EXPECT_TRUE(queued.isEmpty()) << "queued: " << queued.join(QStringLiteral(", ")).toStdString();
-    } else {
-        expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-manager-restarted"));
-    }
+    framesShownWhole = windowManager == QStringLiteral("xfwm4");
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-manager-restarted"));
+    runFor(1.0);
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-manager-restarted-later"));
+    EXPECT_TRUE(editorWindow()->mapped && !editorWindow()->hidden);
+    EXPECT_TRUE(windowOfClass(QStringLiteral("VeskE2ENotes"))->mapped
+                && !windowOfClass(QStringLiteral("VeskE2ENotes"))->hidden);
+    const QStringList queuedAfterTheRestart = app->composition().stage().state().queuedBundleIDs();
+    EXPECT_TRUE(queuedAfterTheRestart.isEmpty())
+        << "queued: " << queuedAfterTheRestart.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
     EXPECT_TRUE(session.isSessionActive());
 
