@@ -34,6 +34,10 @@ file(REMOVE "${doc}/LICENSE")
 
 # The Debian changelog of a native package (the packaging is Vesk's own, the
 # version has no Debian revision) is named changelog.gz.
+file(STRINGS "${CPACK_VESK_DEBIAN_DIR}/changelog" latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^vesk \\(${CPACK_PACKAGE_VERSION}\\) ")
+  message(FATAL_ERROR "The Debian changelog's latest entry (${latest}) is not for version ${CPACK_PACKAGE_VERSION}")
+endif()
 configure_file("${CPACK_VESK_DEBIAN_DIR}/changelog" "${doc}/changelog" COPYONLY)
 vesk_gzip("${doc}/changelog")
 vesk_gzip("${doc}/README.md")
