@@ -2,9 +2,10 @@
 # Installs the Debian packages Vesk needs to build and test, when any is missing
 # (an X server with its tools and five window managers for the tests of the
 # desktop on a display; the
-# icon renderer, the validators of the desktop entry and metainfo, and
-# dpkg-shlibdeps for the package; libsodium for the updates' signatures and
-# openssl for scripts/sign-update.sh).
+# icon renderer, the validators of the desktop entry and metainfo, and for
+# the package dpkg-shlibdeps, dpkg-buildflags, help2man for its manual page
+# and lintian; libsodium for the updates' signatures and openssl for
+# scripts/sign-update.sh).
 set -euo pipefail
 
 packages=(
@@ -12,7 +13,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools libqt6sql6-sqlite
   zlib1g-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3
-  librsvg2-bin desktop-file-utils appstream dpkg-dev
+  librsvg2-bin desktop-file-utils appstream dpkg-dev help2man lintian
   fonts-inter fonts-dejavu-core
   xvfb xdotool x11-apps x11-utils x11-xserver-utils wmctrl openbox
   # Heads joined by Xinerama, as a multi-head card gives them: Xephyr on Xvfb.

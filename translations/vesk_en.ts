@@ -952,6 +952,14 @@
         <source>Diese Installation wird nicht von VESK aktualisiert.</source>
         <translation>This installation is not updated by VESK.</translation>
     </message>
+    <message>
+        <source>Update-Feed abgelehnt: Die Adresse ist ungültig.</source>
+        <translation>Update feed refused: the address is not valid.</translation>
+    </message>
+    <message>
+        <source>Update-Feed abgelehnt: Die Adresse muss mit https:// beginnen.</source>
+        <translation>Update feed refused: the address must start with https://.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWindow</name>

@@ -952,6 +952,14 @@
         <source>Diese Installation wird nicht von VESK aktualisiert.</source>
         <translation>Esta instalación no la actualiza VESK.</translation>
     </message>
+    <message>
+        <source>Update-Feed abgelehnt: Die Adresse ist ungültig.</source>
+        <translation>Feed de actualizaciones rechazado: la dirección no es válida.</translation>
+    </message>
+    <message>
+        <source>Update-Feed abgelehnt: Die Adresse muss mit https:// beginnen.</source>
+        <translation>Feed de actualizaciones rechazado: la dirección debe empezar por https://.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWindow</name>

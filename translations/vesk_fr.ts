@@ -952,6 +952,14 @@
         <source>Diese Installation wird nicht von VESK aktualisiert.</source>
         <translation>Cette installation n’est pas mise à jour par VESK.</translation>
     </message>
+    <message>
+        <source>Update-Feed abgelehnt: Die Adresse ist ungültig.</source>
+        <translation>Flux des mises à jour refusé : l’adresse n’est pas valide.</translation>
+    </message>
+    <message>
+        <source>Update-Feed abgelehnt: Die Adresse muss mit https:// beginnen.</source>
+        <translation>Flux des mises à jour refusé : l’adresse doit commencer par https://.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWindow</name>

@@ -952,6 +952,14 @@
         <source>Diese Installation wird nicht von VESK aktualisiert.</source>
         <translation>Questa installazione non viene aggiornata da VESK.</translation>
     </message>
+    <message>
+        <source>Update-Feed abgelehnt: Die Adresse ist ungültig.</source>
+        <translation>Feed degli aggiornamenti rifiutato: l’indirizzo non è valido.</translation>
+    </message>
+    <message>
+        <source>Update-Feed abgelehnt: Die Adresse muss mit https:// beginnen.</source>
+        <translation>Feed degli aggiornamenti rifiutato: l’indirizzo deve iniziare con https://.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWindow</name>

@@ -205,6 +205,17 @@ QWidget* SettingsView::makeToggle(const QString& key, bool (VeskDefaultsStore::*
     return toggle;
 }
 
+QWidget* SettingsView::makeUpdateToggle(const QString& key, bool (VeskDefaultsStore::*read)() const,
+                                        void (VeskDefaultsStore::*write)(bool), void (VeskDefaultsStore::*changed)())
+{
+    if (!services_.updates.automaticUpdatesOffReason())
+        return makeToggle(key, read, write, changed);
+    auto* toggle = new ToggleSwitch(theme_);
+    toggle->setObjectName(key);
+    toggle->setEnabled(false);
+    return toggle;
+}
+
 QWidget* SettingsView::makePicker(const QString& key, const PickerRows& rows, std::function<QVariant()> read,
                                   std::function<void(const QVariant&)> write, void (VeskDefaultsStore::*changed)())
 {
@@ -253,25 +264,26 @@ QWidget* SettingsView::makeGeneralPage()
                                               &VeskDefaultsStore::defaultHardcoreOnChanged)));
 
     QWidget* updates = form->addSection(localizer_.translate("SettingsView", "Software-Updates"));
-    form->addRow(updates, form->captioned(form->labelledRow(localizer_.translate("SettingsView",
-                                                                                 "Automatisch nach Updates suchen"),
-                                                            makeToggle(QStringLiteral("vesk.autoCheckForUpdates"),
-                                                                       &VeskDefaultsStore::autoCheckForUpdates,
-                                                                       &VeskDefaultsStore::setAutoCheckForUpdates,
-                                                                       &VeskDefaultsStore::autoCheckForUpdatesChanged)),
-                                          localizer_.translate("SettingsView", "Prüft täglich im Hintergrund.")));
+    form->addRow(updates,
+                 form->captioned(form->labelledRow(localizer_.translate("SettingsView",
+                                                                        "Automatisch nach Updates suchen"),
+                                                   makeUpdateToggle(QStringLiteral("vesk.autoCheckForUpdates"),
+                                                                    &VeskDefaultsStore::autoCheckForUpdates,
+                                                                    &VeskDefaultsStore::setAutoCheckForUpdates,
+                                                                    &VeskDefaultsStore::autoCheckForUpdatesChanged)),
+                                 localizer_.translate("SettingsView", "Prüft täglich im Hintergrund.")));
     form->addRow(
         updates,
         form->captioned(form->labelledRow(localizer_.translate("SettingsView", "Updates automatisch installieren"),
-                                          makeToggle(QStringLiteral("vesk.autoInstallUpdates"),
-                                                     &VeskDefaultsStore::autoInstallUpdates,
-                                                     &VeskDefaultsStore::setAutoInstallUpdates,
-                                                     &VeskDefaultsStore::autoInstallUpdatesChanged)),
+                                          makeUpdateToggle(QStringLiteral("vesk.autoInstallUpdates"),
+                                                           &VeskDefaultsStore::autoInstallUpdates,
+                                                           &VeskDefaultsStore::setAutoInstallUpdates,
+                                                           &VeskDefaultsStore::autoInstallUpdatesChanged)),
                         localizer_.translate("SettingsView",
                                              "Lädt & installiert neue Versionen beim Beenden — ohne Nachfrage.")));
-    form->addRow(updates, services_.updateSourceNote
-                              ? form->captioned(makeVersionRow(form),
-                                                localizer_.translate("SettingsView", services_.updateSourceNote))
+    const char* offReason = services_.updates.automaticUpdatesOffReason();
+    form->addRow(updates, offReason
+                              ? form->captioned(makeVersionRow(form), localizer_.translate("SettingsView", offReason))
                               : makeVersionRow(form));
     return form;
 }

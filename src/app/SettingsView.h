@@ -39,17 +39,14 @@ public:
 
     struct Services {
         VeskDefaultsStore& defaults;
-        // For "Jetzt suchen" and whether a check may start.
+        // For "Jetzt suchen" and whether a check may start, and why the
+        // automatic switches are off where they are.
         SoftwareUpdateControlling& updates;
         // The bug-report form's services; its workspace opens the privacy
         // link, its screens list the "Bildschirme" page.
         BugReportFormModel::Environment bugReports;
         // The privacy-policy page; none: the "Datenschutz" section is absent.
         std::optional<QUrl> privacyPolicy;
-        // Where updates come from when Vesk does not install them itself (a
-        // German text marked QT_TRANSLATE_NOOP("SettingsView", …)), shown
-        // under the version row; none: no such line.
-        const char* updateSourceNote = nullptr;
     };
 
     SettingsView(Services services, Localizer localizer = Localizer(), QWidget* parent = nullptr);
@@ -84,6 +81,10 @@ private:
     QWidget* makeVersionRow(GroupedForm* form);
     QWidget* makeToggle(const QString& key, bool (VeskDefaultsStore::*read)() const,
                         void (VeskDefaultsStore::*write)(bool), void (VeskDefaultsStore::*changed)());
+    // An automatic update switch: bound as makeToggle's, or shown off and
+    // disabled where the update service turns automatic updates off.
+    QWidget* makeUpdateToggle(const QString& key, bool (VeskDefaultsStore::*read)() const,
+                              void (VeskDefaultsStore::*write)(bool), void (VeskDefaultsStore::*changed)());
     // A menu-style picker showing `read()`; a chosen row's value goes to `write`.
     QWidget* makePicker(const QString& key, const std::vector<std::pair<QString, QVariant>>& rows,
                         std::function<QVariant()> read, std::function<void(const QVariant&)> write,

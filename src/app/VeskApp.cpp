@@ -329,7 +329,7 @@ bool VeskApp::isTerminated() const
 SoftwareUpdateService& VeskApp::updateService()
 {
     if (!updateService_)
-        updateService_ = std::make_unique<SoftwareUpdateService>(makeUpdater_);
+        updateService_ = std::make_unique<SoftwareUpdateService>(makeUpdater_, updateSourceNote());
     return *updateService_;
 }
 
@@ -484,9 +484,8 @@ void VeskApp::buildScenes()
 {
     mainWindow_ = std::make_unique<MainWindow>(environment_.platform.screens, environment_.platform.ownWindows);
     composition_->uiController().setMainWindow(mainWindow_.get());
-    settingsWindow_ =
-        std::make_unique<SettingsWindow>(SettingsView::Services{*defaultsStore_, updateService(), bugReportServices(),
-                                                                privacyPolicyURL(), updateSourceNote()});
+    settingsWindow_ = std::make_unique<SettingsWindow>(
+        SettingsView::Services{*defaultsStore_, updateService(), bugReportServices(), privacyPolicyURL()});
     aboutWindow_ = std::make_unique<AboutWindow>(environment_.desktopName);
     settingsListing_ = std::make_unique<OwnWindowListing>(*settingsWindow_, environment_.platform.screens,
                                                           environment_.platform.ownWindows);

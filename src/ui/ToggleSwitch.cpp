@@ -17,6 +17,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(disabledOpacity);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.fillPath(capsule(track), isChecked() ? theme_.accent : theme_.insetStrong);
     painter.strokePath(capsule(track), strokePen(theme_.hairlineStrong, 1));

@@ -7,12 +7,14 @@
 namespace vesk {
 
 // A small on/off switch: a capsule track tinted with the accent while on,
-// with a round knob.
+// with a round knob; faded while disabled.
 class ToggleSwitch final : public QAbstractButton {
     Q_OBJECT
 
 public:
     explicit ToggleSwitch(const VeskTheme& theme = VeskTheme::shared(), QWidget* parent = nullptr);
+
+    static constexpr double disabledOpacity = 0.4;
 
     QSize sizeHint() const override { return {32, 18}; }
 

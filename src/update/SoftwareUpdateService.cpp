@@ -1,11 +1,13 @@
 #include "update/SoftwareUpdateService.h"
 
 #include "core/TextFormat.h"
+#include "update/UpdateAddress.h"
 
 namespace vesk {
 
-SoftwareUpdateService::SoftwareUpdateService(const UpdaterFactory& makeUpdater)
-    : viewModel_(std::make_unique<SoftwareUpdateViewModel>())
+SoftwareUpdateService::SoftwareUpdateService(const UpdaterFactory& makeUpdater, const char* notUpdatedHere)
+    : automaticUpdatesOffReason_(notUpdatedHere)
+    , viewModel_(std::make_unique<SoftwareUpdateViewModel>())
     , logger_(QStringLiteral("SoftwareUpdateService"))
     , driver_(std::make_unique<VeskUpdaterDriver>(*viewModel_))
     , updater_(makeUpdater(*driver_))
@@ -31,8 +33,11 @@ void SoftwareUpdateService::start()
     if (const std::optional<QString> error = updater_->startUpdater()) {
         // A run given no feed on purpose (a scripted run) checks nothing; only
         // a feed that is there and still fails is an error.
-        logger_.log(updater_->feedURL() ? VeskLogLevel::error : VeskLogLevel::info,
+        const std::optional<QUrl> feed = updater_->feedURL();
+        logger_.log(feed ? VeskLogLevel::error : VeskLogLevel::info,
                     QStringLiteral("Failed to start updater — ") + *error);
+        if (!automaticUpdatesOffReason_ && feed)
+            automaticUpdatesOffReason_ = feedAddressRefusal(*feed);
     } else {
         const std::optional<QUrl> feed = updater_->feedURL();
         logger_.log(VeskLogLevel::info,
@@ -63,14 +68,16 @@ void SoftwareUpdateService::checkForUpdates()
     updater_->checkForUpdates();
 }
 
-void SoftwareUpdateService::setAutomaticallyChecksForUpdates(bool checks)
+void SoftwareUpdateService::setAutomaticallyChecksForUpdates(bool stored)
 {
+    const bool checks = stored && !automaticUpdatesOffReason_;
     updater_->setAutomaticallyChecksForUpdates(checks);
     logger_.log(VeskLogLevel::info, QStringLiteral("automaticallyChecksForUpdates set to ") + boolText(checks));
 }
 
-void SoftwareUpdateService::setAutomaticallyDownloadsUpdates(bool downloads)
+void SoftwareUpdateService::setAutomaticallyDownloadsUpdates(bool stored)
 {
+    const bool downloads = stored && !automaticUpdatesOffReason_;
     updater_->setAutomaticallyDownloadsUpdates(downloads);
     logger_.log(VeskLogLevel::info, QStringLiteral("automaticallyDownloadsUpdates set to ") + boolText(downloads));
 }

@@ -20,15 +20,18 @@ public:
     using UpdaterFactory = std::function<std::unique_ptr<platform::FrameworkUpdater>(platform::UpdateUserDriver&)>;
 
     // Never fails: an updater that does not start is logged and the service
-    // stays usable.
-    explicit SoftwareUpdateService(const UpdaterFactory& makeUpdater);
+    // stays usable. `notUpdatedHere`: why Vesk does not update this
+    // installation (a German text marked QT_TRANSLATE_NOOP("SettingsView",
+    // …)); none when it does.
+    explicit SoftwareUpdateService(const UpdaterFactory& makeUpdater, const char* notUpdatedHere = nullptr);
     ~SoftwareUpdateService() override;
 
     bool canCheckForUpdates() const override { return canCheckForUpdates_; }
     void setCanCheckForUpdatesChangedHandler(std::function<void(bool)> handler) override;
     void checkForUpdates() override;
-    void setAutomaticallyChecksForUpdates(bool checks) override;
-    void setAutomaticallyDownloadsUpdates(bool downloads) override;
+    void setAutomaticallyChecksForUpdates(bool stored) override;
+    void setAutomaticallyDownloadsUpdates(bool stored) override;
+    const char* automaticUpdatesOffReason() const override { return automaticUpdatesOffReason_; }
 
     bool isUpdateWaiting() const override { return viewModel_->isUpdateWaiting(); }
     void setUpdateWaitingChangedHandler(std::function<void(bool)> handler) override;
@@ -41,6 +44,7 @@ private:
     void start();
 
     bool canCheckForUpdates_ = false;
+    const char* automaticUpdatesOffReason_ = nullptr;
     std::function<void(bool)> canCheckChanged_;
     std::function<void(bool)> updateWaitingChanged_;
     bool wasUpdateWaiting_ = false;

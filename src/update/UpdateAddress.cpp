@@ -1,5 +1,6 @@
 #include "update/UpdateAddress.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 namespace vesk {
@@ -24,6 +25,15 @@ bool isAllowedUpdateAddress(const QUrl& url)
     if (scheme == QLatin1String("https"))
         return true;
     return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
+const char* feedAddressRefusal(const QUrl& url)
+{
+    if (!url.isValid() || url.isRelative())
+        return QT_TRANSLATE_NOOP("SettingsView", "Update-Feed abgelehnt: Die Adresse ist ungültig.");
+    if (!isAllowedUpdateAddress(url))
+        return QT_TRANSLATE_NOOP("SettingsView", "Update-Feed abgelehnt: Die Adresse muss mit https:// beginnen.");
+    return nullptr;
 }
 
 } // namespace vesk

@@ -9,4 +9,9 @@ namespace vesk {
 // no one between could change what arrives.
 bool isAllowedUpdateAddress(const QUrl& url);
 
+// Why the updater refuses `url` as its feed's address, in the words of the
+// settings page (a German text marked QT_TRANSLATE_NOOP("SettingsView", …));
+// none: the address is taken.
+const char* feedAddressRefusal(const QUrl& url);
+
 } // namespace vesk

@@ -16,6 +16,7 @@
 #include "ui/ToggleSwitch.h"
 #include "ui/VeskTheme.h"
 #include "update/SoftwareUpdateControlling.h"
+#include "update/UpdatePanelProbe.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -41,8 +42,10 @@ public:
     void checkForUpdates() override { ++checks; }
     void setAutomaticallyChecksForUpdates(bool) override { ADD_FAILURE() << "the window never sets this"; }
     void setAutomaticallyDownloadsUpdates(bool) override { ADD_FAILURE() << "the window never sets this"; }
+    const char* automaticUpdatesOffReason() const override { return offReason; }
 
     bool canCheck = true;
+    const char* offReason = nullptr;
     int checks = 0;
 };
 
@@ -214,6 +217,35 @@ TEST_F(SettingsViewTest, CheckNowFollowsWhetherTheUpdaterCanCheck)
     EXPECT_TRUE(checkNow->isEnabled());
     checkNow->click();
     EXPECT_EQ(updates_.checks, 1);
+}
+
+// Where the update service has automatic updates off (the package manager
+// brings them), both switches show off and take no click, whatever is stored,
+// and the page says why; the stored choices stay as they are.
+TEST_F(SettingsViewTest, TheAutomaticUpdateSwitchesAreOffAndDisabledWithTheServicesReason)
+{
+    const test::AppliedApplicationLook look;
+    store_.setAutoCheckForUpdates(true);
+    store_.setAutoInstallUpdates(true);
+    updates_.offReason = "Updates kommen über die Paketverwaltung.";
+    updates_.canCheck = false;
+    const auto view = makeView();
+    view->show();
+    for (const char* key : {"vesk.autoCheckForUpdates", "vesk.autoInstallUpdates"}) {
+        ToggleSwitch* toggle = control<ToggleSwitch>(*view, key);
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_FALSE(toggle->isChecked()) << key;
+        EXPECT_FALSE(toggle->isEnabled()) << key;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_FALSE(toggle->isChecked()) << key;
+    }
+    store_.setAutoCheckForUpdates(false);
+    store_.setAutoCheckForUpdates(true);
+    EXPECT_FALSE(control<ToggleSwitch>(*view, "vesk.autoCheckForUpdates")->isChecked()) << "a change elsewhere";
+    EXPECT_TRUE(store_.autoInstallUpdates());
+    EXPECT_TRUE(test::shownTexts(*view).contains("Updates kommen über die Paketverwaltung."));
+    QDir().mkpath(QStringLiteral(VESK_GALLERY_DIR));
+    EXPECT_TRUE(view->grab().save(QStringLiteral(VESK_GALLERY_DIR "/settings-allgemein-package.png")));
 }
 
 TEST_F(SettingsViewTest, TheFeedbackTabOpensTheBugReportSheetAndItsCloseActionClosesIt)

@@ -272,6 +272,23 @@ TEST_F(PackagedUpdateTest, OffersNoUpdateAndTheSettingsSayWhereUpdatesComeFrom)
     EXPECT_TRUE(test::shownTexts(*app_->settingsWindow()).contains("Updates kommen über die Paketverwaltung."));
 }
 
+TEST_F(PackagedUpdateTest, NeitherChecksNorInstallsOnItsOwnWhateverTheStoredSettingsSay)
+{
+    app_->defaultsStore().setAutoCheckForUpdates(false);
+    app_->defaultsStore().setAutoCheckForUpdates(true);
+    app_->defaultsStore().setAutoInstallUpdates(true);
+    EXPECT_STREQ(app_->updateService().automaticUpdatesOffReason(), "Updates kommen über die Paketverwaltung.");
+    EXPECT_FALSE(app_->updateService().updater().automaticallyChecksForUpdates());
+    EXPECT_FALSE(app_->updateService().updater().automaticallyDownloadsUpdates());
+    app_->showSettings();
+    for (const char* key : {"vesk.autoCheckForUpdates", "vesk.autoInstallUpdates"}) {
+        auto* toggle = app_->settingsWindow()->findChild<QAbstractButton*>(key);
+        ASSERT_NE(toggle, nullptr) << key;
+        EXPECT_FALSE(toggle->isChecked()) << key;
+        EXPECT_FALSE(toggle->isEnabled()) << key;
+    }
+}
+
 TEST_F(UpdateFromMenuTest, ThePanelEntersOverTheDimmedWindowAndAClickOnTheDimmingClosesIt)
 {
     const QImage before = app_->mainWindow()->grab().toImage();

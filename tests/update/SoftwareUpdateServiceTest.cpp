@@ -25,17 +25,19 @@ const QByteArray archive(300'000, 'a');
 // The service over a real feed updater that reads a local server.
 class SoftwareUpdateServiceTest : public ::testing::Test {
 protected:
-    std::unique_ptr<SoftwareUpdateService> makeService(std::optional<QUrl> feed)
+    std::unique_ptr<SoftwareUpdateService> makeService(std::optional<QUrl> feed, const char* notUpdatedHere = nullptr)
     {
-        return std::make_unique<SoftwareUpdateService>([this, feed](platform::UpdateUserDriver& driver) {
-            return std::make_unique<FeedUpdater>(FeedUpdater::Configuration{feed, QStringLiteral("1.0"),
-                                                                            downloads.path(), key.publicKey()},
-                                                 driver, scheduler,
-                                                 [this](const platform::UpdateFeedItem& item, const QString&) {
-                                                     installed = item.versionString;
-                                                     return true;
-                                                 });
-        });
+        return std::make_unique<SoftwareUpdateService>(
+            [this, feed](platform::UpdateUserDriver& driver) {
+                return std::make_unique<FeedUpdater>(FeedUpdater::Configuration{feed, QStringLiteral("1.0"),
+                                                                                downloads.path(), key.publicKey()},
+                                                     driver, scheduler,
+                                                     [this](const platform::UpdateFeedItem& item, const QString&) {
+                                                         installed = item.versionString;
+                                                         return true;
+                                                     });
+            },
+            notUpdatedHere);
     }
 
     QByteArray feed(const QString& version) const
@@ -190,6 +192,57 @@ TEST_F(SoftwareUpdateServiceTest, TheEntryReportsAWaitingUpdateAndStartsChecks)
         model.setPhase(phase);
     EXPECT_EQ(waiting.size(), 2u);
 }
+
+// Where the package manager brings the updates, the stored choices reach
+// the updater as off: days pass without a check, and without automatic
+// downloads nothing is installed as Vesk quits.
+TEST_F(SoftwareUpdateServiceTest, WhereVeskIsNotUpdatedHereTheUpdaterNeitherChecksNorInstallsOnItsOwn)
+{
+    const char* const packageManager = "Updates kommen über die Paketverwaltung.";
+    const auto service = makeService(server.url(QStringLiteral("/feed.json")), packageManager);
+    EXPECT_STREQ(service->automaticUpdatesOffReason(), packageManager);
+    test::LogCapture log;
+    service->setAutomaticallyChecksForUpdates(true);
+    service->setAutomaticallyDownloadsUpdates(true);
+    EXPECT_FALSE(service->updater().automaticallyChecksForUpdates());
+    EXPECT_FALSE(service->updater().automaticallyDownloadsUpdates());
+    EXPECT_EQ(log.messages(QStringLiteral("SoftwareUpdateService")),
+              (QStringList{"automaticallyChecksForUpdates set to false",
+                           "automaticallyDownloadsUpdates set to false"}));
+
+    ASSERT_TRUE(service->canCheckForUpdates());
+    scheduler.advance(FeedUpdater::automaticCheckIntervalSeconds * 2);
+    EXPECT_TRUE(service->canCheckForUpdates()) << "a background check would be running";
+}
+
+struct FeedAddressCase {
+    const char* feed;
+    const char* offReason;
+};
+
+class SoftwareUpdateServiceFeedAddressTest : public SoftwareUpdateServiceTest,
+                                             public ::testing::WithParamInterface<FeedAddressCase> { };
+
+// A feed address the updater refuses turns the automatic updates off and
+// says why; a run given no feed on purpose has nothing to say.
+TEST_P(SoftwareUpdateServiceFeedAddressTest, ARefusedFeedAddressTurnsAutomaticUpdatesOffWithItsReason)
+{
+    const FeedAddressCase& c = GetParam();
+    const auto service = makeService(c.feed ? std::optional<QUrl>(QUrl(QString::fromUtf8(c.feed))) : std::nullopt);
+    EXPECT_STREQ(service->automaticUpdatesOffReason(), c.offReason);
+    service->setAutomaticallyChecksForUpdates(true);
+    EXPECT_EQ(service->updater().automaticallyChecksForUpdates(), c.offReason == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SoftwareUpdateServiceFeedAddressTest,
+    ::testing::Values(FeedAddressCase{"https://updates.vesk.example/feed.json", nullptr},
+                      FeedAddressCase{"http://127.0.0.1:8080/feed.json", nullptr}, FeedAddressCase{nullptr, nullptr},
+                      FeedAddressCase{"http://updates.vesk.example/feed.json",
+                                      "Update-Feed abgelehnt: Die Adresse muss mit https:// beginnen."},
+                      FeedAddressCase{"ftp://updates.vesk.example/feed.json",
+                                      "Update-Feed abgelehnt: Die Adresse muss mit https:// beginnen."},
+                      FeedAddressCase{"feed.json", "Update-Feed abgelehnt: Die Adresse ist ungültig."}));
 
 } // namespace
 } // namespace vesk
