@@ -1,5 +1,7 @@
 #include "platform/x11/X11Connection.h"
 
+#include "platform/x11/X11RequestError.h"
+
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -143,6 +145,12 @@ void X11Connection::removeEventHandler(int id)
 void X11Connection::handle(const xcb_generic_event_t& event)
 {
     batchPending_ = true;
+    // A request sent without a check reports its error here, as an event.
+    if (event.response_type == 0) {
+        logger_.log(VeskLogLevel::warning,
+                    QStringLiteral("X error: ")
+                        + X11RequestError::describe(reinterpret_cast<const xcb_generic_error_t&>(event)));
+    }
     std::vector<int> ids;
     for (const auto& [id, handler] : handlers_)
         ids.push_back(id);

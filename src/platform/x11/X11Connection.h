@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogger.h"
 #include "platform/x11/X11Atoms.h"
 
 #include <QObject>
@@ -79,6 +80,7 @@ private:
     std::map<int, EventHandler> handlers_;
     int nextHandlerID_ = 1;
     bool batchPending_ = false;
+    VeskLogger logger_{QStringLiteral("X11Connection")};
     bool batchScheduled_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QAbstractNativeEventFilter> filter_;
