@@ -70,6 +70,9 @@ public:
     // The chords held now, by name.
     QStringList grabbedChords() const;
 
+    // Which bits Alt, Super and the locks are on this keyboard now.
+    const X11Modifiers& modifiers() const { return keyboard_.modifiers(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

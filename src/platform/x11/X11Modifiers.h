@@ -74,10 +74,4 @@ struct X11Modifiers {
     }
 };
 
-// The same for the pointer's presses, with the modifiers where a PC keyboard has them.
-inline std::uint64_t eventFlagsOfModifiers(std::uint16_t state)
-{
-    return X11Modifiers::pcDefault().eventFlags(state);
-}
-
 } // namespace vesk::platform

@@ -68,9 +68,10 @@ xcb_void_cookie_t grabButton(xcb_connection_t* connection, xcb_window_t root, st
 } // namespace
 
 X11PointerTap::X11PointerTap(X11Connection& connection, std::function<const X11RootMapping&()> rootMapping,
-                             const EventTapChain& chain)
+                             std::function<X11Modifiers()> modifiers, const EventTapChain& chain)
     : connection_(connection)
     , rootMapping_(std::move(rootMapping))
+    , modifiers_(std::move(modifiers))
     , chain_(chain)
     , root_(connection.root())
 {
@@ -168,7 +169,7 @@ void X11PointerTap::takePress(const xcb_button_press_event_t& press)
     }
     // The taps may change the chain (and so the grab) while they run; the
     // press is answered afterwards all the same.
-    const bool passed = chain_.pass(inputEvent(press, rootMapping_())).event.has_value();
+    const bool passed = chain_.pass(inputEvent(press, rootMapping_(), modifiers_())).event.has_value();
     answer(press.time, passed ? XCB_ALLOW_REPLAY_POINTER : XCB_ALLOW_ASYNC_POINTER);
     swallowingClick_ = !passed;
 }
@@ -190,11 +191,12 @@ void X11PointerTap::answer(xcb_timestamp_t press, std::uint8_t mode)
     connection_.flush();
 }
 
-InputEvent X11PointerTap::inputEvent(const xcb_button_press_event_t& press, const X11RootMapping& mapping)
+InputEvent X11PointerTap::inputEvent(const xcb_button_press_event_t& press, const X11RootMapping& mapping,
+                                     const X11Modifiers& modifiers)
 {
     const QPointF point = mapping.quartzFromRoot(QRect(press.root_x, press.root_y, 1, 1)).topLeft();
     InputEvent event = InputEvent::mouse(eventType(press.detail), point, buttonNumber(press.detail));
-    event.flags = eventFlagsOfModifiers(press.state);
+    event.flags = modifiers.eventFlags(press.state);
     return event;
 }
 

@@ -3,6 +3,7 @@
 #include "logging/VeskLogger.h"
 #include "platform/EventTapChain.h"
 #include "platform/InputEvent.h"
+#include "platform/x11/X11Modifiers.h"
 #include "platform/x11/X11RootMapping.h"
 
 #include <xcb/xcb.h>
@@ -37,7 +38,7 @@ public:
                                            | eventMaskBit(EventType::otherMouseDown);
 
     X11PointerTap(X11Connection& connection, std::function<const X11RootMapping&()> rootMapping,
-                  const EventTapChain& chain);
+                  std::function<X11Modifiers()> modifiers, const EventTapChain& chain);
     ~X11PointerTap();
     X11PointerTap(const X11PointerTap&) = delete;
     X11PointerTap& operator=(const X11PointerTap&) = delete;
@@ -49,7 +50,8 @@ public:
     // A press as the taps see it: its type by button (1 left, 3 right, any
     // other "other"), the point in the top-left system, the button number
     // (0 left, 1 right, 2 middle, then the side buttons) and the modifiers.
-    static InputEvent inputEvent(const xcb_button_press_event_t& press, const X11RootMapping& mapping);
+    static InputEvent inputEvent(const xcb_button_press_event_t& press, const X11RootMapping& mapping,
+                                 const X11Modifiers& modifiers);
 
 private:
     void grab();
@@ -61,6 +63,7 @@ private:
 
     X11Connection& connection_;
     std::function<const X11RootMapping&()> rootMapping_;
+    std::function<X11Modifiers()> modifiers_;
     const EventTapChain& chain_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     int handler_ = 0;

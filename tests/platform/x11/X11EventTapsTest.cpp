@@ -302,8 +302,15 @@ TEST(X11PointerTapTest, APressBecomesTheTapsEventByButtonWithItsPointAndModifier
         int number;
         std::uint64_t flags;
         QPointF point;
+        X11Modifiers keyboard = X11Modifiers::pcDefault();
     };
+    // A keyboard map with Super on Mod3 and Alt on Mod5 (xmodmap can make one).
+    X11Modifiers moved = X11Modifiers::pcDefault();
+    moved.super = XCB_MOD_MASK_3;
+    moved.alt = XCB_MOD_MASK_5;
     const Case cases[] = {
+        {1, XCB_MOD_MASK_3, {10, 20}, EventType::leftMouseDown, 0, EventFlag::command, {10, 20}, moved},
+        {1, XCB_MOD_MASK_4 | XCB_MOD_MASK_5, {10, 20}, EventType::leftMouseDown, 0, EventFlag::option, {10, 20}, moved},
         {1, 0, {10, 20}, EventType::leftMouseDown, 0, 0, {10, 20}},
         {3,
          std::uint16_t(XCB_MOD_MASK_CONTROL) | XCB_BUTTON_MASK_1,
@@ -331,7 +338,8 @@ TEST(X11PointerTapTest, APressBecomesTheTapsEventByButtonWithItsPointAndModifier
         press.root_y = std::int16_t(c.root.y());
         InputEvent expected = InputEvent::mouse(c.type, c.point, c.number);
         expected.flags = c.flags;
-        EXPECT_EQ(X11PointerTap::inputEvent(press, mapping), expected) << "button " << int(c.button);
+        EXPECT_EQ(X11PointerTap::inputEvent(press, mapping, c.keyboard), expected)
+            << "button " << int(c.button) << ", state 0x" << std::hex << c.state;
     }
 }
 
