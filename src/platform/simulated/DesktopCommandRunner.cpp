@@ -13,11 +13,6 @@ namespace vesk::platform {
 
 namespace {
 
-CommandResult failure(const QString& message)
-{
-    return CommandResult{1, QString(), message + QLatin1Char('\n')};
-}
-
 QString printed(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -29,16 +24,6 @@ QString printed(const QVariant& value)
     default:
         return value.toString();
     }
-}
-
-std::optional<bool> parseBool(const QString& text)
-{
-    const QString lowered = text.toLower();
-    if (lowered == QLatin1String("true") || lowered == QLatin1String("yes") || lowered == QLatin1String("1"))
-        return true;
-    if (lowered == QLatin1String("false") || lowered == QLatin1String("no") || lowered == QLatin1String("0"))
-        return false;
-    return std::nullopt;
 }
 
 // What "defaults" prints before its message: a blank line, then the time and its process.
@@ -85,8 +70,8 @@ CommandResult DesktopCommandRunner::runTool(const QString& executable, const QSt
         return runDefaults(arguments);
     if (executable == killallPath)
         return runKillall(arguments);
-    return failure(QStringLiteral("The file \"%1\" couldn't be opened because there is no such file.")
-                       .arg(executable.section(QLatin1Char('/'), -1)));
+    return CommandResult::failure(QStringLiteral("The file \"%1\" couldn't be opened because there is no such file.")
+                                      .arg(executable.section(QLatin1Char('/'), -1)));
 }
 
 CommandResult DesktopCommandRunner::runDefaults(const QStringList& arguments)
@@ -96,12 +81,12 @@ CommandResult DesktopCommandRunner::runDefaults(const QStringList& arguments)
     const QString domain = arguments.value(1);
     const QString key = arguments.value(2);
     if (domain.isEmpty())
-        return failure(QStringLiteral("Command line interface to a user's defaults."));
+        return CommandResult::failure(QStringLiteral("Command line interface to a user's defaults."));
 
     if (verb == QLatin1String("read")) {
         if (key.isEmpty()) {
             if (defaults.domain(domain).isEmpty())
-                return failure(QStringLiteral("Domain %1 does not exist").arg(domain));
+                return CommandResult::failure(QStringLiteral("Domain %1 does not exist").arg(domain));
             QString text = QStringLiteral("{\n");
             const QVariantMap values = defaults.domain(domain);
             for (auto it = values.begin(); it != values.end(); ++it)
@@ -117,7 +102,7 @@ CommandResult DesktopCommandRunner::runDefaults(const QStringList& arguments)
     if (verb == QLatin1String("delete")) {
         if (key.isEmpty()) {
             if (!defaults.removeDomain(domain))
-                return failure(QStringLiteral("Domain (%1) not found.").arg(domain));
+                return CommandResult::failure(QStringLiteral("Domain (%1) not found.").arg(domain));
             return CommandResult{};
         }
         if (!defaults.remove(domain, key))
@@ -127,48 +112,49 @@ CommandResult DesktopCommandRunner::runDefaults(const QStringList& arguments)
 
     if (verb == QLatin1String("write")) {
         if (key.isEmpty() || arguments.size() < 4)
-            return failure(QStringLiteral("Not enough arguments were supplied"));
+            return CommandResult::failure(QStringLiteral("Not enough arguments were supplied"));
         const QString type = arguments.value(3);
         const bool typed = type.startsWith(QLatin1Char('-'));
         if (typed && arguments.size() < 5)
-            return failure(QStringLiteral("Not enough arguments were supplied"));
+            return CommandResult::failure(QStringLiteral("Not enough arguments were supplied"));
         const QString text = typed ? arguments.value(4) : type;
         QVariant value;
         if (!typed || type == QLatin1String("-string")) {
             value = text;
         } else if (type == QLatin1String("-bool") || type == QLatin1String("-boolean")) {
-            const auto parsed = parseBool(text);
+            const auto parsed = CommandResult::parseBool(text);
             if (!parsed)
-                return failure(QStringLiteral("Value %1 is not a boolean").arg(text));
+                return CommandResult::failure(QStringLiteral("Value %1 is not a boolean").arg(text));
             value = *parsed;
         } else if (type == QLatin1String("-int") || type == QLatin1String("-integer")) {
             bool ok = false;
             const qlonglong number = text.toLongLong(&ok);
             if (!ok)
-                return failure(QStringLiteral("Value %1 is not an integer").arg(text));
+                return CommandResult::failure(QStringLiteral("Value %1 is not an integer").arg(text));
             value = number;
         } else if (type == QLatin1String("-float")) {
             bool ok = false;
             const double number = text.toDouble(&ok);
             if (!ok || !std::isfinite(number))
-                return failure(QStringLiteral("Value %1 is not a float").arg(text));
+                return CommandResult::failure(QStringLiteral("Value %1 is not a float").arg(text));
             value = number;
         } else {
-            return failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(type));
+            return CommandResult::failure(
+                QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(type));
         }
         defaults.setValue(domain, key, value);
         return CommandResult{};
     }
 
-    return failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
+    return CommandResult::failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
 }
 
 CommandResult DesktopCommandRunner::runKillall(const QStringList& arguments)
 {
     if (arguments != QStringList{QStringLiteral("Dock")})
-        return failure(QStringLiteral("No matching processes belonging to you were found"));
+        return CommandResult::failure(QStringLiteral("No matching processes belonging to you were found"));
     if (!desktop_.restartDock())
-        return failure(QStringLiteral("No matching processes belonging to you were found"));
+        return CommandResult::failure(QStringLiteral("No matching processes belonging to you were found"));
     return CommandResult{};
 }
 

@@ -10,31 +10,6 @@ namespace {
 const QString defaultsPath = QStringLiteral("/usr/bin/defaults");
 const QString killallPath = QStringLiteral("/usr/bin/killall");
 
-CommandResult success(const QString& output = QString())
-{
-    return CommandResult{0, output, QString()};
-}
-
-CommandResult failure(const QString& message)
-{
-    return CommandResult{1, QString(), message + QLatin1Char('\n')};
-}
-
-CommandResult notThere(const QString& domain, const QString& key)
-{
-    return failure(QStringLiteral("The domain/default pair of (%1, %2) does not exist").arg(domain, key));
-}
-
-std::optional<bool> parseBool(const QString& text)
-{
-    const QString lowered = text.toLower();
-    if (lowered == QLatin1String("true") || lowered == QLatin1String("yes") || lowered == QLatin1String("1"))
-        return true;
-    if (lowered == QLatin1String("false") || lowered == QLatin1String("no") || lowered == QLatin1String("0"))
-        return false;
-    return std::nullopt;
-}
-
 QString encodeValues(const GSettingsCommandRunner::Backup& values)
 {
     QJsonObject object;
@@ -69,7 +44,7 @@ CommandResult combined(const CommandResult& first, const CommandResult& second)
         if (result->exitStatus != 0)
             errors << result->standardError.trimmed();
     }
-    return errors.isEmpty() ? success() : failure(errors.join(QStringLiteral("; ")));
+    return errors.isEmpty() ? CommandResult::success() : CommandResult::failure(errors.join(QStringLiteral("; ")));
 }
 
 std::set<GSettingsKey> keysOf(const std::vector<GSettingsCounterpart::Target>& targets)
@@ -96,11 +71,11 @@ CommandResult GSettingsCommandRunner::run(const QString& executable, const QStri
     if (executable == killallPath) {
         // Window managers read their GSettings keys as they change: nothing to restart.
         if (arguments == QStringList{QStringLiteral("Dock")})
-            return success();
-        return failure(QStringLiteral("No matching processes belonging to you were found"));
+            return CommandResult::success();
+        return CommandResult::failure(QStringLiteral("No matching processes belonging to you were found"));
     }
-    return failure(QStringLiteral("The file \"%1\" couldn't be opened because there is no such file.")
-                       .arg(executable.section(QLatin1Char('/'), -1)));
+    return CommandResult::failure(QStringLiteral("The file \"%1\" couldn't be opened because there is no such file.")
+                                      .arg(executable.section(QLatin1Char('/'), -1)));
 }
 
 void GSettingsCommandRunner::forgetInstalledSchemas()
@@ -116,27 +91,28 @@ CommandResult GSettingsCommandRunner::runDefaults(const QStringList& arguments)
     const QString domain = arguments.value(1);
     const QString key = arguments.value(2);
     if (domain.isEmpty() || key.isEmpty())
-        return failure(QStringLiteral("Only single keys of a domain have GSettings counterparts"));
+        return CommandResult::failure(QStringLiteral("Only single keys of a domain have GSettings counterparts"));
     if (verb == QLatin1String("read"))
         return read(domain, key);
     if (verb == QLatin1String("write"))
         return write(domain, key, arguments.mid(3));
     if (verb == QLatin1String("delete"))
         return remove(domain, key);
-    return failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
+    return CommandResult::failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
 }
 
 CommandResult GSettingsCommandRunner::read(const QString& domain, const QString& key)
 {
     const std::optional<GSettingsCounterpart> counterpart = installedCounterpart(domain, key);
     if (!counterpart)
-        return notThere(domain, key);
+        return CommandResult::missingPair(domain, key);
     const std::optional<std::map<GSettingsKey, QString>> values = currentValues(keysOf(counterpart->targets));
     if (!values || values->size() != counterpart->targets.size())
-        return failure(QStringLiteral("The GSettings values behind (%1, %2) could not be read").arg(domain, key));
+        return CommandResult::failure(
+            QStringLiteral("The GSettings values behind (%1, %2) could not be read").arg(domain, key));
     // Also a single switch reads as the keys it stands for: a backup written
     // back under another desktop family still knows where it came from.
-    return success(encodeValues(backupOf(*values)) + QLatin1Char('\n'));
+    return CommandResult::success(encodeValues(backupOf(*values)) + QLatin1Char('\n'));
 }
 
 CommandResult GSettingsCommandRunner::write(const QString& domain, const QString& key, const QStringList& value)
@@ -144,26 +120,27 @@ CommandResult GSettingsCommandRunner::write(const QString& domain, const QString
     const QString type = value.value(0);
     const bool typed = type.startsWith(QLatin1Char('-'));
     if (value.isEmpty() || (typed && value.size() < 2))
-        return failure(QStringLiteral("Not enough arguments were supplied"));
+        return CommandResult::failure(QStringLiteral("Not enough arguments were supplied"));
     const QString text = typed ? value.value(1) : type;
     if (type == QLatin1String("-bool") || type == QLatin1String("-boolean")) {
-        const std::optional<bool> parsed = parseBool(text);
+        const std::optional<bool> parsed = CommandResult::parseBool(text);
         if (!parsed)
-            return failure(QStringLiteral("Value %1 is not a boolean").arg(text));
+            return CommandResult::failure(QStringLiteral("Value %1 is not a boolean").arg(text));
         return writeBool(domain, key, *parsed);
     }
     if (!typed || type == QLatin1String("-string"))
         return writeBackup(domain, key, text);
     if (!installedCounterpart(domain, key))
-        return success();
-    return failure(QStringLiteral("A %1 value has no GSettings counterpart for (%2, %3)").arg(type, domain, key));
+        return CommandResult::success();
+    return CommandResult::failure(
+        QStringLiteral("A %1 value has no GSettings counterpart for (%2, %3)").arg(type, domain, key));
 }
 
 CommandResult GSettingsCommandRunner::writeBool(const QString& domain, const QString& key, bool value)
 {
     const std::optional<GSettingsCounterpart> counterpart = installedCounterpart(domain, key);
     if (!counterpart)
-        return success();
+        return CommandResult::success();
     if (counterpart->isToggle())
         return apply({{counterpart->targets.front().key, counterpart->toggleValue(value)}});
     if (value != counterpart->blockingBool)
@@ -182,21 +159,23 @@ CommandResult GSettingsCommandRunner::writeBackup(const QString& domain, const Q
     const std::optional<Backup> values = decodeValues(text);
     if (!values) {
         if (!installedCounterpart(domain, key))
-            return success();
-        return failure(QStringLiteral("Value %1 is no GSettings backup of (%2, %3)").arg(text, domain, key));
+            return CommandResult::success();
+        return CommandResult::failure(
+            QStringLiteral("Value %1 is no GSettings backup of (%2, %3)").arg(text, domain, key));
     }
     // Without the list of what is installed nothing can be put back: the
     // backup must stay for a later try rather than count as written.
     if (!listInstalledSchemas())
-        return failure(QStringLiteral("The installed GSettings schemas could not be listed; (%1, %2) was not put back")
-                           .arg(domain, key));
+        return CommandResult::failure(
+            QStringLiteral("The installed GSettings schemas could not be listed; (%1, %2) was not put back")
+                .arg(domain, key));
     const std::vector<GSettingsKey> known = GSettingsCounterpart::knownKeys(domain, key);
     std::map<GSettingsKey, QString> wanted;
     std::set<GSettingsKey> atDefault;
     for (const auto& [gsettingsKey, value] : *values) {
         if (std::find(known.begin(), known.end(), gsettingsKey) == known.end()) {
-            return failure(QStringLiteral("%1 does not stand for (%2, %3); nothing was written")
-                               .arg(gsettingsKey.text(), domain, key));
+            return CommandResult::failure(QStringLiteral("%1 does not stand for (%2, %3); nothing was written")
+                                              .arg(gsettingsKey.text(), domain, key));
         }
         if (!isInstalled(gsettingsKey))
             continue;
@@ -212,7 +191,7 @@ CommandResult GSettingsCommandRunner::remove(const QString& domain, const QStrin
 {
     const std::optional<GSettingsCounterpart> counterpart = installedCounterpart(domain, key);
     if (!counterpart)
-        return success();
+        return CommandResult::success();
     return resetKeys(keysOf(counterpart->targets));
 }
 
@@ -374,8 +353,8 @@ CommandResult GSettingsCommandRunner::apply(const std::map<GSettingsKey, QString
             errors << QStringLiteral("%1: %2").arg(key.text(), result.error);
     }
     if (!errors.isEmpty())
-        return failure(errors.join(QStringLiteral("; ")));
-    return success();
+        return CommandResult::failure(errors.join(QStringLiteral("; ")));
+    return CommandResult::success();
 }
 
 CommandResult GSettingsCommandRunner::resetKeys(const std::set<GSettingsKey>& keys)
@@ -387,8 +366,8 @@ CommandResult GSettingsCommandRunner::resetKeys(const std::set<GSettingsKey>& ke
             errors << QStringLiteral("%1: %2").arg(key.text(), result.error);
     }
     if (!errors.isEmpty())
-        return failure(errors.join(QStringLiteral("; ")));
-    return success();
+        return CommandResult::failure(errors.join(QStringLiteral("; ")));
+    return CommandResult::success();
 }
 
 } // namespace vesk::platform

@@ -19,16 +19,6 @@ const QString service = QStringLiteral("org.kde.kglobalaccel");
 const QString backupMember = QStringLiteral("kglobalaccel");
 const QString blockMember = QStringLiteral("blockGlobalShortcuts");
 
-CommandResult success(const QString& output = QString())
-{
-    return CommandResult{0, output, QString()};
-}
-
-CommandResult failure(const QString& message)
-{
-    return CommandResult{1, QString(), message + QLatin1Char('\n')};
-}
-
 std::optional<bool> blockedIn(const QString& text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
@@ -62,22 +52,23 @@ CommandResult KGlobalAccelCommandRunner::run(const QString& executable, const QS
 {
     const QString verb = arguments.value(0);
     if (executable != defaultsPath || !handles(arguments.value(1), arguments.value(2)))
-        return failure(QStringLiteral("The domain/default pair of (%1, %2) does not exist")
-                           .arg(arguments.value(1), arguments.value(2)));
+        return CommandResult::missingPair(arguments.value(1), arguments.value(2));
     if (verb == QLatin1String("read")) {
         const QJsonObject state{{blockMember, false}};
-        return success(QString::fromUtf8(QJsonDocument(QJsonObject{{backupMember, state}}).toJson(QJsonDocument::Compact))
-                       + QLatin1Char('\n'));
+        return CommandResult::success(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{backupMember, state}}).toJson(QJsonDocument::Compact))
+            + QLatin1Char('\n'));
     }
     if (verb == QLatin1String("delete"))
         return block(false);
     if (verb != QLatin1String("write"))
-        return failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
+        return CommandResult::failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
     const QString type = arguments.value(3);
     const QString text = type.startsWith(QLatin1Char('-')) ? arguments.value(4) : type;
     if (type == QLatin1String("-bool") || type == QLatin1String("-boolean")) {
         const QString lowered = text.toLower();
-        return block(lowered == QLatin1String("true") || lowered == QLatin1String("yes") || lowered == QLatin1String("1"));
+        return block(lowered == QLatin1String("true") || lowered == QLatin1String("yes")
+                     || lowered == QLatin1String("1"));
     }
     // A backup of another desktop's settings (or none at all) means the
     // shortcuts were not blocked.
@@ -95,23 +86,24 @@ CommandResult KGlobalAccelCommandRunner::block(bool blocked)
     // Not started for this: a kglobalaccel that starts later starts unblocked.
     if (!isRunning()) {
         if (!blocked)
-            return success();
+            return CommandResult::success();
         if (!std::exchange(absenceReported_, true))
             logger_.log(VeskLogLevel::warning,
                         QStringLiteral("kglobalaccel is not on the session bus: the desktop's global shortcuts "
                                        "cannot be blocked and pass"));
-        return failure(QStringLiteral("kglobalaccel is not on the session bus"));
+        return CommandResult::failure(QStringLiteral("kglobalaccel is not on the session bus"));
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/kglobalaccel"),
                                                        QStringLiteral("org.kde.KGlobalAccel"), blockMember);
     call << blocked;
     const QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMilliseconds_);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        return failure(QStringLiteral("kglobalaccel did not %1 the global shortcuts: %2")
-                           .arg(blocked ? QStringLiteral("block") : QStringLiteral("unblock"), reply.errorMessage()));
+        return CommandResult::failure(
+            QStringLiteral("kglobalaccel did not %1 the global shortcuts: %2")
+                .arg(blocked ? QStringLiteral("block") : QStringLiteral("unblock"), reply.errorMessage()));
     logger_.log(VeskLogLevel::info, blocked ? QStringLiteral("Global shortcuts blocked in kglobalaccel")
                                             : QStringLiteral("Global shortcuts unblocked in kglobalaccel"));
-    return success();
+    return CommandResult::success();
 }
 
 } // namespace vesk::platform

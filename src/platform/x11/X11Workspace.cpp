@@ -126,7 +126,8 @@ void X11Workspace::launch(const QUrl& applicationURL, const QList<QUrl>& documen
 {
     const std::optional<XdgApplication> application = applications_.application(applicationURL);
     if (!application) {
-        logger_.log(VeskLogLevel::warning, QStringLiteral("Open failed, no application at %1").arg(applicationURL.toString()));
+        logger_.log(VeskLogLevel::warning,
+                    QStringLiteral("Open failed, no application at %1").arg(applicationURL.toString()));
         complete(std::move(completion), std::nullopt,
                  QStringLiteral("The application \"%1\" could not be found.")
                      .arg(QFileInfo(applicationURL.path()).completeBaseName()));
@@ -143,7 +144,8 @@ void X11Workspace::launch(const QUrl& applicationURL, const QList<QUrl>& documen
     }
     if (configuration.hides) {
         static bool logged = false;
-        logOnce(logger_, logged, QStringLiteral("Launching hidden is not possible here: the application's windows show"));
+        logOnce(logger_, logged,
+                QStringLiteral("Launching hidden is not possible here: the application's windows show"));
     }
     const XdgLaunchResult result = launcher_.launch(*application, documents, configuration.arguments);
     if (result.error || result.processIDs.empty()) {
@@ -264,8 +266,8 @@ void X11Workspace::sendBackWindowsThatFollowedASwitch()
             continue;
         desktops.emplace(window.id, *window.desktop);
         const auto before = windowDesktops_.find(window.id);
-        const bool left = before != windowDesktops_.end() && before->second == *heldDesktop_
-                          && *window.desktop != *heldDesktop_;
+        const bool left =
+            before != windowDesktops_.end() && before->second == *heldDesktop_ && *window.desktop != *heldDesktop_;
         if (left && wasSwitchedTo(*window.desktop) && !takeBackLimit_.isStopped()) {
             control_.moveToDesktop(window.id, *heldDesktop_);
             logger_.log(VeskLogLevel::info, QStringLiteral("Window %1 followed the switch to desktop %2 — sent back "

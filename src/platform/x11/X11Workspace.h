@@ -13,8 +13,8 @@
 
 #include <map>
 
-#include <xcb/xproto.h>
 #include <memory>
+#include <xcb/xproto.h>
 
 namespace vesk::platform {
 

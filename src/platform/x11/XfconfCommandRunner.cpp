@@ -16,34 +16,9 @@ const QString customBase = QStringLiteral("/xfwm4/custom");
 const QString defaultBase = QStringLiteral("/xfwm4/default");
 const QString overrideProperty = QStringLiteral("/xfwm4/custom/override");
 
-CommandResult success(const QString& output = QString())
-{
-    return CommandResult{0, output, QString()};
-}
-
-CommandResult failure(const QString& message)
-{
-    return CommandResult{1, QString(), message + QLatin1Char('\n')};
-}
-
-CommandResult notThere(const QString& domain, const QString& key)
-{
-    return failure(QStringLiteral("The domain/default pair of (%1, %2) does not exist").arg(domain, key));
-}
-
 CommandResult unreadable()
 {
-    return failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channelName));
-}
-
-std::optional<bool> parseBool(const QString& text)
-{
-    const QString lowered = text.toLower();
-    if (lowered == QLatin1String("true") || lowered == QLatin1String("yes") || lowered == QLatin1String("1"))
-        return true;
-    if (lowered == QLatin1String("false") || lowered == QLatin1String("no") || lowered == QLatin1String("0"))
-        return false;
-    return std::nullopt;
+    return CommandResult::failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channelName));
 }
 
 // "<prefix>1_key" .. "<prefix>12_key".
@@ -59,10 +34,10 @@ std::set<QString> workspaceActions()
 {
     std::set<QString> actions = numbered(QStringLiteral("workspace_"));
     actions.merge(numbered(QStringLiteral("move_window_workspace_")));
-    for (const char* action : {"up_workspace_key", "down_workspace_key", "left_workspace_key", "right_workspace_key",
-                               "next_workspace_key", "prev_workspace_key", "move_window_next_workspace_key",
-                               "move_window_prev_workspace_key", "move_window_up_key", "move_window_down_key",
-                               "move_window_left_key", "move_window_right_key"})
+    for (const char* action :
+         {"up_workspace_key", "down_workspace_key", "left_workspace_key", "right_workspace_key", "next_workspace_key",
+          "prev_workspace_key", "move_window_next_workspace_key", "move_window_prev_workspace_key",
+          "move_window_up_key", "move_window_down_key", "move_window_left_key", "move_window_right_key"})
         actions.insert(QString::fromLatin1(action));
     return actions;
 }
@@ -145,25 +120,26 @@ CommandResult XfconfCommandRunner::run(const QString& executable, const QStringL
     const QString key = arguments.value(2);
     const Counterpart* counterpart = counterpartOf(domain, key);
     if (executable != defaultsPath || !counterpart)
-        return notThere(domain, key);
+        return CommandResult::missingPair(domain, key);
     if (verb == QLatin1String("read"))
         return read(*counterpart);
     if (verb == QLatin1String("delete"))
         return writeBool(*counterpart, !counterpart->blockingBool);
     if (verb != QLatin1String("write"))
-        return failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
+        return CommandResult::failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
     const QString type = arguments.value(3);
     if (type == QLatin1String("-bool") || type == QLatin1String("-boolean")) {
-        const std::optional<bool> value = parseBool(arguments.value(4));
+        const std::optional<bool> value = CommandResult::parseBool(arguments.value(4));
         if (!value)
-            return failure(QStringLiteral("Value %1 is not a boolean").arg(arguments.value(4)));
+            return CommandResult::failure(QStringLiteral("Value %1 is not a boolean").arg(arguments.value(4)));
         return writeBool(*counterpart, *value);
     }
     if (type == QLatin1String("-string"))
         return writeBackup(*counterpart, arguments.value(4));
     if (!type.startsWith(QLatin1Char('-')) && arguments.size() == 4)
         return writeBackup(*counterpart, type);
-    return failure(QStringLiteral("A %1 value has no xfconf counterpart for (%2, %3)").arg(type, domain, key));
+    return CommandResult::failure(
+        QStringLiteral("A %1 value has no xfconf counterpart for (%2, %3)").arg(type, domain, key));
 }
 
 std::optional<bool> XfconfCommandRunner::usesCustomChords()
@@ -183,7 +159,7 @@ std::optional<bool> XfconfCommandRunner::usesCustomChords()
 }
 
 std::optional<std::map<QString, QString>> XfconfCommandRunner::boundChords(const QString& base,
-                                                                          const Counterpart& counterpart)
+                                                                           const Counterpart& counterpart)
 {
     const std::optional<std::map<QString, QString>> all = channel_.textProperties(base);
     if (!all)
@@ -202,11 +178,11 @@ CommandResult XfconfCommandRunner::read(const Counterpart& counterpart)
     if (!custom)
         return unreadable();
     if (!*custom)
-        return notThere(dockDomain, counterpart.defaultsKey);
+        return CommandResult::missingPair(dockDomain, counterpart.defaultsKey);
     const std::optional<std::map<QString, QString>> bound = boundChords(customBase, counterpart);
     if (!bound)
         return unreadable();
-    return success(encode(*bound) + QLatin1Char('\n'));
+    return CommandResult::success(encode(*bound) + QLatin1Char('\n'));
 }
 
 CommandResult XfconfCommandRunner::writeBool(const Counterpart& counterpart, bool value)
@@ -215,7 +191,7 @@ CommandResult XfconfCommandRunner::writeBool(const Counterpart& counterpart, boo
     if (!custom)
         return unreadable();
     if (!*custom)
-        return success();
+        return CommandResult::success();
     return value == counterpart.blockingBool ? unbind(counterpart) : bindDefaults(counterpart);
 }
 
@@ -232,7 +208,7 @@ CommandResult XfconfCommandRunner::unbind(const Counterpart& counterpart)
     const std::optional<std::map<QString, QString>> left = boundChords(customBase, counterpart);
     if (!left || !left->empty())
         errors << QStringLiteral("the chords still read as bound");
-    return errors.isEmpty() ? success() : failure(errors.join(QStringLiteral("; ")));
+    return errors.isEmpty() ? CommandResult::success() : CommandResult::failure(errors.join(QStringLiteral("; ")));
 }
 
 // The actions without a chord get xfwm4's own, where nothing else has that chord.
@@ -260,13 +236,13 @@ CommandResult XfconfCommandRunner::writeBackup(const Counterpart& counterpart, c
 {
     const std::optional<std::map<QString, QString>> chords = decode(text);
     if (!chords)
-        return failure(QStringLiteral("Value %1 is no xfconf backup of (%2, %3)")
-                           .arg(text, dockDomain, counterpart.defaultsKey));
+        return CommandResult::failure(
+            QStringLiteral("Value %1 is no xfconf backup of (%2, %3)").arg(text, dockDomain, counterpart.defaultsKey));
     for (const auto& [property, action] : *chords) {
         if (!property.startsWith(customBase + QLatin1Char('/')) || property == overrideProperty
             || !counterpart.actions.contains(action)) {
-            return failure(QStringLiteral("%1 %2 does not stand for (%3, %4); nothing was written")
-                               .arg(property, action, dockDomain, counterpart.defaultsKey));
+            return CommandResult::failure(QStringLiteral("%1 %2 does not stand for (%3, %4); nothing was written")
+                                              .arg(property, action, dockDomain, counterpart.defaultsKey));
         }
     }
     return bind(*chords);
@@ -275,7 +251,7 @@ CommandResult XfconfCommandRunner::writeBackup(const Counterpart& counterpart, c
 CommandResult XfconfCommandRunner::bind(const std::map<QString, QString>& wanted)
 {
     if (wanted.empty())
-        return success();
+        return CommandResult::success();
     const std::optional<std::map<QString, QString>> current = channel_.textProperties(customBase);
     if (!current)
         return unreadable();
@@ -294,7 +270,7 @@ CommandResult XfconfCommandRunner::bind(const std::map<QString, QString>& wanted
             break;
         }
     }
-    return errors.isEmpty() ? success() : failure(errors.join(QStringLiteral("; ")));
+    return errors.isEmpty() ? CommandResult::success() : CommandResult::failure(errors.join(QStringLiteral("; ")));
 }
 
 } // namespace vesk::platform

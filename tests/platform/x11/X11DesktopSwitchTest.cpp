@@ -313,8 +313,9 @@ TEST_P(X11DesktopHoldTest, ShowingTheDesktopIsTakenBackWhileTheDesktopIsHeld)
         GTEST_SKIP() << "Missing wmctrl (scripts/deps.sh installs it)";
     // A desktop window as the desktop's file manager or shell has: KWin shows
     // the desktop by raising it over the other windows.
-    ASSERT_NE(server.startClient({"--type", "desktop", "--title", "Desktop", "--geometry", "1280x800+0+0",
-                                  "--background", "202080"})
+    ASSERT_NE(server
+                  .startClient({"--type", "desktop", "--title", "Desktop", "--geometry", "1280x800+0+0", "--background",
+                                "202080"})
                   .size(),
               0u);
     constexpr QRgb colour = 0x33cc66;
@@ -333,7 +334,8 @@ TEST_P(X11DesktopHoldTest, ShowingTheDesktopIsTakenBackWhileTheDesktopIsHeld)
     ASSERT_TRUE(server.runTool("wmctrl", {"-k", "on"}));
     EXPECT_TRUE(waitFor([&] {
         return log.count("Showing the desktop taken back") == 1 && !cache->showingDesktop() && onScreen();
-    })) << "showing the desktop: " << cache->showingDesktop() << ", on screen: " << onScreen() << "\n"
+    })) << "showing the desktop: "
+        << cache->showingDesktop() << ", on screen: " << onScreen() << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(cache->currentDesktop(), 0u);
 
@@ -401,8 +403,9 @@ TEST_P(X11DesktopHoldTest, APagerThatKeepsSwitchingAwayGetsAFewTakeBacksASecondA
     EXPECT_LE(takenBack, X11TakeBackLimit::maximumTakeBacks * (1 + int(seconds)))
         << takenBack << " take-backs in " << seconds << " s";
     EXPECT_EQ(log.count("Desktop take-backs stopped"), 1) << log.messages("X11Workspace").join('\n').toStdString();
-    EXPECT_TRUE(waitFor([&] { return log.count("Desktop take-backs start again") == 1 && cache->currentDesktop() == 0; }))
-        << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("Desktop take-backs start again") == 1 && cache->currentDesktop() == 0;
+    })) << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(log.count("Desktop take-backs stopped"), 1);
 }
 
@@ -429,7 +432,8 @@ TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopW
     ASSERT_TRUE(desktop->workspace().runningApplication(pid)->activate(0));
     EXPECT_TRUE(waitFor([&] {
         return windowOf(allowed).desktop == 0u && cache->activeWindow() == allowed && windowOf(allowed).mapped;
-    })) << "desktop " << windowOf(allowed).desktop.value_or(99) << ", active " << cache->activeWindow();
+    })) << "desktop "
+        << windowOf(allowed).desktop.value_or(99) << ", active " << cache->activeWindow();
     EXPECT_EQ(cache->currentDesktop(), 0u);
     EXPECT_EQ(log.count("taken back"), 0) << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(spaceChanges, 0);
@@ -442,7 +446,8 @@ TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopW
 TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
 {
     if (GetParam() == X11WindowManager::i3)
-        GTEST_SKIP() << "i3 numbers its desktops by the workspaces that hold windows: a window sent away renumbers them";
+        GTEST_SKIP()
+            << "i3 numbers its desktops by the workspaces that hold windows: a window sent away renumbers them";
     const xcb_window_t allowed = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
     ASSERT_NE(allowed, XCB_WINDOW_NONE);
     const xcb_window_t sentAway = openWindow({"--class", "other,Other", "--geometry", "300x200+400+40"});
@@ -464,23 +469,27 @@ TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
     EXPECT_TRUE(waitFor([&] {
         return log.count("Switch to desktop 1 taken back") == 1 && cache->currentDesktop() == 0u
                && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
-    })) << "on desktop " << cache->currentDesktop() << ", the window on " << windowOf(allowed).desktop.value_or(99)
-        << "\n" << log.messages("X11Workspace").join('\n').toStdString();
-    EXPECT_EQ(log.count("followed the switch to desktop 1"), 1) << log.messages("X11Workspace").join('\n').toStdString();
+    })) << "on desktop "
+        << cache->currentDesktop() << ", the window on " << windowOf(allowed).desktop.value_or(99) << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_EQ(log.count("followed the switch to desktop 1"), 1)
+        << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(windowOf(sentAway).desktop, 2u);
 
     // A window manager late with the activation brings the window along
     // after the switch back.
     switchFromThePager(3);
-    ASSERT_TRUE(waitFor([&] { return log.count("Switch to desktop 3 taken back") == 1 && cache->currentDesktop() == 0u; }))
-        << log.messages("X11Workspace").join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return log.count("Switch to desktop 3 taken back") == 1 && cache->currentDesktop() == 0u;
+    })) << log.messages("X11Workspace").join('\n').toStdString();
     xcb_ewmh_request_change_wm_desktop(connection->ewmh(), connection->screenNumber(), allowed, 3,
                                        XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     connection->flush();
     EXPECT_TRUE(waitFor([&] {
         return log.count("followed the switch to desktop 3") == 1 && windowOf(allowed).desktop == 0u
                && windowOf(allowed).mapped;
-    })) << "the window on " << windowOf(allowed).desktop.value_or(99) << "\n"
+    })) << "the window on "
+        << windowOf(allowed).desktop.value_or(99) << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
 }
 

@@ -19,7 +19,8 @@ TEST_F(X11RequestErrorTest, AnUncheckedRequestsErrorIsLoggedWithTheRequestsName)
     const std::uint32_t width = 10;
     xcb_configure_window(connection->xcb(), gone, XCB_CONFIG_WINDOW_WIDTH, &width);
     connection->flush();
-    EXPECT_TRUE(waitFor([&] { return log.count("X error: ") == 2; })) << log.messages("X11Connection").join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return log.count("X error: ") == 2; }))
+        << log.messages("X11Connection").join('\n').toStdString();
     EXPECT_EQ(log.count("X error: BadWindow (3) in MapWindow (8), resource 0x3fffff"), 1)
         << log.messages("X11Connection").join('\n').toStdString();
     EXPECT_EQ(log.count("X error: BadWindow (3) in ConfigureWindow (12), resource 0x3fffff"), 1);
@@ -27,9 +28,14 @@ TEST_F(X11RequestErrorTest, AnUncheckedRequestsErrorIsLoggedWithTheRequestsName)
 
 TEST(X11RequestErrorNames, NamesCoreRequestsAndErrorsAndCountsTheRest)
 {
-    const std::vector<std::tuple<std::uint8_t, std::uint16_t, QString>> requests{
-        {1, 0, "CreateWindow"}, {20, 0, "GetProperty"}, {119, 0, "GetModifierMapping"}, {127, 0, "NoOperation"},
-        {120, 0, "an extension's request 120.0"}, {131, 5, "an extension's request 131.5"}};
+    const std::vector<std::tuple<std::uint8_t, std::uint16_t, QString>> requests{{1, 0, "CreateWindow"},
+                                                                                 {20, 0, "GetProperty"},
+                                                                                 {119, 0, "GetModifierMapping"},
+                                                                                 {127, 0, "NoOperation"},
+                                                                                 {120, 0,
+                                                                                  "an extension's request 120.0"},
+                                                                                 {131, 5,
+                                                                                  "an extension's request 131.5"}};
     for (const auto& [major, minor, name] : requests)
         EXPECT_EQ(X11RequestError::requestName(major, minor), name) << int(major);
     EXPECT_EQ(X11RequestError::errorName(17), QStringLiteral("BadImplementation"));
