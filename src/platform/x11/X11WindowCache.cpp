@@ -284,13 +284,12 @@ void X11WindowCache::readRoot()
         const PropertyReply stackingReply = takeProperty(c, stacking);
         const PropertyReply listReply = takeProperty(c, clientList);
         const bool hasStacking = stackingReply && stackingReply->type != XCB_ATOM_NONE;
-        const bool hasList = listReply && listReply->type != XCB_ATOM_NONE;
-        if (hasStacking || hasList) {
-            const auto ids = cardinals(hasStacking ? stackingReply.get() : listReply.get());
+        const auto ids = cardinals(hasStacking ? stackingReply.get() : listReply.get());
+        // A manager that goes deletes its list (xfwm4) or empties it (mutter).
+        if (!ids.empty())
             applyClientList(std::vector<xcb_window_t>(ids.begin(), ids.end()));
-        } else {
+        else
             keepShownWindowsWithoutList();
-        }
     }
     if (aspects & currentDesktopRoot) {
         const quint32 desktop = firstCardinal(takeProperty(c, current).get()).value_or(0);

@@ -980,15 +980,13 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     // the screen is as before, and neither window is put away.
     framesShownWhole = windowManager == QStringLiteral("xfwm4");
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-manager-restarted"));
-    if (framesShownWhole) {
-        runFor(1.0);
-        EXPECT_TRUE(editorWindow()->mapped && !editorWindow()->hidden);
-        EXPECT_TRUE(windowOfClass(QStringLiteral("VeskE2ENotes"))->mapped
-                    && !windowOfClass(QStringLiteral("VeskE2ENotes"))->hidden);
-        const QStringList queuedAfterTheRestart = app->composition().stage().state().queuedBundleIDs();
-        EXPECT_TRUE(queuedAfterTheRestart.isEmpty())
-            << "queued: " << queuedAfterTheRestart.join(QStringLiteral(", ")).toStdString();
-    }
+    // The stage's passes meanwhile (a replaced mutter empties its list before
+    // the new one fills it) left the windows where they were, not queued.
+    runFor(1.0);
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-manager-restarted-later"));
+    const QStringList queuedAfterTheRestart = app->composition().stage().state().queuedBundleIDs();
+    EXPECT_TRUE(queuedAfterTheRestart.isEmpty())
+        << "queued: " << queuedAfterTheRestart.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
     EXPECT_TRUE(session.isSessionActive());
 

@@ -220,6 +220,17 @@ TEST_F(X11WindowCacheTest, AWindowOutOfItsFrameHasNoFrameAndIsFramedAgainByTheNe
     ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == desktop; }));
     EXPECT_EQ(listedIDs(), std::vector<xcb_window_t>{id});
 
+    // An empty list (a replaced mutter leaves one) is no list either.
+    for (const xcb_atom_t list : {connection->ewmh()->_NET_CLIENT_LIST_STACKING, connection->ewmh()->_NET_CLIENT_LIST})
+        xcb_change_property(connection->xcb(), XCB_PROP_MODE_REPLACE, connection->root(), list, XCB_ATOM_WINDOW, 32, 0,
+                            nullptr);
+    const std::uint32_t nextDesktop = desktop + 1;
+    xcb_change_property(connection->xcb(), XCB_PROP_MODE_REPLACE, connection->root(),
+                        connection->ewmh()->_NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 32, 1, &nextDesktop);
+    xcb_flush(connection->xcb());
+    ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == nextDesktop; }));
+    EXPECT_EQ(listedIDs(), std::vector<xcb_window_t>{id});
+
     ASSERT_TRUE(server.restartWindowManager());
     EXPECT_TRUE(waitFor([&] { return cache->window(id) && windowOf(id).frameExtents == frame; }));
 }
