@@ -5,8 +5,8 @@
 namespace vesk::platform {
 
 X11EventTaps::X11EventTaps(X11Connection& connection, std::function<const X11RootMapping&()> rootMapping)
-    : pointer_(connection, rootMapping,
-               [this] { return keyTap_ ? keyTap_->modifiers() : X11Modifiers::pcDefault(); }, chain_)
+    : pointer_(
+        connection, rootMapping, [this] { return keyTap_ ? keyTap_->modifiers() : X11Modifiers::pcDefault(); }, chain_)
     , gestures_(
           connection, X11GestureTap::queryVersion(connection),
           [this](const InputEvent& event) { return chain_.pass(event).event; },

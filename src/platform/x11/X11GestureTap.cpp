@@ -1,5 +1,7 @@
 #include "platform/x11/X11GestureTap.h"
 
+#include "platform/x11/X11Reply.h"
+
 #include "platform/x11/X11Connection.h"
 
 #include <xcb/xinput.h>
@@ -47,13 +49,12 @@ std::optional<X11GestureTap::Version> X11GestureTap::queryVersion(X11Connection&
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection.xcb(), &xcb_input_id);
     if (!extension || !extension->present)
         return std::nullopt;
-    xcb_input_xi_query_version_reply_t* reply =
-        xcb_input_xi_query_version_reply(connection.xcb(), xcb_input_xi_query_version(connection.xcb(), 2, 4), nullptr);
+    const X11Reply<xcb_input_xi_query_version_reply_t> reply(
+        xcb_input_xi_query_version_reply(connection.xcb(), xcb_input_xi_query_version(connection.xcb(), 2, 4),
+                                         nullptr));
     if (!reply)
         return std::nullopt;
-    const Version version{reply->major_version, reply->minor_version};
-    std::free(reply);
-    return version;
+    return Version{reply->major_version, reply->minor_version};
 }
 
 bool X11GestureTap::reportsGestures(const std::optional<Version>& version)
@@ -125,17 +126,16 @@ bool X11GestureTap::grab()
     bool taken = true;
     bool refused = false;
     for (const GestureKind& kind : gestureKinds) {
-        xcb_input_xi_passive_grab_device_reply_t* reply = xcb_input_xi_passive_grab_device_reply(
+        const X11Reply<xcb_input_xi_passive_grab_device_reply_t> reply(xcb_input_xi_passive_grab_device_reply(
             c,
             xcb_input_xi_passive_grab_device(c, XCB_CURRENT_TIME, connection_.root(), XCB_NONE, 0,
                                              XCB_INPUT_DEVICE_ALL_MASTER, 1, std::uint16_t(kind.mask.size()),
                                              kind.grabType, XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
                                              0, kind.mask.data(), &anyModifier),
-            nullptr);
+            nullptr));
         // The reply lists the modifier combinations that could not be grabbed.
         refused = refused || !reply;
-        taken = taken && reply && xcb_input_xi_passive_grab_device_modifiers_length(reply) == 0;
-        std::free(reply);
+        taken = taken && reply && xcb_input_xi_passive_grab_device_modifiers_length(reply.get()) == 0;
     }
     if (!taken) {
         for (const GestureKind& kind : gestureKinds)
@@ -174,12 +174,12 @@ void X11GestureTap::ungrab()
 int X11GestureTap::gestureDeviceCount() const
 {
     xcb_connection_t* c = connection_.xcb();
-    xcb_input_xi_query_device_reply_t* reply =
-        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr);
+    const X11Reply<xcb_input_xi_query_device_reply_t> reply(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!reply)
         return 0;
     int count = 0;
-    for (auto devices = xcb_input_xi_query_device_infos_iterator(reply); devices.rem;
+    for (auto devices = xcb_input_xi_query_device_infos_iterator(reply.get()); devices.rem;
          xcb_input_xi_device_info_next(&devices)) {
         for (auto classes = xcb_input_xi_device_info_classes_iterator(devices.data); classes.rem;
              xcb_input_device_class_next(&classes)) {
@@ -189,7 +189,6 @@ int X11GestureTap::gestureDeviceCount() const
             }
         }
     }
-    std::free(reply);
     return count;
 }
 

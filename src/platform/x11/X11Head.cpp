@@ -1,5 +1,7 @@
 #include "platform/x11/X11Head.h"
 
+#include "platform/x11/X11Reply.h"
+
 #include <xcb/randr.h>
 #include <xcb/xinerama.h>
 
@@ -12,12 +14,9 @@ namespace vesk::platform {
 namespace {
 
 template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPointer<Reply> own(Reply* reply)
+X11Reply<Reply> own(Reply* reply)
 {
-    return ReplyPointer<Reply>(reply, &std::free);
+    return X11Reply<Reply>(reply);
 }
 
 bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
@@ -62,8 +61,7 @@ std::vector<X11Head> xineramaHeads(xcb_connection_t* connection)
     auto active = own(xcb_xinerama_is_active_reply(connection, xcb_xinerama_is_active(connection), nullptr));
     if (!active || !active->state)
         return {};
-    auto reply =
-        own(xcb_xinerama_query_screens_reply(connection, xcb_xinerama_query_screens(connection), nullptr));
+    auto reply = own(xcb_xinerama_query_screens_reply(connection, xcb_xinerama_query_screens(connection), nullptr));
     if (!reply)
         return {};
     std::vector<X11Head> heads;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11OwnWindows.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QTimer>
 
@@ -16,10 +17,7 @@ namespace vesk::platform {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-using TreeReply = std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter>;
+using TreeReply = X11Reply<xcb_query_tree_reply_t>;
 
 // More restacks than this within a second is a fight with another client.
 constexpr int restacksPerSecondOfAFight = 20;
@@ -41,7 +39,7 @@ X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11O
         return;
     xcb_connection_t* c = connection_.xcb();
     const xcb_window_t root = connection_.root();
-    std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> attributes(
+    X11Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
     const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
@@ -72,15 +70,17 @@ void X11OwnWindowStacking::watchCompositorSelection()
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present)
         return;
-    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    // XFixes speaks to a client only once it has said its version.
+    const X11Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(connection_.screenNumber());
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> atom(
+    X11Reply<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()), nullptr));
     if (!atom)
         return;
     compositorSelection_ = atom->atom;
     xfixesFirstEvent_ = xfixes->first_event;
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
+    X11Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, compositorSelection_), nullptr));
     compositorRuns_ = owner && owner->owner != XCB_WINDOW_NONE;
     xcb_xfixes_select_selection_input(c, connection_.root(), compositorSelection_,
@@ -107,7 +107,7 @@ void X11OwnWindowStacking::readMappedChildren()
     for (int i = 0; i < count; ++i)
         cookies.push_back(xcb_get_window_attributes(c, children[i]));
     for (int i = 0; i < count; ++i) {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> reply(
+        X11Reply<xcb_get_window_attributes_reply_t> reply(
             xcb_get_window_attributes_reply(c, cookies[std::size_t(i)], nullptr));
         if (reply && reply->map_state != XCB_MAP_STATE_UNMAPPED)
             mapped_.insert(children[i]);
@@ -227,7 +227,8 @@ std::vector<xcb_window_t> X11OwnWindowStacking::panelsByLevel(const std::vector<
         const std::optional<quint32> window = X11OwnWindows::nativeWindow(entry);
         if (!entry.spec.isPanel || !window || !mapped_.count(*window))
             continue;
-        panels.push_back({*window, entry.spec.level, std::find(children.begin(), children.end(), *window) - children.begin()});
+        panels.push_back(
+            {*window, entry.spec.level, std::find(children.begin(), children.end(), *window) - children.begin()});
     }
     std::sort(panels.begin(), panels.end(), [](const Panel& a, const Panel& b) {
         return a.level != b.level ? a.level < b.level : a.position < b.position;
@@ -264,9 +265,9 @@ void X11OwnWindowStacking::raise(const std::vector<xcb_window_t>& panels)
     // Each to the top in turn: the highest level ends in front.
     for (xcb_window_t panel : panels) {
         const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
-        xcb_discard_reply(connection_.xcb(), xcb_configure_window_checked(connection_.xcb(), panel,
-                                                                          XCB_CONFIG_WINDOW_STACK_MODE, &mode)
-                                                 .sequence);
+        xcb_discard_reply(
+            connection_.xcb(),
+            xcb_configure_window_checked(connection_.xcb(), panel, XCB_CONFIG_WINDOW_STACK_MODE, &mode).sequence);
     }
     connection_.flush();
 }

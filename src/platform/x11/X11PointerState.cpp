@@ -1,5 +1,7 @@
 #include "platform/x11/X11PointerState.h"
 
+#include "platform/x11/X11Reply.h"
+
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11RawEvents.h"
 
@@ -192,11 +194,10 @@ void X11PointerState::queryNow() const
 {
     xcb_connection_t* xcb = connection_.xcb();
     answerAskedAt_ = Clock::now();
-    if (xcb_query_pointer_reply_t* reply =
-            xcb_query_pointer_reply(xcb, xcb_query_pointer(xcb, connection_.root()), nullptr)) {
+    if (const X11Reply<xcb_query_pointer_reply_t> reply(
+            xcb_query_pointer_reply(xcb, xcb_query_pointer(xcb, connection_.root()), nullptr));
+        reply)
         take(*reply);
-        std::free(reply);
-    }
 }
 
 void X11PointerState::take(const xcb_query_pointer_reply_t& reply) const

@@ -2,6 +2,7 @@
 
 #include "platform/ScreenProviding.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Reply.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +11,6 @@
 namespace vesk::platform {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 
 const xcb_screen_t* rootScreen(xcb_connection_t* connection, xcb_window_t root)
 {
@@ -100,7 +97,7 @@ QImage X11ScreenCapturer::captureRect(const QRect& rootRect) const
     const auto cookie =
         xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_.root(), std::int16_t(rect.x()), std::int16_t(rect.y()),
                       std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u);
-    std::unique_ptr<xcb_get_image_reply_t, FreeDeleter> reply(xcb_get_image_reply(c, cookie, nullptr));
+    const X11Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
     if (!reply)
         return QImage();
     const qsizetype bytesPerLine = imageBytes(QSize(rect.width(), 1));
