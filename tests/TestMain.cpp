@@ -1,18 +1,64 @@
 #include "logging/VeskLogFileStore.h"
 
 #include <QApplication>
-#include <QStandardPaths>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Every test executable runs headless, with the standard paths redirected to
-// the test locations and log files kept out of the user's folders.
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Names the folder of the test process that made it; a test program that a
+// test starts finds it set and keeps the folders its parent gave it.
+constexpr const char* kTestFolderVariable = "VESK_TEST_FOLDER";
+
+// Gives this test process a home, data, settings, cache, state and runtime
+// folder of its own, empty, for itself and every program it starts, so that
+// nothing one test or run leaves behind reaches another and nothing is
+// written into the user's folders. Returns the folder that holds them
+// (removed at the end), or null for a test program that a test started.
+std::unique_ptr<QTemporaryDir> provideOwnFolders()
+{
+    if (!qEnvironmentVariableIsEmpty(kTestFolderVariable))
+        return nullptr;
+    auto root = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vesk-test-XXXXXX")));
+    if (!root->isValid()) {
+        std::fprintf(stderr, "No temporary folder for the test: %s\n", qPrintable(root->errorString()));
+        std::exit(1);
+    }
+    const QDir folder(root->path());
+    const struct {
+        const char* variable;
+        const char* name;
+    } folders[] = {{"HOME", "home"},           {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
+                   {"XDG_DATA_HOME", "data"},  {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& [variable, name] : folders) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        // Private to the user, as a login's runtime folder must be.
+        if (!folder.mkdir(QString::fromLatin1(name))
+            || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            std::fprintf(stderr, "Cannot make the test's folder %s\n", qPrintable(path));
+            std::exit(1);
+        }
+        qputenv(variable, QFile::encodeName(path));
+    }
+    qputenv(kTestFolderVariable, QFile::encodeName(root->path()));
+    return root;
+}
+
+} // namespace
+
+// Every test executable runs headless, in folders of its own, with log files
+// kept out of the user's folders.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    const std::unique_ptr<QTemporaryDir> folders = provideOwnFolders();
     QTemporaryDir logs;
     if (qEnvironmentVariableIsEmpty("VESK_LOGS_DIR"))
         qputenv("VESK_LOGS_DIR", logs.path().toUtf8());

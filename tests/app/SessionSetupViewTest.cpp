@@ -41,6 +41,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -370,6 +371,11 @@ TEST_F(SessionSetupViewTest, RendersTheSetupScreenInItsStates)
 
 TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMovesDuringASession)
 {
+    // The focused search field's caret blinks on the wall clock, not on the
+    // test's time: however slowly the frames go by, it stays as it is.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     acknowledgeNotice();
     app_->mainWindow()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));

@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,6 +63,40 @@ void stop(QProcess& process)
         process.kill();
         process.waitForFinished();
     }
+}
+
+// Marks the session bus's environment, which every service it starts
+// inherits, so that the services can be found once the bus has gone.
+const char* const busMarkerVariable = "VESK_TEST_SESSION_BUS";
+
+// The processes whose environment holds `marker` ("NAME=value").
+std::vector<pid_t> processesWithEnvironment(const QByteArray& marker)
+{
+    std::vector<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number || pid == ::getpid())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// Ends the services a session bus started (KWin's kglobalaccel, say): the
+// bus does not take them with it, and they would outlive the test.
+void stopServicesOf(const QByteArray& marker)
+{
+    const std::vector<pid_t> services = processesWithEnvironment(marker);
+    for (const pid_t pid : services)
+        ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(5000);
+    while (!processesWithEnvironment(marker).empty() && !deadline.hasExpired())
+        QThread::msleep(20);
+    for (const pid_t pid : processesWithEnvironment(marker))
+        ::kill(pid, SIGKILL);
 }
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
@@ -129,6 +166,8 @@ X11TestServer::~X11TestServer()
     stop(replacement_);
     stop(windowManager_);
     stop(bus_);
+    if (!busMarker_.isEmpty())
+        stopServicesOf(busMarker_);
     stop(nested_);
     stop(xvfb_);
 }
@@ -295,8 +334,11 @@ bool X11TestServer::startSessionBus()
 {
     // The services it starts (xfconfd, kglobalaccel) keep their settings in
     // the server's home, never the user's; without the display, as before.
+    // The marker tells them apart from every other process when the server goes.
+    busMarker_ = QByteArray(busMarkerVariable) + '=' + QFile::encodeName(home_.path());
     QProcessEnvironment busEnvironment = environment();
     busEnvironment.remove(QStringLiteral("DISPLAY"));
+    busEnvironment.insert(QString::fromLatin1(busMarkerVariable), home_.path());
     bus_.setProcessEnvironment(busEnvironment);
     bus_.setProgram(QStringLiteral("dbus-daemon"));
     bus_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});

@@ -104,6 +104,8 @@ private:
     QProcess windowManager_;
     QProcess replacement_;
     QProcess bus_;
+    // "NAME=value" in the environment of the bus and of every service it starts.
+    QByteArray busMarker_;
     QString busAddress_;
     X11WindowManager manager_ = X11WindowManager::none;
     QTemporaryDir home_;
