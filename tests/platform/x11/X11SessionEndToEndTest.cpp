@@ -780,11 +780,13 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     if (!tiles) {
         StageVeskService& stage = app->composition().stage();
         const StageVeskScreenID screenID = stage.anchorScreenID();
-        // The editor is placed once the stage has seen its window (a loaded
-        // machine may show it after the notes).
+        // Both are placed once the stage has seen their windows (a loaded
+        // machine may show the editor after the notes); a window the stage
+        // places after the choice lands in the free layout again.
         ASSERT_TRUE(runUntil([&] {
             const StageVeskAppState* editorState = stage.state().app(editorID);
-            return editorState && editorState->position;
+            const StageVeskAppState* notesState = stage.state().app(notesID);
+            return editorState && editorState->position && notesState && notesState->position;
         }));
         stage.setPhase(StageVeskPhase::split, screenID);
         const StageVeskAppState* editorState = stage.state().app(editorID);
