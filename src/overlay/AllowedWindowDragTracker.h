@@ -56,6 +56,13 @@ public:
     // The per-session state: relaxation, recent motion and what was last logged.
     void resetSession();
     void setMouseInteractionWasActive(bool active) { wasMouseInteractionActive_ = active; }
+    // No button was down on the last frame and no drag is relaxed or cooling
+    // down: a later frame with the button up changes nothing.
+    bool isSettled() const
+    {
+        return !wasMouseInteractionActive_ && !lastAllowedWindowMotionAt_ && dragPassthroughBundleIDs_.empty()
+               && dragPassthroughWindowRectsByBundleID_.empty();
+    }
 
     const std::set<QString>& dragPassthroughBundleIDs() const { return dragPassthroughBundleIDs_; }
     const std::map<QString, Rect>& dragPassthroughWindowRectsByBundleID() const

@@ -56,7 +56,9 @@ OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, Desktop
     , visibilityGuard_(tuning.gracePeriod)
 {
     desktop.screenChanges.observeScreenParameters(this, [this] { holes_.invalidateGeometry(); });
-    holes_.windowList().observeWindowListChanges(this, [this] { tickOnWindowListChange(); });
+    const bool listTells = bool(holes_.windowList().observeWindowListChanges(this, [this] { tickOnWindowListChange(); }));
+    const bool buttonsTell = bool(desktop.pointer.observeButtonChanges(this, [this] { resumeFramesOnButtonChange(); }));
+    canRestFrames_ = listTells && buttonsTell;
 }
 
 OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, DesktopParts desktop,
@@ -80,6 +82,34 @@ void OverlayService::tickOnWindowListChange()
 {
     if (isActive_)
         trackingTick();
+}
+
+// A button going down may start a drag: the frames follow it from now.
+void OverlayService::resumeFramesOnButtonChange()
+{
+    if (isActive_)
+        frames_.resume();
+}
+
+// A scene that holds still gives every further frame the same holes: the
+// frames rest until the window list or the buttons change, or until a grace
+// period ends. Whatever is under way runs on frames until it has settled.
+void OverlayService::restOrResumeFrames()
+{
+    if (!canRestFrames_ || !isActive_)
+        return;
+    if (isMouseButtonDown() || !dragTracker_.isSettled() || !minimizeTransitionTracker_.isSettled())
+        frames_.resume();
+    else
+        frames_.rest(secondsUntilGraceDeadline());
+}
+
+std::optional<double> OverlayService::secondsUntilGraceDeadline() const
+{
+    const AllowedWindowsVisibilityGuard::State& guard = visibilityGuard_.state();
+    if (guard.kind != AllowedWindowsVisibilityGuard::State::Kind::missing)
+        return std::nullopt;
+    return clock_.now().msecsTo(guard.graceDeadline) / 1000.0;
 }
 
 Point OverlayService::mouseLocation() const
@@ -278,6 +308,7 @@ void OverlayService::trackingTick()
         }
     } while (isTickRequested_ && isActive_);
     isTicking_ = false;
+    restOrResumeFrames();
 }
 
 void OverlayService::runTick()

@@ -40,6 +40,11 @@ class OverlayPanel;
 // and tells the session core when allowed windows are covered, briefly gone or
 // gone for good. It coordinates its parts: the panel set, the frame driver,
 // the screen-change debounce and the hole pipeline. Main thread only.
+//
+// On a desktop whose window list and pointer tell their changes, the frames
+// rest while the scene holds still (no button down, no drag, transition or
+// grace period under way): a change ticks at once and the frames run again
+// until the scene has settled; a grace period wakes them at its end.
 class OverlayService final : public QObject, public OverlayControlling {
     Q_OBJECT
 public:
@@ -89,12 +94,17 @@ public:
 
     bool isActive() const { return isActive_; }
     bool isTracking() const { return frames_.isRunning(); }
+    // Whether the frames rest because the scene holds still.
+    bool isResting() const { return frames_.isResting(); }
     const std::set<QString>& allowedBundleIDs() const { return allowedBundleIDs_; }
     std::vector<OverlayPanel*> panels() const { return panels_.panels(); }
     std::vector<OverlayBackingPanel*> backingPanels() const { return panels_.backingPanels(); }
 
 private:
     void tickOnWindowListChange();
+    void resumeFramesOnButtonChange();
+    void restOrResumeFrames();
+    std::optional<double> secondsUntilGraceDeadline() const;
     void syncPanels(const QString& reason);
     void handleSettledScreenChange();
     void logDisplayGeometry();
@@ -123,6 +133,8 @@ private:
 
     std::set<QString> allowedBundleIDs_;
     bool isActive_ = false;
+    // The window list and the pointer tell their changes: the frames may rest.
+    bool canRestFrames_ = false;
     OverlayPanelSet panels_;
     OverlayFrameDriver frames_;
     OverlayScreenChangeDebounce screenChangeDebounce_;

@@ -171,6 +171,50 @@ private:
     platform::DesktopWindowListProvider list_;
 };
 
+// The simulated pointer, telling when a button goes down or up, as the X11
+// desktop's pointer tells from the server's raw button events.
+class TellingPointer final : public platform::PointerStateProviding {
+public:
+    explicit TellingPointer(const platform::SimulatedDesktop& desktop) : desktop_(desktop) { }
+    QPointF mouseLocation() const override { return desktop_.mouseLocation(); }
+    bool isMouseButtonDown(int button) const override { return desktop_.isMouseButtonDown(button); }
+    QMetaObject::Connection observeButtonChanges(QObject* receiver, std::function<void()> handler) const override
+    {
+        return QObject::connect(&desktop_, &platform::SimulatedDesktop::mouseButtonsChanged, receiver,
+                                std::move(handler));
+    }
+
+private:
+    const platform::SimulatedDesktop& desktop_;
+};
+
+// An overlay on a desktop whose window list and pointer tell their changes,
+// as the X11 desktop's do: its frames may rest. Counts its ticks.
+struct RestingOverlay {
+    explicit RestingOverlay(ManualScheduler& scheduler, platform::SimulatedDesktop& desktop,
+                            const platform::DesktopScreenProvider& screens)
+        : list(desktop)
+        , pointer(desktop)
+        , mouse(pointer)
+        , service(scheduler, scheduler,
+                  {screens, screens, desktop, pointer, desktop.ownApplication().bundleIdentifier.value_or(QString())},
+                  WindowSnapshotReader(list, test::bundleIdentifierLookup(desktop)), mouse)
+    {
+        service.setPassthroughRectsChangedHandler([this](const std::vector<Rect>& rects) { holes.push_back(rects); });
+        service.setAllowedWindowsTemporarilyMissingHandler([this] { ++temporarilyMissingCalls; });
+        service.setAllowedWindowsMissingHandler([this] { ++missingCalls; });
+    }
+    int ticks() const { return static_cast<int>(holes.size()); }
+
+    NotifyingWindowList list;
+    TellingPointer pointer;
+    SystemMouseInteractionDetector mouse;
+    OverlayService service;
+    std::vector<std::vector<Rect>> holes;
+    int temporarilyMissingCalls = 0;
+    int missingCalls = 0;
+};
+
 // The regions a widget was asked to paint.
 class PaintRecorder : public QObject {
 public:
@@ -359,6 +403,101 @@ TEST_F(OverlayServiceTest, AChangedWindowListTicksAtOnceWithoutWaitingForTheFram
     eventDriven.deactivate();
     desktop.setWindowBounds(editorWindow, QRectF(200, 100, 600, 400));
     EXPECT_EQ(holes.size(), ticks + 1) << "no tick once deactivated";
+}
+
+TEST_F(OverlayServiceTest, ASteadySceneRestsTheFramesAndAWindowChangeTicksAtOnce)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    overlay.service.activate({kEditor}); // the panels coming change the list: ticks
+    advanceFrames(1);
+    const int ticks = overlay.ticks();
+    EXPECT_TRUE(overlay.service.isResting());
+    scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticks) << "a steady scene runs no frame";
+
+    desktop.setWindowBounds(editorWindow, QRectF(150, 100, 600, 400));
+    ASSERT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(overlay.holes.back(), (std::vector<Rect>{{154, 404, 592, 392}}));
+    scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(overlay.service.panels().front()->passthroughRects(), overlay.holes.back());
+
+    overlay.service.deactivate();
+    EXPECT_FALSE(overlay.service.isResting());
+    desktop.setWindowBounds(editorWindow, QRectF(200, 100, 600, 400));
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST_F(OverlayServiceTest, AButtonDownRunsTheFramesUntilTheDragHasCooledDown)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    ASSERT_TRUE(overlay.service.isResting());
+
+    const int ticksAtRest = overlay.ticks();
+    desktop.setMouseLocation(QPointF(400, 600));
+    desktop.setMouseButtonDown(0, true);
+    EXPECT_FALSE(overlay.service.isResting());
+    advanceFrames(5);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 5) << "a frame every interval while the button is down";
+    desktop.setWindowBounds(editorWindow, QRectF(150, 100, 600, 400));
+    advanceFrames(1);
+    // The dragged window's whole rect is the hole while the button is down.
+    EXPECT_EQ(overlay.holes.back(), (std::vector<Rect>{{150, 400, 600, 400}}));
+    EXPECT_EQ(overlay.service.allowedWindowDragState(scheduler.now()).bundleIDs, std::set<QString>{kEditor});
+
+    desktop.setMouseButtonDown(0, false);
+    advanceFrames(1);
+    EXPECT_EQ(overlay.holes.back(), (std::vector<Rect>{{154, 404, 592, 392}}));
+    EXPECT_FALSE(overlay.service.isResting()) << "the drag's motion cools down on frames";
+    scheduler.advance(AllowedWindowDragTracker::kMotionCooldown + 2 * kFrame);
+    EXPECT_TRUE(overlay.service.isResting());
+    const int ticks = overlay.ticks();
+    scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticks);
+}
+
+TEST_F(OverlayServiceTest, AGracePeriodEndsOnTimeWhileTheFramesRest)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    const int ticks = overlay.ticks();
+    desktop.removeWindow(editorWindow);
+    ASSERT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(overlay.temporarilyMissingCalls, 1);
+    EXPECT_TRUE(overlay.service.isResting());
+
+    scheduler.advance(1.45);
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(overlay.missingCalls, 0);
+    scheduler.advance(0.1);
+    EXPECT_EQ(overlay.ticks(), ticks + 2) << "one frame, at the grace period's end";
+    EXPECT_EQ(overlay.missingCalls, 1);
+    scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticks + 2);
+    EXPECT_EQ(overlay.missingCalls, 1);
+}
+
+TEST_F(OverlayServiceTest, AReturningWindowRunsTheFramesUntilItsHoleIsBack)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    desktop.setWindowMinimized(editorWindow, true);
+    EXPECT_TRUE(overlay.holes.back().empty());
+    scheduler.advance(0.1);
+    desktop.setWindowMinimized(editorWindow, false);
+    EXPECT_TRUE(overlay.holes.back().empty()) << "the restore waits";
+    EXPECT_FALSE(overlay.service.isResting());
+
+    scheduler.advance(1.4 + 3 * kFrame);
+    EXPECT_EQ(overlay.holes.back(), std::vector<Rect>{kEditorHole});
+    EXPECT_TRUE(overlay.service.isResting());
+    EXPECT_EQ(overlay.temporarilyMissingCalls, 1);
+    EXPECT_EQ(overlay.missingCalls, 0);
 }
 
 TEST_F(OverlayServiceTest, StartingTrackingTwiceKeepsOneTickSource)
