@@ -84,32 +84,36 @@ void OverlayService::tickOnWindowListChange()
         trackingTick();
 }
 
-// A button going down may start a drag: the frames follow it from now.
+// A button change is news for the drag steps: the next frame sees it.
 void OverlayService::resumeFramesOnButtonChange()
 {
     if (isActive_)
         frames_.resume();
 }
 
-// A scene that holds still gives every further frame the same holes: the
-// frames rest until the window list or the buttons change, or until a grace
-// period ends. Whatever is under way runs on frames until it has settled.
+// A frame that sees no window move and no button change gives the holes of
+// the frame before: the frames rest until a change comes or until what waits
+// for time is due. A window coming back is followed frame by frame until it
+// holds still.
 void OverlayService::restOrResumeFrames()
 {
     if (!canRestFrames_ || !isActive_)
         return;
-    if (isMouseButtonDown() || !dragTracker_.isSettled() || !minimizeTransitionTracker_.isSettled())
+    if (!minimizeTransitionTracker_.isSettled()) {
         frames_.resume();
-    else
-        frames_.rest(secondsUntilGraceDeadline());
+        return;
+    }
+    const std::optional<QDateTime> deadline = nextDeadline(isMouseButtonDown());
+    frames_.rest(deadline ? std::optional(clock_.now().msecsTo(*deadline) / 1000.0) : std::nullopt);
 }
 
-std::optional<double> OverlayService::secondsUntilGraceDeadline() const
+std::optional<QDateTime> OverlayService::nextDeadline(bool mouseDown) const
 {
+    std::optional<QDateTime> next = dragTracker_.nextDeadline(mouseDown);
     const AllowedWindowsVisibilityGuard::State& guard = visibilityGuard_.state();
-    if (guard.kind != AllowedWindowsVisibilityGuard::State::Kind::missing)
-        return std::nullopt;
-    return clock_.now().msecsTo(guard.graceDeadline) / 1000.0;
+    if (guard.kind == AllowedWindowsVisibilityGuard::State::Kind::missing && (!next || guard.graceDeadline < *next))
+        next = guard.graceDeadline;
+    return next;
 }
 
 Point OverlayService::mouseLocation() const

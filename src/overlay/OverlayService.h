@@ -42,9 +42,10 @@ class OverlayPanel;
 // the screen-change debounce and the hole pipeline. Main thread only.
 //
 // On a desktop whose window list and pointer tell their changes, the frames
-// rest while the scene holds still (no button down, no drag, transition or
-// grace period under way): a change ticks at once and the frames run again
-// until the scene has settled; a grace period wakes them at its end.
+// rest while no transition is under way: a window change ticks at once, a
+// button change brings the next frame, and what waits for time (the end of a
+// grace period, a drag held still on a seam, the cooldown of a drag) wakes a
+// frame when it is due.
 class OverlayService final : public QObject, public OverlayControlling {
     Q_OBJECT
 public:
@@ -104,7 +105,7 @@ private:
     void tickOnWindowListChange();
     void resumeFramesOnButtonChange();
     void restOrResumeFrames();
-    std::optional<double> secondsUntilGraceDeadline() const;
+    std::optional<QDateTime> nextDeadline(bool mouseDown) const;
     void syncPanels(const QString& reason);
     void handleSettledScreenChange();
     void logDisplayGeometry();

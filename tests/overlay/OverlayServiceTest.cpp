@@ -429,7 +429,7 @@ TEST_F(OverlayServiceTest, ASteadySceneRestsTheFramesAndAWindowChangeTicksAtOnce
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 
-TEST_F(OverlayServiceTest, AButtonDownRunsTheFramesUntilTheDragHasCooledDown)
+TEST_F(OverlayServiceTest, ADragTicksOnItsWindowsMovesAndItsCooldownEndsOnTime)
 {
     RestingOverlay overlay(scheduler, desktop, screens);
     overlay.service.activate({kEditor});
@@ -439,24 +439,53 @@ TEST_F(OverlayServiceTest, AButtonDownRunsTheFramesUntilTheDragHasCooledDown)
     const int ticksAtRest = overlay.ticks();
     desktop.setMouseLocation(QPointF(400, 600));
     desktop.setMouseButtonDown(0, true);
-    EXPECT_FALSE(overlay.service.isResting());
+    EXPECT_FALSE(overlay.service.isResting()) << "the next frame sees the button";
     advanceFrames(5);
-    EXPECT_EQ(overlay.ticks(), ticksAtRest + 5) << "a frame every interval while the button is down";
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 1);
     desktop.setWindowBounds(editorWindow, QRectF(150, 100, 600, 400));
-    advanceFrames(1);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 2);
     // The dragged window's whole rect is the hole while the button is down.
     EXPECT_EQ(overlay.holes.back(), (std::vector<Rect>{{150, 400, 600, 400}}));
     EXPECT_EQ(overlay.service.allowedWindowDragState(scheduler.now()).bundleIDs, std::set<QString>{kEditor});
+    advanceFrames(5);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 2) << "a held window needs no frames";
 
     desktop.setMouseButtonDown(0, false);
     advanceFrames(1);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 3);
     EXPECT_EQ(overlay.holes.back(), (std::vector<Rect>{{154, 404, 592, 392}}));
-    EXPECT_FALSE(overlay.service.isResting()) << "the drag's motion cools down on frames";
-    scheduler.advance(AllowedWindowDragTracker::kMotionCooldown + 2 * kFrame);
-    EXPECT_TRUE(overlay.service.isResting());
-    const int ticks = overlay.ticks();
+    EXPECT_EQ(logs.count("Drag passthrough relaxation ended"), 1);
+    // One frame when the motion has cooled down, none after it.
+    scheduler.advance(AllowedWindowDragTracker::kMotionCooldown);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 4);
+    EXPECT_TRUE(overlay.service.allowedWindowDragState(scheduler.now()).bundleIDs.empty());
     scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 4);
+}
+
+TEST_F(OverlayServiceTest, ADragHeldStillOnTheSeamIsHandedOffWhileTheFramesRest)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    std::vector<QString> handedOff;
+    overlay.service.setSeamDragHandoffHandler([&handedOff](const QString& id, Point) { handedOff.push_back(id); });
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    desktop.setMouseLocation(QPointF(400, 600));
+    desktop.setMouseButtonDown(0, true);
+    advanceFrames(1);
+    desktop.setWindowBounds(editorWindow, QRectF(700, 100, 600, 400));
+    desktop.setWindowBounds(editorWindow, QRectF(840, 100, 600, 400));
+    ASSERT_EQ(logs.count("drag reached display seam — bundleID=com.example.editor, seamEdge=right@1440"), 1);
+    const int ticks = overlay.ticks();
+
+    scheduler.advance(AllowedWindowDragTracker::kSeamStall - 0.01);
+    EXPECT_TRUE(handedOff.empty());
     EXPECT_EQ(overlay.ticks(), ticks);
+    scheduler.advance(0.02);
+    EXPECT_EQ(handedOff, std::vector<QString>{kEditor}) << "one frame, when the stall is due";
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+    scheduler.advance(2.0);
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
 }
 
 TEST_F(OverlayServiceTest, AGracePeriodEndsOnTimeWhileTheFramesRest)
