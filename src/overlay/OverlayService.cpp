@@ -56,7 +56,8 @@ OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, Desktop
     , visibilityGuard_(tuning.gracePeriod)
 {
     desktop.screenChanges.observeScreenParameters(this, [this] { holes_.invalidateGeometry(); });
-    const bool listTells = bool(holes_.windowList().observeWindowListChanges(this, [this] { tickOnWindowListChange(); }));
+    const bool listTells =
+        bool(holes_.windowList().observeWindowListChanges(this, [this] { tickOnWindowListChange(); }));
     const bool buttonsTell = bool(desktop.pointer.observeButtonChanges(this, [this] { resumeFramesOnButtonChange(); }));
     canRestFrames_ = listTells && buttonsTell;
 }
@@ -132,6 +133,10 @@ void OverlayService::activate(const std::set<QString>& allowedBundleIDs)
                 QStringLiteral("Activating overlay for %1 allowed apps").arg(allowedBundleIDs_.size()));
     syncPanels(QStringLiteral("activate"));
     frames_.start();
+    if (canRestFrames_)
+        logger_.log(VeskLogLevel::debug,
+                    QStringLiteral("Window tracking rests while nothing changes — window-list and button changes "
+                                   "tick, deadlines wake a frame"));
     screenChangeDebounce_.start();
 }
 

@@ -155,11 +155,7 @@ using test::isTransparent;
 // the X11 desktop's list tells when its window cache does.
 class NotifyingWindowList final : public platform::WindowListProviding {
 public:
-    explicit NotifyingWindowList(const platform::SimulatedDesktop& desktop)
-        : desktop_(desktop)
-        , list_(desktop)
-    {
-    }
+    explicit NotifyingWindowList(const platform::SimulatedDesktop& desktop) : desktop_(desktop), list_(desktop) { }
     QList<QVariantMap> copyWindowInfo(int options) const override { return list_.copyWindowInfo(options); }
     QMetaObject::Connection observeWindowListChanges(QObject* receiver, std::function<void()> handler) const override
     {

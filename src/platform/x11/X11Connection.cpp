@@ -69,8 +69,7 @@ std::unique_ptr<X11Connection> X11Connection::open(const QString& displayName)
     return std::unique_ptr<X11Connection>(new X11Connection(connection, screen, true, displayName));
 }
 
-X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection,
-                             QString displayName)
+X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection, QString displayName)
     : connection_(connection)
     , screenNumber_(screenNumber)
     , ownsConnection_(ownsConnection)

@@ -30,8 +30,7 @@ std::chrono::milliseconds X11InputWatchdog::longestFreeze()
     return std::chrono::milliseconds(valid && configured >= 100 && configured <= 10000 ? configured : 500);
 }
 
-X11InputWatchdog::X11InputWatchdog(X11Connection& connection)
-    : connection_(connection)
+X11InputWatchdog::X11InputWatchdog(X11Connection& connection) : connection_(connection)
 {
     const QByteArray display = connection.displayName().toLocal8Bit();
     own_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);

@@ -258,8 +258,8 @@ TEST(X11SharedConnectionTest, AChildsConfigureNotifyReachesTheDesktopButNotQt)
     int childConfigures = 0;
     const int handler = connection->addEventHandler([&](const xcb_generic_event_t& event) {
         const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-        childConfigures += (event.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && configure.event == root
-                           && configure.window != root;
+        childConfigures +=
+            (event.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && configure.event == root && configure.window != root;
     });
 
     QWindow own;
