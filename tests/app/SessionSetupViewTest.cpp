@@ -41,6 +41,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -370,6 +371,11 @@ TEST_F(SessionSetupViewTest, RendersTheSetupScreenInItsStates)
 
 TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMovesDuringASession)
 {
+    // The search field's caret blinks in real time: on a loaded machine it
+    // would repaint its place between the frames of the virtual time.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     acknowledgeNotice();
     app_->mainWindow()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
@@ -409,6 +415,10 @@ TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMove
 
 TEST_F(SessionSetupViewTest, TheBackdropTwinklesOnTheSymbolsFramesInOnePaintPass)
 {
+    // No caret blinking in real time between the frames of the virtual time.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     acknowledgeNotice();
     app_->mainWindow()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
