@@ -78,6 +78,8 @@ void SessionSetupView::buildSetupRoot(const Localizer& localizer)
     column_->setGraphicsEffect(new OpacityOffsetBlurEffect(column_));
     symbolLayer_ = new StartSymbolLayer(*model_, clock, services_.scheduler, services_.reducedMotion, setupRoot_);
     symbolLayer_->setControl(column_->startControl());
+    // One repaint pass per frame for both moving layers.
+    backdrop_->followFramesOf(symbolLayer_->timeline());
     flyers_ = new WormveskFlyerOverlay(model_->animator(), clock, setupRoot_);
     flyers_->setAttribute(Qt::WA_TransparentForMouseEvents);
 

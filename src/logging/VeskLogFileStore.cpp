@@ -309,7 +309,7 @@ void VeskLogFileStore::appendToLogFile(const QString& row, const QString& path)
     QFile file(path);
     const QByteArray data = row.toUtf8();
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)
-                         && file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
+                         && file.write(data) == data.size() && file.flush() && ::fdatasync(file.handle()) == 0;
     if (!written) {
         const QString description =
             file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(strerror(errno));

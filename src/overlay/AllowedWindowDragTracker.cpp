@@ -1,5 +1,7 @@
 #include "overlay/AllowedWindowDragTracker.h"
 
+#include <cmath>
+
 #include "overlay/OverlayLogText.h"
 #include "overlay/ScreenSeams.h"
 
@@ -44,6 +46,28 @@ AllowedWindowDragState AllowedWindowDragTracker::dragState(const QDateTime& now,
     state.isMouseInteractionActive = mouseDown;
     state.cooldown = kMotionCooldown;
     return state;
+}
+
+std::optional<QDateTime> AllowedWindowDragTracker::nextDeadline(bool mouseDown) const
+{
+    std::optional<QDateTime> next;
+    const auto consider = [&next](const QDateTime& deadline) {
+        if (!next || deadline < *next)
+            next = deadline;
+    };
+    // The cooldown ends once more than its time has passed.
+    if (!mouseDown && lastAllowedWindowMotionAt_)
+        consider(lastAllowedWindowMotionAt_->addMSecs(std::llround(kMotionCooldown * 1000) + 1));
+    if (mouseDown && hasSeveralDisplays()) {
+        for (const auto& [bundleID, reachedAt] : lastDragSeamReachedAt_) {
+            const auto lastMotion = lastDragMotionAt_.find(bundleID);
+            if (handledSeamDeath_.contains(bundleID) || lastMotion == lastDragMotionAt_.end()
+                || !lastDragSeamEdge_.contains(bundleID))
+                continue;
+            consider(lastMotion->second.addMSecs(std::llround(kSeamStall * 1000)));
+        }
+    }
+    return next;
 }
 
 void AllowedWindowDragTracker::handleSeamDrag(bool mouseDown, const QDateTime& now, const HandoffHandler& handoff)

@@ -56,6 +56,11 @@ public:
     // The per-session state: relaxation, recent motion and what was last logged.
     void resetSession();
     void setMouseInteractionWasActive(bool active) { wasMouseInteractionActive_ = active; }
+    // When a frame that sees no window move and no button change next has
+    // work: a drag held still on a seam with the button down is handed off,
+    // recent motion cools down once the button is up. None while nothing
+    // waits for time.
+    std::optional<QDateTime> nextDeadline(bool mouseDown) const;
 
     const std::set<QString>& dragPassthroughBundleIDs() const { return dragPassthroughBundleIDs_; }
     const std::map<QString, Rect>& dragPassthroughWindowRectsByBundleID() const

@@ -3,6 +3,8 @@
 #include "core/Scheduler.h"
 #include "platform/ScreenProviding.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 OverlayFrameDriver::OverlayFrameDriver(Scheduler& scheduler, const platform::ScreenProviding& screens,
@@ -37,12 +39,38 @@ void OverlayFrameDriver::stop()
 {
     nextFrame_.cancelAndClear();
     source_ = Source::none;
+    resting_ = false;
     logger_.log(VeskLogLevel::debug, QStringLiteral("Window tracking stopped"));
+}
+
+void OverlayFrameDriver::rest(std::optional<double> wakeAfter)
+{
+    if (!isRunning())
+        return;
+    resting_ = true;
+    nextFrame_.cancelAndClear();
+    if (!wakeAfter)
+        return;
+    nextFrame_ = scheduler_.asyncAfter(std::max(*wakeAfter, 0.0), [this] {
+        resting_ = false;
+        scheduleNextFrame();
+        onFrame_();
+    });
+}
+
+void OverlayFrameDriver::resume()
+{
+    if (!isRunning() || !resting_)
+        return;
+    resting_ = false;
+    nextFrame_.cancelAndClear();
+    scheduleNextFrame();
 }
 
 void OverlayFrameDriver::startFrames(Source source)
 {
     source_ = source;
+    resting_ = false;
     scheduleNextFrame();
 }
 

@@ -56,7 +56,10 @@ OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, Desktop
     , visibilityGuard_(tuning.gracePeriod)
 {
     desktop.screenChanges.observeScreenParameters(this, [this] { holes_.invalidateGeometry(); });
-    holes_.windowList().observeWindowListChanges(this, [this] { tickOnWindowListChange(); });
+    const bool listTells =
+        bool(holes_.windowList().observeWindowListChanges(this, [this] { tickOnWindowListChange(); }));
+    const bool buttonsTell = bool(desktop.pointer.observeButtonChanges(this, [this] { resumeFramesOnButtonChange(); }));
+    canRestFrames_ = listTells && buttonsTell;
 }
 
 OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, DesktopParts desktop,
@@ -82,6 +85,38 @@ void OverlayService::tickOnWindowListChange()
         trackingTick();
 }
 
+// A button change is news for the drag steps: the next frame sees it.
+void OverlayService::resumeFramesOnButtonChange()
+{
+    if (isActive_)
+        frames_.resume();
+}
+
+// A frame that sees no window move and no button change gives the holes of
+// the frame before: the frames rest until a change comes or until what waits
+// for time is due. A window coming back is followed frame by frame until it
+// holds still.
+void OverlayService::restOrResumeFrames()
+{
+    if (!canRestFrames_ || !isActive_)
+        return;
+    if (!minimizeTransitionTracker_.isSettled()) {
+        frames_.resume();
+        return;
+    }
+    const std::optional<QDateTime> deadline = nextDeadline(isMouseButtonDown());
+    frames_.rest(deadline ? std::optional(clock_.now().msecsTo(*deadline) / 1000.0) : std::nullopt);
+}
+
+std::optional<QDateTime> OverlayService::nextDeadline(bool mouseDown) const
+{
+    std::optional<QDateTime> next = dragTracker_.nextDeadline(mouseDown);
+    const AllowedWindowsVisibilityGuard::State& guard = visibilityGuard_.state();
+    if (guard.kind == AllowedWindowsVisibilityGuard::State::Kind::missing && (!next || guard.graceDeadline < *next))
+        next = guard.graceDeadline;
+    return next;
+}
+
 Point OverlayService::mouseLocation() const
 {
     return pointFromQPointF(pointer_.mouseLocation());
@@ -98,6 +133,10 @@ void OverlayService::activate(const std::set<QString>& allowedBundleIDs)
                 QStringLiteral("Activating overlay for %1 allowed apps").arg(allowedBundleIDs_.size()));
     syncPanels(QStringLiteral("activate"));
     frames_.start();
+    if (canRestFrames_)
+        logger_.log(VeskLogLevel::debug,
+                    QStringLiteral("Window tracking rests while nothing changes — window-list and button changes "
+                                   "tick, deadlines wake a frame"));
     screenChangeDebounce_.start();
 }
 
@@ -278,6 +317,7 @@ void OverlayService::trackingTick()
         }
     } while (isTickRequested_ && isActive_);
     isTicking_ = false;
+    restOrResumeFrames();
 }
 
 void OverlayService::runTick()

@@ -40,6 +40,12 @@ class OverlayPanel;
 // and tells the session core when allowed windows are covered, briefly gone or
 // gone for good. It coordinates its parts: the panel set, the frame driver,
 // the screen-change debounce and the hole pipeline. Main thread only.
+//
+// On a desktop whose window list and pointer tell their changes, the frames
+// rest while no transition is under way: a window change ticks at once, a
+// button change brings the next frame, and what waits for time (the end of a
+// grace period, a drag held still on a seam, the cooldown of a drag) wakes a
+// frame when it is due.
 class OverlayService final : public QObject, public OverlayControlling {
     Q_OBJECT
 public:
@@ -89,12 +95,17 @@ public:
 
     bool isActive() const { return isActive_; }
     bool isTracking() const { return frames_.isRunning(); }
+    // Whether the frames rest because the scene holds still.
+    bool isResting() const { return frames_.isResting(); }
     const std::set<QString>& allowedBundleIDs() const { return allowedBundleIDs_; }
     std::vector<OverlayPanel*> panels() const { return panels_.panels(); }
     std::vector<OverlayBackingPanel*> backingPanels() const { return panels_.backingPanels(); }
 
 private:
     void tickOnWindowListChange();
+    void resumeFramesOnButtonChange();
+    void restOrResumeFrames();
+    std::optional<QDateTime> nextDeadline(bool mouseDown) const;
     void syncPanels(const QString& reason);
     void handleSettledScreenChange();
     void logDisplayGeometry();
@@ -123,6 +134,8 @@ private:
 
     std::set<QString> allowedBundleIDs_;
     bool isActive_ = false;
+    // The window list and the pointer tell their changes: the frames may rest.
+    bool canRestFrames_ = false;
     OverlayPanelSet panels_;
     OverlayFrameDriver frames_;
     OverlayScreenChangeDebounce screenChangeDebounce_;

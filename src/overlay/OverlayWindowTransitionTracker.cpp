@@ -244,4 +244,10 @@ void OverlayWindowTransitionTracker::reset()
     restoringCandidatesByBundleID_.clear();
 }
 
+bool OverlayWindowTransitionTracker::isSettled() const
+{
+    return suppressionDeadlinesByBundleID_.empty() && restoreAnimationDeadlinesByBundleID_.empty()
+           && restoringCandidatesByBundleID_.empty();
+}
+
 } // namespace vesk

@@ -69,6 +69,9 @@ public:
 
     // Forgets every application; the tuning stays.
     void reset();
+    // No suppression, restore wait or returning window is under way: with
+    // the same fragments and button state, a later frame changes nothing.
+    bool isSettled() const;
 
     bool isLargeRect(const Rect& rect) const;
     bool hasMoved(const Rect& before, const Rect& now) const;

@@ -90,9 +90,17 @@ void StageVeskTopControlView::refresh()
 {
     if (!session_ || !stage_)
         return;
-    goal_ = session_->currentGoal().value_or(QStringLiteral("Session"));
-    fitGoal();
+    // The stage changes with every step of a dragged window: only what the
+    // bar shows is laid out and painted again.
+    const QString goal = session_->currentGoal().value_or(QStringLiteral("Session"));
+    if (goal != goal_ || goalLabel_->text().isEmpty()) {
+        goal_ = goal;
+        fitGoal();
+    }
     const StageVeskPhase current = stage_->state().phase(screenID_);
+    if (current == shownPhase_)
+        return;
+    shownPhase_ = current;
     for (const auto& [phase, button] : modeButtons_)
         button->setLook(modeLook(phase == current));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "stage/StageVeskPhase.h"
+
+#include <optional>
 #include "stage/StageVeskScreenID.h"
 #include "ui/Localizer.h"
 
@@ -46,6 +48,7 @@ private:
     QPointer<StageVeskService> stage_;
     StageVeskScreenID screenID_;
     QString goal_;
+    std::optional<StageVeskPhase> shownPhase_;
     QLabel* goalLabel_ = nullptr;
     std::map<StageVeskPhase, FilledButton*> modeButtons_;
     StageVeskCard* card_ = nullptr;

@@ -41,6 +41,8 @@ public:
     // timeline repaints.
     QRect symbolBounds() const;
     bool isTimelineRunning() const { return timeline_.isRunning(); }
+    // The symbol's frames, for the views below it to move with.
+    const MotionTimeline& timeline() const { return timeline_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

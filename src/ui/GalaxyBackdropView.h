@@ -42,6 +42,9 @@ public:
     double topInset() const { return topInset_; }
     const std::vector<GalaxyBackdropStar>& stars() const { return stars_; }
     bool isTimelineRunning() const { return timeline_.isRunning(); }
+    // Twinkles on the frames of another view's timeline in the same window
+    // (at most 24 a second), so that the window repaints both in one pass.
+    void followFramesOf(const MotionTimeline& leader) { timeline_.followFramesOf(leader); }
     // How often the still layers have been drawn; only a new size, pixel
     // ratio or style draws them again.
     int layerBuilds() const { return layerBuilds_; }

@@ -1,5 +1,6 @@
 #include "ui/MotionTimeline.h"
 
+#include "core/Scheduler.h"
 #include "ui/ReducedMotion.h"
 
 #include <QEvent>
@@ -10,10 +11,15 @@ namespace vesk {
 
 MotionTimeline::MotionTimeline(Scheduler& scheduler, const ReducedMotion& reducedMotion, double interval, QWidget& view,
                                std::function<void()> repaint)
-    : view_(view)
+    : scheduler_(scheduler)
+    , interval_(interval)
+    , view_(view)
     , reducedMotion_(reducedMotion)
     , repaint_(repaint ? std::move(repaint) : [this] { view_.update(); })
-    , timer_(scheduler, interval, [this] { repaint_(); })
+    , timer_(scheduler, interval, [this] {
+        repaint_();
+        emit framed();
+    })
 {
     view_.installEventFilter(this);
     connect(&reducedMotion_, &ReducedMotion::changed, this, [this] {
@@ -54,10 +60,41 @@ bool MotionTimeline::isOnScreen() const
     return view_.isVisible() && (!window_ || !exposureKnown_ || window_->isExposed());
 }
 
+bool MotionTimeline::isRunning() const
+{
+    if (leader_)
+        return moves_ && leader_->isRunning();
+    return timer_.isRunning();
+}
+
+void MotionTimeline::followFramesOf(const MotionTimeline& leader)
+{
+    if (leader_)
+        disconnect(leader_, &MotionTimeline::framed, this, nullptr);
+    leader_ = &leader;
+    connect(&leader, &MotionTimeline::framed, this, &MotionTimeline::followFrame);
+    refresh();
+}
+
+// A leader's frame: this view's turn once its own interval has passed (a
+// thousandth of a frame early still counts, against rounding).
+void MotionTimeline::followFrame()
+{
+    if (!moves_)
+        return;
+    const double now = scheduler_.uptime();
+    if (hasFollowedFrame_ && now - lastFollowedFrameAt_ < interval_ * 0.999)
+        return;
+    hasFollowedFrame_ = true;
+    lastFollowedFrameAt_ = now;
+    repaint_();
+}
+
 void MotionTimeline::refresh()
 {
     watchWindow();
-    if (isOnScreen() && !reducedMotion_.isOn())
+    moves_ = isOnScreen() && !reducedMotion_.isOn();
+    if (moves_ && !leader_)
         timer_.start();
     else
         timer_.stop();

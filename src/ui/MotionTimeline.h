@@ -24,6 +24,10 @@ class Scheduler;
 // again. (A window merely covered by others still counts as exposed on X11.)
 // The view reads the clock when it paints, so the motion resumes where the
 // time has got to. A view keeps it as a member.
+//
+// Views that move in the same window can share one timer: a timeline that
+// follows another repaints its view on the leader's frames (at most once per
+// its own interval), so that the window paints both in one pass.
 class MotionTimeline final : public QObject {
     Q_OBJECT
 
@@ -32,7 +36,14 @@ public:
     MotionTimeline(Scheduler& scheduler, const ReducedMotion& reducedMotion, double interval, QWidget& view,
                    std::function<void()> repaint = {});
 
-    bool isRunning() const { return timer_.isRunning(); }
+    // Running: its timer, or, when it follows, its leader's, runs for it.
+    bool isRunning() const;
+    // From now on paced by `leader`'s frames instead of a timer of its own.
+    void followFramesOf(const MotionTimeline& leader);
+
+signals:
+    // The timer has repainted the view.
+    void framed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,11 +52,20 @@ private:
     void refresh();
     void watchWindow();
     bool isOnScreen() const;
+    void followFrame();
 
+    Scheduler& scheduler_;
+    const double interval_;
     QWidget& view_;
     const ReducedMotion& reducedMotion_;
     std::function<void()> repaint_;
     MainQueueTimer timer_;
+    QPointer<const MotionTimeline> leader_;
+    // On screen and not reduced: the view moves.
+    bool moves_ = false;
+    // The scheduler's time of the last frame taken from the leader.
+    double lastFollowedFrameAt_ = 0;
+    bool hasFollowedFrame_ = false;
     QPointer<QWindow> window_;
     // Whether the window system has said yet whether the window is exposed:
     // until then a shown window counts as on screen.

@@ -413,6 +413,45 @@ TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMove
     EXPECT_FALSE(backdrop.isTimelineRunning());
 }
 
+TEST_F(SessionSetupViewTest, TheBackdropTwinklesOnTheSymbolsFramesInOnePaintPass)
+{
+    // No caret blinking in real time between the frames of the virtual time.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    acknowledgeNotice();
+    app_->mainWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
+    time_.settle();
+    QApplication::processEvents();
+    StartSymbolLayer& layer = *view().symbolLayer();
+    GalaxyBackdropView& backdrop = *view().findChild<GalaxyBackdropView*>();
+    const QRegion symbol = layer.symbolBounds();
+    const QRegion starsAside = backdrop.starRegion().subtracted(symbol);
+    ASSERT_FALSE(starsAside.isEmpty());
+
+    // A second in steps of a quarter frame, each with its own paint pass.
+    int passes = 0, symbolFrames = 0, starFrames = 0, starsAlone = 0;
+    for (int step = 0; step < 240; ++step) {
+        test::PaintedRegion layerPaint(layer);
+        test::PaintedRegion backdropPaint(backdrop);
+        scheduler_.advance(1.0 / 240);
+        QApplication::processEvents();
+        const bool symbolFrame = layerPaint.region.intersected(symbol) == symbol;
+        const bool starFrame = backdropPaint.region.intersected(starsAside) == starsAside;
+        passes += !layerPaint.region.isEmpty() || !backdropPaint.region.isEmpty();
+        symbolFrames += symbolFrame;
+        starFrames += starFrame;
+        starsAlone += starFrame && !symbolFrame;
+    }
+    EXPECT_GE(symbolFrames, 58);
+    EXPECT_LE(passes, 61) << "one pass per frame of the symbol";
+    EXPECT_GE(starFrames, 15);
+    EXPECT_LE(starFrames, 24) << "at most 24 twinkles a second";
+    EXPECT_EQ(starsAlone, 0) << "the stars twinkle in the symbol's passes";
+    EXPECT_TRUE(backdrop.isTimelineRunning());
+}
+
 // The texts of the labels the main window shows now.
 QStringList shownTexts(const QWidget& window)
 {

@@ -155,11 +155,7 @@ using test::isTransparent;
 // the X11 desktop's list tells when its window cache does.
 class NotifyingWindowList final : public platform::WindowListProviding {
 public:
-    explicit NotifyingWindowList(const platform::SimulatedDesktop& desktop)
-        : desktop_(desktop)
-        , list_(desktop)
-    {
-    }
+    explicit NotifyingWindowList(const platform::SimulatedDesktop& desktop) : desktop_(desktop), list_(desktop) { }
     QList<QVariantMap> copyWindowInfo(int options) const override { return list_.copyWindowInfo(options); }
     QMetaObject::Connection observeWindowListChanges(QObject* receiver, std::function<void()> handler) const override
     {
@@ -169,6 +165,50 @@ public:
 private:
     const platform::SimulatedDesktop& desktop_;
     platform::DesktopWindowListProvider list_;
+};
+
+// The simulated pointer, telling when a button goes down or up, as the X11
+// desktop's pointer tells from the server's raw button events.
+class TellingPointer final : public platform::PointerStateProviding {
+public:
+    explicit TellingPointer(const platform::SimulatedDesktop& desktop) : desktop_(desktop) { }
+    QPointF mouseLocation() const override { return desktop_.mouseLocation(); }
+    bool isMouseButtonDown(int button) const override { return desktop_.isMouseButtonDown(button); }
+    QMetaObject::Connection observeButtonChanges(QObject* receiver, std::function<void()> handler) const override
+    {
+        return QObject::connect(&desktop_, &platform::SimulatedDesktop::mouseButtonsChanged, receiver,
+                                std::move(handler));
+    }
+
+private:
+    const platform::SimulatedDesktop& desktop_;
+};
+
+// An overlay on a desktop whose window list and pointer tell their changes,
+// as the X11 desktop's do: its frames may rest. Counts its ticks.
+struct RestingOverlay {
+    explicit RestingOverlay(ManualScheduler& scheduler, platform::SimulatedDesktop& desktop,
+                            const platform::DesktopScreenProvider& screens)
+        : list(desktop)
+        , pointer(desktop)
+        , mouse(pointer)
+        , service(scheduler, scheduler,
+                  {screens, screens, desktop, pointer, desktop.ownApplication().bundleIdentifier.value_or(QString())},
+                  WindowSnapshotReader(list, test::bundleIdentifierLookup(desktop)), mouse)
+    {
+        service.setPassthroughRectsChangedHandler([this](const std::vector<Rect>& rects) { holes.push_back(rects); });
+        service.setAllowedWindowsTemporarilyMissingHandler([this] { ++temporarilyMissingCalls; });
+        service.setAllowedWindowsMissingHandler([this] { ++missingCalls; });
+    }
+    int ticks() const { return static_cast<int>(holes.size()); }
+
+    NotifyingWindowList list;
+    TellingPointer pointer;
+    SystemMouseInteractionDetector mouse;
+    OverlayService service;
+    std::vector<std::vector<Rect>> holes;
+    int temporarilyMissingCalls = 0;
+    int missingCalls = 0;
 };
 
 // The regions a widget was asked to paint.
@@ -359,6 +399,130 @@ TEST_F(OverlayServiceTest, AChangedWindowListTicksAtOnceWithoutWaitingForTheFram
     eventDriven.deactivate();
     desktop.setWindowBounds(editorWindow, QRectF(200, 100, 600, 400));
     EXPECT_EQ(holes.size(), ticks + 1) << "no tick once deactivated";
+}
+
+TEST_F(OverlayServiceTest, ASteadySceneRestsTheFramesAndAWindowChangeTicksAtOnce)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    overlay.service.activate({kEditor}); // the panels coming change the list: ticks
+    advanceFrames(1);
+    const int ticks = overlay.ticks();
+    EXPECT_TRUE(overlay.service.isResting());
+    scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticks) << "a steady scene runs no frame";
+
+    desktop.setWindowBounds(editorWindow, QRectF(150, 100, 600, 400));
+    ASSERT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(overlay.holes.back(), (std::vector<Rect>{{154, 404, 592, 392}}));
+    scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(overlay.service.panels().front()->passthroughRects(), overlay.holes.back());
+
+    overlay.service.deactivate();
+    EXPECT_FALSE(overlay.service.isResting());
+    desktop.setWindowBounds(editorWindow, QRectF(200, 100, 600, 400));
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST_F(OverlayServiceTest, ADragTicksOnItsWindowsMovesAndItsCooldownEndsOnTime)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    ASSERT_TRUE(overlay.service.isResting());
+
+    const int ticksAtRest = overlay.ticks();
+    desktop.setMouseLocation(QPointF(400, 600));
+    desktop.setMouseButtonDown(0, true);
+    EXPECT_FALSE(overlay.service.isResting()) << "the next frame sees the button";
+    advanceFrames(5);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 1);
+    desktop.setWindowBounds(editorWindow, QRectF(150, 100, 600, 400));
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 2);
+    // The dragged window's whole rect is the hole while the button is down.
+    EXPECT_EQ(overlay.holes.back(), (std::vector<Rect>{{150, 400, 600, 400}}));
+    EXPECT_EQ(overlay.service.allowedWindowDragState(scheduler.now()).bundleIDs, std::set<QString>{kEditor});
+    advanceFrames(5);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 2) << "a held window needs no frames";
+
+    desktop.setMouseButtonDown(0, false);
+    advanceFrames(1);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 3);
+    EXPECT_EQ(overlay.holes.back(), (std::vector<Rect>{{154, 404, 592, 392}}));
+    EXPECT_EQ(logs.count("Drag passthrough relaxation ended"), 1);
+    // One frame when the motion has cooled down, none after it.
+    scheduler.advance(AllowedWindowDragTracker::kMotionCooldown);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 4);
+    EXPECT_TRUE(overlay.service.allowedWindowDragState(scheduler.now()).bundleIDs.empty());
+    scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticksAtRest + 4);
+}
+
+TEST_F(OverlayServiceTest, ADragHeldStillOnTheSeamIsHandedOffWhileTheFramesRest)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    std::vector<QString> handedOff;
+    overlay.service.setSeamDragHandoffHandler([&handedOff](const QString& id, Point) { handedOff.push_back(id); });
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    desktop.setMouseLocation(QPointF(400, 600));
+    desktop.setMouseButtonDown(0, true);
+    advanceFrames(1);
+    desktop.setWindowBounds(editorWindow, QRectF(700, 100, 600, 400));
+    desktop.setWindowBounds(editorWindow, QRectF(840, 100, 600, 400));
+    ASSERT_EQ(logs.count("drag reached display seam — bundleID=com.example.editor, seamEdge=right@1440"), 1);
+    const int ticks = overlay.ticks();
+
+    scheduler.advance(AllowedWindowDragTracker::kSeamStall - 0.01);
+    EXPECT_TRUE(handedOff.empty());
+    EXPECT_EQ(overlay.ticks(), ticks);
+    scheduler.advance(0.02);
+    EXPECT_EQ(handedOff, std::vector<QString>{kEditor}) << "one frame, when the stall is due";
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+    scheduler.advance(2.0);
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+}
+
+TEST_F(OverlayServiceTest, AGracePeriodEndsOnTimeWhileTheFramesRest)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    const int ticks = overlay.ticks();
+    desktop.removeWindow(editorWindow);
+    ASSERT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(overlay.temporarilyMissingCalls, 1);
+    EXPECT_TRUE(overlay.service.isResting());
+
+    scheduler.advance(1.45);
+    EXPECT_EQ(overlay.ticks(), ticks + 1);
+    EXPECT_EQ(overlay.missingCalls, 0);
+    scheduler.advance(0.1);
+    EXPECT_EQ(overlay.ticks(), ticks + 2) << "one frame, at the grace period's end";
+    EXPECT_EQ(overlay.missingCalls, 1);
+    scheduler.advance(10.0);
+    EXPECT_EQ(overlay.ticks(), ticks + 2);
+    EXPECT_EQ(overlay.missingCalls, 1);
+}
+
+TEST_F(OverlayServiceTest, AReturningWindowRunsTheFramesUntilItsHoleIsBack)
+{
+    RestingOverlay overlay(scheduler, desktop, screens);
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    desktop.setWindowMinimized(editorWindow, true);
+    EXPECT_TRUE(overlay.holes.back().empty());
+    scheduler.advance(0.1);
+    desktop.setWindowMinimized(editorWindow, false);
+    EXPECT_TRUE(overlay.holes.back().empty()) << "the restore waits";
+    EXPECT_FALSE(overlay.service.isResting());
+
+    scheduler.advance(1.4 + 3 * kFrame);
+    EXPECT_EQ(overlay.holes.back(), std::vector<Rect>{kEditorHole});
+    EXPECT_TRUE(overlay.service.isResting());
+    EXPECT_EQ(overlay.temporarilyMissingCalls, 1);
+    EXPECT_EQ(overlay.missingCalls, 0);
 }
 
 TEST_F(OverlayServiceTest, StartingTrackingTwiceKeepsOneTickSource)

@@ -1,5 +1,6 @@
 #include "StageBarsScene.h"
 
+#include "PaintedRegion.h"
 #include "QtPrinters.h"
 #include "panels/StageVeskAppTile.h"
 #include "panels/StageVeskBottomControlView.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,30 @@ TEST_F(StageVeskBarViewsTest, TheTopBarShowsTheGoalAndSetsTheLayoutOfItsOwnScree
     scene.session.setGoal(QString(200, QChar('x')));
     EXPECT_TRUE(firstBar.shownGoal().endsWith(QChar(0x2026))) << "a long goal is cut to one line";
     EXPECT_LT(firstBar.shownGoal().size(), 200);
+}
+
+TEST_F(StageVeskBarViewsTest, AStageChangeThatKeepsTheLayoutRepaintsNoneOfTheTopBarsButtons)
+{
+    activateThreeApps();
+    StageVeskTopControlView firstBar(scene.session, stage(), first, german);
+    StageVeskTopControlView secondBar(scene.session, stage(), second, german);
+    firstBar.resize(620, 42);
+    firstBar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&firstBar));
+    QCoreApplication::processEvents();
+
+    std::map<StageVeskPhase, std::unique_ptr<test::PaintedRegion>> paints;
+    for (const StageVeskPhase phase : allCases<StageVeskPhase>())
+        paints[phase] = std::make_unique<test::PaintedRegion>(*firstBar.modeButton(phase));
+    secondBar.modeButton(StageVeskPhase::quad)->click(); // the other screen's layout
+    QCoreApplication::processEvents();
+    for (const auto& [phase, painted] : paints)
+        EXPECT_TRUE(painted->region.isEmpty());
+
+    stage().setPhase(StageVeskPhase::focus, first);
+    QCoreApplication::processEvents();
+    EXPECT_GT(firstBar.modeButton(StageVeskPhase::focus)->look().fill.alpha(), 0);
+    EXPECT_FALSE(paints.at(StageVeskPhase::focus)->region.isEmpty()) << "a new layout is shown";
 }
 
 TEST_F(StageVeskBarViewsTest, TheControlBarCountsTheStagedAppsAndLeavesInTwoSteps)

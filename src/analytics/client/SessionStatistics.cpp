@@ -30,6 +30,7 @@ SessionStatistics::SessionStatistics(const ClientEnvironment& environment, Inter
     : QObject(parent)
     , scheduler_(environment.scheduler)
     , clock_(environment.clock)
+    , activity_(environment.applicationActivity)
     , systemFacts_(environment.systemFacts)
     , suite_(environment.clientSuite)
     , sendInternalSignal_(std::move(sendInternalSignal))
@@ -122,7 +123,13 @@ void SessionStatistics::startNewSession()
     currentSessionStartedAt_ = clock_.now();
     currentSessionDuration_ = 0;
     updateSessionDuration();
-    scheduleUpdater();
+    // Started with Vesk in the background (a session that begins with an
+    // allowed application in front, say): only active time counts, from the
+    // moment Vesk becomes active.
+    if (activity_.isActive())
+        scheduleUpdater();
+    else
+        stopUpdater();
 }
 
 void SessionStatistics::updateSessionDuration()

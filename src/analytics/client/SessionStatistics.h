@@ -79,6 +79,7 @@ private:
 
     Scheduler& scheduler_;
     Clock& clock_;
+    const platform::ApplicationActivity& activity_;
     const SystemFactsProviding& systemFacts_;
     UserDefaults* suite_;
     InternalSignalSender sendInternalSignal_;

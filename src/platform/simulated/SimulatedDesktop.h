@@ -301,7 +301,13 @@ public:
     QPointF mouseLocation() const { return pointer_.mouseLocation(); } // bottom-left system
     void setMouseLocation(const QPointF& cocoaPoint) { pointer_.setMouseLocation(cocoaPoint); }
     bool isMouseButtonDown(int button) const { return pointer_.isMouseButtonDown(button); }
-    void setMouseButtonDown(int button, bool down) { pointer_.setMouseButtonDown(button, down); }
+    void setMouseButtonDown(int button, bool down)
+    {
+        const bool changed = pointer_.isMouseButtonDown(button) != down;
+        pointer_.setMouseButtonDown(button, down);
+        if (changed)
+            emit mouseButtonsChanged();
+    }
 
     bool isAccessibilityTrusted() const { return permissions_.isAccessibilityTrusted(); }
     void setAccessibilityTrusted(bool trusted) { permissions_.setAccessibilityTrusted(trusted); }
@@ -347,6 +353,8 @@ signals:
     void activeSpaceChanged();
     void screenParametersChanged();
     void windowsChanged();
+    // A mouse button went down or up (the simulated pointer itself does not tell).
+    void mouseButtonsChanged();
     void presentationOptionsChanged(int options);
     void dockRestarted();
     void ownApplicationWillTerminate();

@@ -20,11 +20,12 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
-        if (eventType == "xcb_generic_event_t" && message) {
-            connection_.handle(*static_cast<const xcb_generic_event_t*>(message));
-            connection_.finishBatchLater();
-        }
-        return false;
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        const auto& event = *static_cast<const xcb_generic_event_t*>(message);
+        connection_.handle(event);
+        connection_.finishBatchLater();
+        return connection_.isChildConfigureNotify(event);
     }
 
 private:
@@ -70,8 +71,7 @@ std::unique_ptr<X11Connection> X11Connection::open(const QString& displayName)
     return std::unique_ptr<X11Connection>(new X11Connection(connection, screen, true, displayName));
 }
 
-X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection,
-                             QString displayName)
+X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection, QString displayName)
     : connection_(connection)
     , screenNumber_(screenNumber)
     , ownsConnection_(ownsConnection)
@@ -177,6 +177,18 @@ void X11Connection::dispatchEvents()
             notifier_->setEnabled(false);
     }
     finishBatch();
+}
+
+// Qt hears of the root's children changing only because the desktop asked for
+// it, and takes every configure notify of the root for its screens changing:
+// it asks the server for all of them anew, a dozen round trips before a moved
+// window's news reaches anyone. Its own windows tell their changes themselves.
+bool X11Connection::isChildConfigureNotify(const xcb_generic_event_t& event) const
+{
+    if ((event.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+        return false;
+    const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+    return configure.event == root() && configure.window != root();
 }
 
 bool X11Connection::takeQueuedEvents()

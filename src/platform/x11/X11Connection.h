@@ -65,6 +65,9 @@ private:
 
     X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection, QString displayName);
     void handle(const xcb_generic_event_t& event);
+    // A configure notify the root passes on for one of its children: Qt's
+    // event filter keeps it from Qt.
+    bool isChildConfigureNotify(const xcb_generic_event_t& event) const;
     // Hands out events xcb has read already; true when there were some.
     bool takeQueuedEvents();
     void finishBatchLater();

@@ -6,15 +6,14 @@
 #include <xcb/xinput.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace vesk::platform {
 
 namespace {
-
-constexpr std::chrono::milliseconds idleCheck{250};
 
 bool serverTimeReached(xcb_timestamp_t reached, xcb_timestamp_t time)
 {
@@ -31,8 +30,7 @@ std::chrono::milliseconds X11InputWatchdog::longestFreeze()
     return std::chrono::milliseconds(valid && configured >= 100 && configured <= 10000 ? configured : 500);
 }
 
-X11InputWatchdog::X11InputWatchdog(X11Connection& connection)
-    : connection_(connection)
+X11InputWatchdog::X11InputWatchdog(X11Connection& connection) : connection_(connection)
 {
     const QByteArray display = connection.displayName().toLocal8Bit();
     own_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
@@ -40,6 +38,9 @@ X11InputWatchdog::X11InputWatchdog(X11Connection& connection)
         return;
     const xcb_query_extension_reply_t* xinput = rawEventsExtension(own_);
     if (!xinput)
+        return;
+    stopSignal_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopSignal_ < 0)
         return;
     xinputOpcode_ = xinput->major_opcode;
     handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { noteHandled(event); });
@@ -50,10 +51,12 @@ X11InputWatchdog::~X11InputWatchdog()
 {
     stopping_ = true;
     if (thread_.joinable()) {
-        // Wakes the thread from its wait on the socket.
-        selectRawPresses(false);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(stopSignal_, &one, sizeof one);
         thread_.join();
     }
+    if (stopSignal_ >= 0)
+        ::close(stopSignal_);
     if (handler_)
         connection_.removeEventHandler(handler_);
     xcb_disconnect(own_);
@@ -76,7 +79,6 @@ void X11InputWatchdog::selectRawPresses(bool select)
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
            select ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)
                   : 0u};
-    // Checked: its reply (an event or an error) wakes the thread's wait.
     std::free(xcb_request_check(own_, xcb_input_xi_select_events_checked(own_, root, 1, &mask.head)));
 }
 
@@ -109,16 +111,21 @@ void X11InputWatchdog::noteHandled(Device& device, xcb_timestamp_t press)
 
 void X11InputWatchdog::run()
 {
-    pollfd socket{xcb_get_file_descriptor(own_), POLLIN, 0};
-    std::chrono::milliseconds wait = idleCheck;
+    pollfd waits[] = {{xcb_get_file_descriptor(own_), POLLIN, 0}, {stopSignal_, POLLIN, 0}};
+    // Without a press waiting there is nothing to check until the server speaks.
+    int timeout = -1;
     while (!stopping_ && !xcb_connection_has_error(own_)) {
-        ::poll(&socket, 1, int(wait.count()));
+        ::poll(waits, 2, timeout);
         while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
             hear(*event);
             std::free(event);
         }
-        wait = std::min({idleCheck, check(pointer_, XCB_ALLOW_REPLAY_POINTER),
-                         check(keyboard_, XCB_ALLOW_REPLAY_KEYBOARD)});
+        const std::optional<std::chrono::milliseconds> pointer = check(pointer_, XCB_ALLOW_REPLAY_POINTER);
+        const std::optional<std::chrono::milliseconds> keyboard = check(keyboard_, XCB_ALLOW_REPLAY_KEYBOARD);
+        std::optional<std::chrono::milliseconds> next = pointer;
+        if (keyboard && (!next || *keyboard < *next))
+            next = keyboard;
+        timeout = next ? int(next->count()) : -1;
     }
 }
 
@@ -141,13 +148,13 @@ void X11InputWatchdog::hear(const xcb_generic_event_t& event)
     device->pending = true;
 }
 
-std::chrono::milliseconds X11InputWatchdog::check(Device& device, std::uint8_t replayMode)
+std::optional<std::chrono::milliseconds> X11InputWatchdog::check(Device& device, std::uint8_t replayMode)
 {
     if (!device.pending)
-        return idleCheck;
+        return std::nullopt;
     if (serverTimeReached(device.handled, device.latestPress)) {
         device.pending = false;
-        return idleCheck;
+        return std::nullopt;
     }
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - device.heardAt);
@@ -159,7 +166,7 @@ std::chrono::milliseconds X11InputWatchdog::check(Device& device, std::uint8_t r
     xcb_allow_events(connection_.xcb(), replayMode, XCB_CURRENT_TIME);
     xcb_flush(connection_.xcb());
     letGo_ = device.latestPress;
-    return idleCheck;
+    return std::nullopt;
 }
 
 } // namespace vesk::platform

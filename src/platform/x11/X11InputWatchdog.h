@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace vesk::platform {
@@ -22,7 +23,8 @@ class X11Connection;
 // the latest press of a device within `longestFreeze()`, the watchdog lets that
 // device go on through Vesk's connection (the frozen press is replayed to its
 // window, fail-open); a device that is not frozen ignores it. While
-// `setWatching(false)` (no grabs held) it listens to nothing.
+// `setWatching(false)` (no grabs held) it listens to nothing. With no press
+// waiting its thread sleeps until the server or the watchdog's end wakes it.
 class X11InputWatchdog {
 public:
     // Half a second, or what VESK_INPUT_FAIL_OPEN_MS says (100 to 10000): a
@@ -53,8 +55,9 @@ private:
     void selectRawPresses(bool select);
     void run();
     void hear(const xcb_generic_event_t& event);
-    // Lets the device go when its latest press waited too long; the time until the next check.
-    std::chrono::milliseconds check(Device& device, std::uint8_t replayMode);
+    // Lets the device go when its latest press waited too long; the time
+    // until the next check, none while no press waits.
+    std::optional<std::chrono::milliseconds> check(Device& device, std::uint8_t replayMode);
 
     X11Connection& connection_;
     const std::chrono::milliseconds longestFreeze_ = longestFreeze();
@@ -68,6 +71,8 @@ private:
     std::atomic<xcb_timestamp_t> letGo_{0};
     bool letGoReported_ = false;
     std::atomic<bool> stopping_{false};
+    // Written once to wake the thread for its end.
+    int stopSignal_ = -1;
     std::thread thread_;
     VeskLogger logger_{QStringLiteral("X11EventTaps")};
 };

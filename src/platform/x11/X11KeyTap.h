@@ -40,7 +40,10 @@ class X11Connection;
 // once and passes, and so is one this keyboard cannot make. Chords refused
 // are tried again when a key tap comes and on `retryRefusedGrabs` (the
 // services' health checks ask every 2 s), since the session switches the
-// window manager's bindings off only after its first key tap is in. A chord
+// window manager's bindings off only after its first key tap is in: at first
+// on every ask, then on fewer and fewer, down to one in `retryBackOffLimit`
+// (each try is a round trip per chord and lock), afresh once a tap comes or
+// the keymap changes. A chord
 // taken only after the window manager let go of it is given back as soon as
 // a key tap goes: the session is ending, and the window manager takes it
 // again when its settings come back.
@@ -64,8 +67,11 @@ public:
     // Takes or releases grabs, raw events and the application filter for
     // what the chain's taps and monitors now ask for.
     void follow();
-    // Tries the chords another client held again, while grabbing.
+    // Tries the chords another client held again, while grabbing, when a try is due.
     void retryRefusedGrabs();
+    static constexpr int retryBackOffLimit = 16;
+    // How many times the refused chords have been tried again.
+    int refusedGrabRetries() const { return refusedGrabRetries_; }
 
     // The chords held now, by name.
     QStringList grabbedChords() const;
@@ -100,6 +106,8 @@ private:
     void releaseAll();
     void giveBackBorrowed();
     void regrabForNewMapping();
+    bool isRetryDue();
+    void restartRetries();
     // Whether a chord holds this grab now.
     bool isGrab(const Grab& grab) const;
     void logOnce(std::size_t chord, const QString& message);
@@ -128,6 +136,11 @@ private:
     // What each chord holds now, to let go of exactly that.
     std::vector<std::vector<Grab>> grabs_;
     std::set<std::size_t> chordsLogged_;
+    // Asks to try the refused chords again since the retries (re)started,
+    // and the ask at which the next try is due.
+    int retryAsks_ = 0;
+    int nextRetryAsk_ = 0;
+    int refusedGrabRetries_ = 0;
     // The key of a swallowed press while its grab lasts (until its release).
     std::optional<xcb_keycode_t> swallowedKey_;
 

@@ -94,17 +94,27 @@ void X11PointerState::handleEvent(const xcb_generic_event_t& event)
     const std::uint16_t button = maskOfButton(raw.detail);
     if (!button)
         return;
+    const std::uint16_t before = rawButtonMask();
     if (generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
         rawButtonsByDevice_[raw.deviceid] |= button;
         // A press starts what asks for the pointer every frame (a drag):
         // the answer is on its way before the first frame asks.
         if (!pending_)
             askAhead();
-        return;
+    } else {
+        buttonsDownAtStart_ &= std::uint16_t(~button);
+        if (const auto device = rawButtonsByDevice_.find(raw.deviceid); device != rawButtonsByDevice_.end())
+            device->second &= std::uint16_t(~button);
     }
-    buttonsDownAtStart_ &= std::uint16_t(~button);
-    if (const auto device = rawButtonsByDevice_.find(raw.deviceid); device != rawButtonsByDevice_.end())
-        device->second &= std::uint16_t(~button);
+    if (rawButtonMask() != before)
+        emit buttonsChanged();
+}
+
+QMetaObject::Connection X11PointerState::observeButtonChanges(QObject* receiver, std::function<void()> handler) const
+{
+    if (!followsRawButtons())
+        return {};
+    return connect(this, &X11PointerState::buttonsChanged, receiver, std::move(handler));
 }
 
 std::uint16_t X11PointerState::rawButtonMask() const

@@ -2,6 +2,7 @@
 
 #include "platform/PointerStateProviding.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QPointF>
 
@@ -25,7 +26,9 @@ class X11Connection;
 // it is at most a frame old. An ask after a pause waits a little for a fresh
 // answer, never long; only the very first ask waits for its answer. Main
 // thread only.
-class X11PointerState final : public PointerStateProviding {
+class X11PointerState final : public QObject, public PointerStateProviding {
+    Q_OBJECT
+
 public:
     // `cocoaFromRoot` turns a point of the root window into the bottom-left system.
     X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> cocoaFromRoot);
@@ -36,11 +39,17 @@ public:
 
     QPointF mouseLocation() const override;
     bool isMouseButtonDown(int button) const override;
+    // Tells the buttons' changes only when it follows the raw events.
+    QMetaObject::Connection observeButtonChanges(QObject* receiver, std::function<void()> handler) const override;
 
     // Whether the state's button mask holds the button (0 left, 1 right, 2 centre).
     static bool isButtonInMask(std::uint16_t mask, int button);
     // Whether the buttons come from raw events (no request per ask).
     bool followsRawButtons() const { return xinputOpcode_ != 0; }
+
+signals:
+    // The left, right or centre button went down or up.
+    void buttonsChanged();
 
 private:
     using Clock = std::chrono::steady_clock;

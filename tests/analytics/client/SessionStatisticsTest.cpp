@@ -126,6 +126,21 @@ TEST_F(SessionStatisticsTest, OnlyActiveTimeCounts)
     EXPECT_EQ(storedSessions(), (std::vector<StoredSession>{{scheduler.now().addMSecs(-74500), 14}}));
 }
 
+TEST_F(SessionStatisticsTest, ASessionStartedInTheBackgroundCountsFromWhenVeskBecomesActive)
+{
+    setVeskActive(false);
+    launch();
+    statistics->startNewSession();
+    EXPECT_FALSE(statistics->isMeasuring()) << "no update every second while in the background";
+    scheduler.advance(30);
+    EXPECT_FALSE(stored().objectExists("recentSessions"));
+
+    setVeskActive(true);
+    EXPECT_TRUE(statistics->isMeasuring());
+    scheduler.advance(3.5);
+    EXPECT_EQ(storedSessions(), (std::vector<StoredSession>{{scheduler.now().addMSecs(-33500), 3}}));
+}
+
 TEST_F(SessionStatisticsTest, AverageAndPreviousSessionLeaveOutTheSessionInProgress)
 {
     SessionStatistics& empty = launch();

@@ -483,6 +483,26 @@ TEST_F(X11KeyTapTest, AChordTheWindowManagerHoldsIsLoggedOnceAndPasses)
     stopSession();
 }
 
+// Each try is a round trip per chord and lock: a chord that stays held is
+// tried on the first health checks, then on fewer and fewer of them.
+TEST_F(X11KeyTapTest, AChordAnotherClientKeepsIsTriedAgainLessAndLessOften)
+{
+    buildServices(std::make_unique<NoSettings>());
+    openFocusedWindow();
+    startSession(false);
+    const X11KeyTap& keyTap = desktop->eventTaps().keyTap();
+    const int before = keyTap.refusedGrabRetries();
+    constexpr int rounds = 60;
+    scheduler.advance(rounds * 2.0);
+    const int retries = keyTap.refusedGrabRetries() - before;
+    EXPECT_GT(retries, 0);
+    // The first five asks and one in 16 after them, of one to four asks (one a
+    // service) a round; every ask would be 60 to 240.
+    EXPECT_LE(retries, 5 + rounds * 4 / X11KeyTap::retryBackOffLimit);
+    EXPECT_FALSE(grabbed().contains(QStringLiteral("Ctrl+Alt+Right")));
+    stopSession();
+}
+
 // The window manager lets go of its chords only once the session's settings
 // are in, after the first key tap; it takes them back when the user's settings
 // return, while the emergency hotkey still has its tap.

@@ -79,6 +79,25 @@ TEST_F(X11PointerStateTest, ButtonsComeFromTheServersRawEventsWithoutARequestPer
     }
 }
 
+// Whoever follows the buttons hears of each press and release, and of
+// nothing else (a wheel click has no state).
+TEST_F(X11PointerStateTest, TellsEachButtonChangeAsItComes)
+{
+    X11PointerState pointer(*connection, [](QPoint root) { return QPointF(root); });
+    QObject receiver;
+    std::vector<bool> heard; // the left button's state at each change
+    ASSERT_TRUE(pointer.observeButtonChanges(&receiver, [&] { heard.push_back(pointer.isMouseButtonDown(0)); }));
+
+    press(1, true);
+    ASSERT_TRUE(waitFor([&] { return heard.size() == 1; }));
+    press(4, true); // the wheel
+    press(4, false);
+    press(1, false);
+    // The wheel's events came before the release, in order.
+    ASSERT_TRUE(waitFor([&] { return heard.size() >= 2; }));
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
 TEST(X11PointerStateButtonsTest, ReadsLeftRightAndCentreFromTheStateMask)
 {
     struct Case {

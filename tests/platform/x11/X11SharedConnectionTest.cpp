@@ -1,11 +1,13 @@
 #include "X11DesktopScene.h"
 #include "platform/VirtualKeyCodes.h"
 #include "platform/x11/X11EventTaps.h"
+#include "platform/x11/X11OwnWindowStacking.h"
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11ScreenProvider.h"
 #include "platform/x11/X11WindowControl.h"
 #include "platform/x11/X11WindowListProvider.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -214,13 +216,95 @@ TEST(X11SharedConnectionTest, AGrabbedChordMeetsTheTapsOnceAndVesksKeysTheLocalM
               local.end());
 }
 
+// The configure notifies that reach the native event filters installed
+// before the desktop's: what Qt's own handling gets to see.
+class ConfigureNotifyRecorder final : public QAbstractNativeEventFilter {
+public:
+    struct Notify {
+        xcb_window_t event;
+        xcb_window_t window;
+    };
+    std::vector<Notify> notifies;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType == "xcb_generic_event_t" && event && (event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            notifies.push_back({configure->event, configure->window});
+        }
+        return false;
+    }
+};
+
+// Qt takes a configure notify of the root for its screens changing and asks
+// the server for all of them anew: one that the root passes on for a child
+// (the stacking of Vesk's windows asks for those) reaches the desktop and not
+// Qt, while Qt's own windows still tell Qt their changes.
+TEST(X11SharedConnectionTest, AChildsConfigureNotifyReachesTheDesktopButNotQt)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
+    ConfigureNotifyRecorder qt;
+    // Filters installed later run first: the desktop's runs before this one.
+    QCoreApplication::instance()->installNativeEventFilter(&qt);
+    auto connection = X11Connection::forApplication();
+    ASSERT_TRUE(connection);
+    X11WindowCache cache(*connection);
+    X11ScreenProvider screens;
+    X11OwnWindows ownWindows(screens);
+    const X11OwnWindowStacking stacking(*connection, ownWindows);
+    const xcb_window_t root = connection->root();
+    int childConfigures = 0;
+    const int handler = connection->addEventHandler([&](const xcb_generic_event_t& event) {
+        const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        childConfigures +=
+            (event.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && configure.event == root && configure.window != root;
+    });
+
+    QWindow own;
+    own.setGeometry(100, 100, 240, 160);
+    own.show();
+    const auto ownID = xcb_window_t(own.winId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.window(ownID) && cache.window(ownID)->mapped; }, 5000));
+    QProcess client;
+    client.start(VESK_X11_TEST_CLIENT, {"--geometry", "240x160+500+100"});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    ASSERT_TRUE(client.waitForReadyRead(10000));
+    const auto other = xcb_window_t(client.readLine().trimmed().toUInt());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.window(other) && cache.window(other)->mapped; }, 5000));
+
+    qt.notifies.clear();
+    QProcess xdotool;
+    xdotool.start("xdotool", {"windowmove", QString::number(other), "600", "300"});
+    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cache.window(other)->bounds().topLeft() == QPoint(600, 300); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childConfigures > 0; }, 5000)) << "the desktop hears of the move";
+    const QRect ownBefore = cache.window(ownID)->bounds();
+    own.setGeometry(150, 120, 240, 160);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cache.window(ownID)->bounds() != ownBefore; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(qt.notifies.begin(), qt.notifies.end(),
+                               [&](const auto& notify) { return notify.event == ownID && notify.window == ownID; });
+        },
+        5000))
+        << "Qt hears of its own window";
+    EXPECT_TRUE(std::none_of(qt.notifies.begin(), qt.notifies.end(),
+                             [&](const auto& notify) { return notify.event == root && notify.window != root; }));
+    connection->removeEventHandler(handler);
+    QCoreApplication::instance()->removeNativeEventFilter(&qt);
+    client.kill();
+    client.waitForFinished();
+}
+
 class X11SharedConnectionRunTest : public X11DesktopScene { };
 
 TEST_F(X11SharedConnectionRunTest, RunsOnQtsOwnConnection)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
-    runUnderQtsConnection("X11SharedConnectionTest.*", 4);
+    runUnderQtsConnection("X11SharedConnectionTest.*", 5);
 }
 
 } // namespace
