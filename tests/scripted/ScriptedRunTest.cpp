@@ -890,17 +890,30 @@ TEST_F(ScriptedRunTest, AnEarlierRunsAnalyticsCacheAndFilesDoNotCarryOver)
     qputenv(TelemetryAnalyticsService::baseURLVariable, savedBaseURL);
     ASSERT_EQ(status, ScriptedRun::succeeded) << run_->error().toStdString();
 
+    // The run's own signals reached the server, or were kept in the run's
+    // cache: its virtual minute passes in far less real time than a request
+    // takes, and the termination cuts off the request under way and keeps its
+    // batch. The earlier run's signal is in neither.
+    const auto types = [](const QByteArray& array) {
+        QStringList found;
+        for (const QJsonValue& body : QJsonDocument::fromJson(array).array())
+            found.append(body["type"].toString());
+        return found;
+    };
+    const QStringList kept = types(fileContents(runDirectory() + "/caches/telemetrysignalcache"));
     QStringList received;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             received.clear();
             for (const test::LocalHttpServer::Request& request : server.requests())
-                for (const QJsonValue& body : QJsonDocument::fromJson(request.body).array())
-                    received.append(body["type"].toString());
-            return received.contains("app.launched") || received.contains(earlier.type);
+                received.append(types(request.body));
+            return received.contains("app.launched") || kept.contains("app.launched")
+                   || received.contains(earlier.type);
         },
-        5000));
+        5000))
+        << "kept: " << kept.join(", ").toStdString();
     EXPECT_FALSE(received.contains(earlier.type)) << received.join(", ").toStdString();
+    EXPECT_FALSE(kept.contains(earlier.type)) << kept.join(", ").toStdString();
     EXPECT_FALSE(QFileInfo::exists(runDirectory() + "/notes.txt"));
     EXPECT_TRUE(QFileInfo(runDirectory() + "/.vesk-run").isFile());
 }
