@@ -62,8 +62,8 @@ void X11PopupWindows::scanRoot()
             xcb_get_geometry_reply(c, geometries[std::size_t(i)], nullptr));
         if (!attribute || !geometry || !attribute->override_redirect)
             continue;
-        track(children[i], boundsOf(geometry->x, geometry->y, geometry->width, geometry->height,
-                                     geometry->border_width),
+        track(children[i],
+              boundsOf(geometry->x, geometry->y, geometry->width, geometry->height, geometry->border_width),
               attribute->map_state != XCB_MAP_STATE_UNMAPPED);
     }
 }
@@ -87,8 +87,8 @@ void X11PopupWindows::handleEvent(const xcb_generic_event_t& event)
             forget(configured.window);
             break;
         }
-        const QRect bounds = boundsOf(configured.x, configured.y, configured.width, configured.height,
-                                      configured.border_width);
+        const QRect bounds =
+            boundsOf(configured.x, configured.y, configured.width, configured.height, configured.border_width);
         const auto it = tracked_.find(configured.window);
         if (it == tracked_.end()) {
             track(configured.window, bounds, false);
@@ -171,6 +171,7 @@ void X11PopupWindows::refresh()
     changed_ = false;
     rebuild();
     ++revision_;
+    emit changed();
 }
 
 // The owner's marks and the geometry of the popups mapped since the last
@@ -210,8 +211,8 @@ void X11PopupWindows::readProperties()
         popup.pid = process ? std::optional<ProcessID>(ProcessID(*process)) : std::nullopt;
         popup.transientFor = first(transient.get()).value_or(XCB_WINDOW_NONE);
         if (geometry)
-            popup.bounds = boundsOf(geometry->x, geometry->y, geometry->width, geometry->height,
-                                    geometry->border_width);
+            popup.bounds =
+                boundsOf(geometry->x, geometry->y, geometry->width, geometry->height, geometry->border_width);
         changed_ = true;
     }
 }

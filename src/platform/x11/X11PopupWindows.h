@@ -20,9 +20,9 @@ class X11Connection;
 // (override-redirect): a menu, a combo box's list, a tooltip, a dropdown.
 struct X11PopupWindow {
     xcb_window_t id = XCB_WINDOW_NONE;
-    QRect bounds; // root coordinates, border included
-    std::optional<ProcessID> pid;                  // _NET_WM_PID
-    xcb_window_t transientFor = XCB_WINDOW_NONE;   // WM_TRANSIENT_FOR
+    QRect bounds;                                // root coordinates, border included
+    std::optional<ProcessID> pid;                // _NET_WM_PID
+    xcb_window_t transientFor = XCB_WINDOW_NONE; // WM_TRANSIENT_FOR
 
     bool operator==(const X11PopupWindow&) const = default;
 };
@@ -46,9 +46,12 @@ public:
     // share the bits outside the server's resource-id mask. None: no
     // managed window of the program is known.
     static const X11ManagedWindow* ownerWindow(const X11PopupWindow& popup,
-                                               const std::vector<X11ManagedWindow>& windows,
-                                               quint32 resourceIdMask);
+                                               const std::vector<X11ManagedWindow>& windows, quint32 resourceIdMask);
     quint32 resourceIdMask() const { return resourceIdMask_; }
+
+signals:
+    // After a batch of events that changed the popups.
+    void changed();
 
 private:
     struct Tracked {

@@ -113,8 +113,11 @@ bool X11WindowListProvider::isOnScreen(const X11ManagedWindow& window, quint32 c
 }
 
 QMetaObject::Connection X11WindowListProvider::observeWindowListChanges(QObject* receiver,
-                                                                       std::function<void()> handler) const
+                                                                        std::function<void()> handler) const
 {
+    // A program's popup coming or going changes the list too.
+    if (popups_)
+        QObject::connect(popups_, &X11PopupWindows::changed, receiver, handler);
     return QObject::connect(&cache_, &X11WindowCache::changed, receiver, std::move(handler));
 }
 

@@ -34,7 +34,7 @@ public:
                           const X11PopupWindows* popups = nullptr);
 
     QList<QVariantMap> copyWindowInfo(int options) const override;
-    // After every batch of events that changed the window cache.
+    // After every batch of events that changed the window cache or the popups.
     QMetaObject::Connection observeWindowListChanges(QObject* receiver, std::function<void()> handler) const override;
 
     // The level a window of another application is listed at.

@@ -262,6 +262,14 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
 {
     X11PopupWindows popups(*connection);
     X11WindowListProvider withPopups(*cache, *ownWindows, ownPID, "Vesk", {}, &popups);
+    // The changes told while the window cache stayed as it was: the popups'.
+    QObject observer;
+    int changes = 0;
+    quint64 cacheRevision = cache->revision();
+    ASSERT_TRUE(withPopups.observeWindowListChanges(&observer, [&] {
+        changes += cache->revision() == cacheRevision ? 1 : 0;
+        cacheRevision = cache->revision();
+    }));
     const auto entryIn = [&](quint32 number) -> std::optional<QVariantMap> {
         for (const QVariantMap& entry : withPopups.copyWindowInfo(WindowListOnScreenOnly)) {
             if (entry.value(kWindowNumber).toLongLong() == qint64(number))
@@ -295,6 +303,24 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
                });
     }));
     EXPECT_FALSE(entryIn(own[1]));
+
+    // A popup that comes is a change of the list, as a managed window is.
+    const int changesBefore = changes;
+    xcb_connection_t* c = connection->xcb();
+    const xcb_window_t bare = xcb_generate_id(c);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, bare, connection->root(), 20, 20, 60, 40, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_map_window(c, bare);
+    connection->flush();
+    EXPECT_TRUE(waitFor([&] {
+        const auto& mapped = popups.popups();
+        return changes > changesBefore && std::any_of(mapped.begin(), mapped.end(), [&](const X11PopupWindow& popup) {
+                   return popup.id == bare;
+               });
+    })) << changes << " changes told";
+    xcb_destroy_window(c, bare);
+    connection->flush();
 }
 
 // openbox unmaps the clients of a desktop it does not show; other window
