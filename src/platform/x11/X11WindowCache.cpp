@@ -169,12 +169,7 @@ void X11WindowCache::handleEvent(const xcb_generic_event_t& event)
         const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
         if (window == wmCheckWindow_)
             rootDirty_ |= windowManagerRoot;
-        if (records_.erase(window) > 0) {
-            framed_.erase(window);
-            dirty_.erase(window);
-            std::erase(frontToBack_, window);
-            changed_ = true;
-        }
+        forget(window);
         break;
     }
     default:
@@ -225,6 +220,17 @@ void X11WindowCache::handlePropertyChange(xcb_window_t window, xcb_atom_t atom)
         markDirty(window, aspect);
 }
 
+void X11WindowCache::forget(xcb_window_t window)
+{
+    if (records_.erase(window) == 0)
+        return;
+    framed_.erase(window);
+    dirty_.erase(window);
+    keptOutOfList_.erase(window);
+    std::erase(frontToBack_, window);
+    changed_ = true;
+}
+
 void X11WindowCache::markDirty(xcb_window_t window, unsigned aspects)
 {
     if (records_.contains(window))
@@ -236,6 +242,10 @@ void X11WindowCache::setMapped(xcb_window_t window, bool mapped)
     const auto it = records_.find(window);
     if (it == records_.end() || it->second.mapped == mapped)
         return;
+    if (!mapped && keptOutOfList_.erase(window) > 0) {
+        forget(window);
+        return;
+    }
     it->second.mapped = mapped;
     changed_ = true;
 }
@@ -287,7 +297,7 @@ void X11WindowCache::readRoot()
         const auto ids = cardinals(hasStacking ? stackingReply.get() : listReply.get());
         // A manager that goes deletes its list (xfwm4) or empties it (mutter).
         if (!ids.empty())
-            applyClientList(std::vector<xcb_window_t>(ids.begin(), ids.end()));
+            applyClientList(withShownWindowsKept(std::vector<xcb_window_t>(ids.begin(), ids.end())));
         else
             keepShownWindowsWithoutList();
     }
@@ -381,12 +391,28 @@ void X11WindowCache::applyClientList(const std::vector<xcb_window_t>& bottomToTo
     }
 }
 
+// A manager that starts lists the windows as it takes them in, one by one
+// (openbox): a window still mapped that the list leaves out stays, at the
+// bottom, until it is unmapped or destroyed.
+std::vector<xcb_window_t> X11WindowCache::withShownWindowsKept(std::vector<xcb_window_t> bottomToTop)
+{
+    std::vector<xcb_window_t> kept;
+    for (auto it = frontToBack_.rbegin(); it != frontToBack_.rend(); ++it) {
+        if (records_.at(*it).mapped && std::find(bottomToTop.begin(), bottomToTop.end(), *it) == bottomToTop.end())
+            kept.push_back(*it);
+    }
+    keptOutOfList_ = std::set<xcb_window_t>(kept.begin(), kept.end());
+    bottomToTop.insert(bottomToTop.begin(), kept.begin(), kept.end());
+    return bottomToTop;
+}
+
 // With no list at all the manager is gone or handing over to a new one (a
 // replaced xfwm4 deletes its list, and the new one writes it only once it has
 // framed every window again), or its last window went: the windows still
 // shown or iconified stay, those withdrawn go.
 void X11WindowCache::keepShownWindowsWithoutList()
 {
+    keptOutOfList_.clear();
     std::vector<xcb_window_t> kept;
     for (xcb_window_t id : frontToBack_) {
         const X11ManagedWindow& window = records_.at(id);

@@ -94,6 +94,8 @@ private:
     void readWindowManagerCheck(xcb_window_t checkWindow);
     void readSupported(const xcb_get_property_reply_t* reply);
     void applyClientList(const std::vector<xcb_window_t>& bottomToTop);
+    std::vector<xcb_window_t> withShownWindowsKept(std::vector<xcb_window_t> bottomToTop);
+    void forget(xcb_window_t window);
     void keepShownWindowsWithoutList();
     void watchNewWindows(const std::vector<xcb_window_t>& windows);
     void readDirtyWindows();
@@ -109,6 +111,8 @@ private:
     std::map<xcb_window_t, unsigned> dirty_;
     // The windows in a frame of the manager's: only those have frame extents.
     std::set<xcb_window_t> framed_;
+    // Still mapped, though the manager's last list left them out.
+    std::set<xcb_window_t> keptOutOfList_;
     unsigned rootDirty_ = 0;
     bool changed_ = false;
     quint32 currentDesktop_ = 0;

@@ -235,6 +235,35 @@ TEST_F(X11WindowCacheTest, AWindowOutOfItsFrameHasNoFrameAndIsFramedAgainByTheNe
     EXPECT_TRUE(waitFor([&] { return cache->window(id) && windowOf(id).frameExtents == frame; }));
 }
 
+// A manager that starts lists the windows as it takes them in, one by one
+// (openbox): a window still mapped that the list leaves out meanwhile stays,
+// behind the listed ones; one its client unmaps then goes.
+TEST_F(X11WindowCacheTest, AMappedWindowTheListLeavesOutForAMomentStays)
+{
+    const xcb_window_t first = openWindow({"--geometry", "300x200+100+100"});
+    const xcb_window_t second = openWindow({"--geometry", "300x200+500+100"});
+    ASSERT_NE(first, XCB_WINDOW_NONE);
+    ASSERT_NE(second, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return windowOf(first).mapped && windowOf(second).mapped; }));
+    server.killWindowManager();
+    ASSERT_TRUE(waitFor([&] { return !cache->hasWindowManager(); }));
+
+    xcb_connection_t* c = connection->xcb();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, connection->root(), connection->ewmh()->_NET_CLIENT_LIST_STACKING,
+                        XCB_ATOM_WINDOW, 32, 1, &first);
+    // A change after it, to know when the cache has read it.
+    const std::uint32_t desktop = cache->currentDesktop() + 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, connection->root(), connection->ewmh()->_NET_CURRENT_DESKTOP,
+                        XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    xcb_flush(c);
+    ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == desktop; }));
+    EXPECT_EQ(listedIDs(), (std::vector<xcb_window_t>{first, second}));
+
+    xcb_unmap_window(c, second);
+    xcb_flush(c);
+    EXPECT_TRUE(waitFor([&] { return listedIDs() == std::vector<xcb_window_t>{first}; }));
+}
+
 TEST_F(X11WindowCacheTest, AClientThatNeverPausesLeavesTheEventLoopItsTurns)
 {
     const xcb_window_t id = openWindow({"--churn", "1"});
