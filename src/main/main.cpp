@@ -249,13 +249,16 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     if (!onX11)
         x11.reset();
 
-    QTemporaryDir desktopRoot;
+    // The simulated desktop's files; removed on the way out, which std::exit
+    // below would otherwise skip.
+    std::optional<QTemporaryDir> desktopRoot;
     vesk::QtScheduler scheduler;
     vesk::SystemClock clock;
     std::unique_ptr<SimulatedOnDisplay> simulated;
     if (!onX11) {
         QString error;
-        simulated = buildSimulatedDesktop(parser, desktopOption, scheduler, desktopRoot.path(), storePath, error);
+        desktopRoot.emplace();
+        simulated = buildSimulatedDesktop(parser, desktopOption, scheduler, desktopRoot->path(), storePath, error);
         if (!simulated) {
             printError(QStringLiteral("desktop scenario: ") + error);
             return 2;
@@ -268,8 +271,10 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
                                          std::make_shared<vesk::SerialQueueSessionTimerFactory>(),
                                          storePath,
                                          vesk::UserDefaults::defaultRootDirectory(),
-                                         [](int status) {
+                                         [&desktopRoot](int status) {
                                              vesk::VeskLogFileStore::shared().drain();
+                                             if (desktopRoot)
+                                                 desktopRoot->remove();
                                              std::exit(status);
                                          }};
     environment.instanceLock = std::move(claim.lock);

@@ -11,7 +11,8 @@
 namespace {
 
 // Started from a menu, the user sees no terminal: a start that cannot open
-// its store says why in a dialog and ends with status 1 once it is read.
+// its store says why in a dialog and ends with status 1 once it is read,
+// leaving nothing behind.
 TEST(StartFailureDialogTest, AStoreThatCannotBeOpenedSaysWhyInADialog)
 {
     if (const QString missing = XvfbServer::missingTools(); !missing.isEmpty())
@@ -33,6 +34,8 @@ TEST(StartFailureDialogTest, AStoreThatCannotBeOpenedSaysWhyInADialog)
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     environment.insert("VESK_LOGS_DIR", home.filePath("logs"));
     environment.insert("XDG_RUNTIME_DIR", home.path());
+    ASSERT_TRUE(QDir(home.path()).mkpath("tmp"));
+    environment.insert("TMPDIR", home.filePath("tmp"));
     QProcess vesk;
     vesk.setProcessEnvironment(environment);
     vesk.start(QStringLiteral(VESK_EXECUTABLE), {"--simulated"});
@@ -51,6 +54,9 @@ TEST(StartFailureDialogTest, AStoreThatCannotBeOpenedSaysWhyInADialog)
     EXPECT_EQ(vesk.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(vesk.exitCode(), 1);
     EXPECT_TRUE(vesk.readAllStandardError().contains("Could not create ModelContainer: "));
+    EXPECT_EQ(QDir(home.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString(),
+              "")
+        << "left in the temporary folder";
 }
 
 } // namespace
