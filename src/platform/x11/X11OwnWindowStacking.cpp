@@ -3,6 +3,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11Reply.h"
+#include "platform/x11/X11WindowManagerName.h"
 
 #include <QTimer>
 
@@ -54,6 +55,14 @@ X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11O
             showPanelsAnew();
             // And once it has settled: a compositor takes the selection before it looks at the windows.
             QTimer::singleShot(compositorSettleMs, this, [this] { showPanelsAnew(); });
+        }
+        if (std::exchange(foreignUnmanagedMapped_, false) && compositorPaintsByMapOrder()) {
+            if (!mapOrderLogged_)
+                logger_.log(VeskLogLevel::info,
+                            QStringLiteral("The compositor paints an unmanaged window above Vesk's whatever their "
+                                           "stacking — Vesk's windows are mapped anew over it"));
+            mapOrderLogged_ = true;
+            showPanelsAnew();
         }
         if (!stackingChanged_)
             return;
@@ -126,6 +135,7 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
         return;
     }
     xcb_window_t moved = XCB_WINDOW_NONE;
+    bool unmanagedMapped = false;
     switch (event.response_type & ~0x80) {
     case XCB_MAP_NOTIFY: {
         const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
@@ -133,6 +143,7 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
             return;
         mapped_.insert(map.window);
         moved = map.window;
+        unmanagedMapped = map.override_redirect;
         letServerPaintBlack(map.window);
         break;
     }
@@ -180,6 +191,19 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
         return X11OwnWindows::nativeWindow(entry) == moved;
     });
     foreignChange_ = foreignChange_ || !own;
+    foreignUnmanagedMapped_ = foreignUnmanagedMapped_ || (unmanagedMapped && !own);
+}
+
+// mutter paints an unmanaged window above every unmanaged window mapped
+// before it, whatever the server's stacking says and however often Vesk's
+// are raised; only a window mapped anew comes above it again. (Unmapped and
+// mapped in one go, the panels leave no frame without them.)
+bool X11OwnWindowStacking::compositorPaintsByMapOrder() const
+{
+    if (!compositorRuns_)
+        return false;
+    const QString name = windowManagerName(connection_.xcb(), connection_.root());
+    return name == QLatin1String("Mutter") || name == QLatin1String("GNOME Shell");
 }
 
 // A black panel gets black as its window's background: the server itself

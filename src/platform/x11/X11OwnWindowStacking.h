@@ -27,8 +27,9 @@ class X11OwnWindows;
 // window above the managed ones.) Works only on Qt's own connection, where
 // the panels are windows of the server. When a compositing manager comes, the
 // panels are shown anew for it; while one runs, they are raised once more a
-// moment after another window came or moved (mutter may paint an unmanaged
-// popup above them for a while though the server stacks it below).
+// moment after another window came or moved, and under mutter, which paints
+// an unmanaged window mapped later above them whatever the stacking, they are
+// mapped anew when another client's unmanaged window comes.
 class X11OwnWindowStacking final : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,7 @@ private:
     void raisePanels();
     void raise(const std::vector<xcb_window_t>& panels);
     void noteRestack();
+    bool compositorPaintsByMapOrder() const;
 
     X11Connection& connection_;
     const X11OwnWindows& ownWindows_;
@@ -67,6 +69,9 @@ private:
     QElapsedTimer burst_;
     int burstCount_ = 0;
     bool fightLogged_ = false;
+    // Another client's override-redirect window was mapped since the last batch of events.
+    bool foreignUnmanagedMapped_ = false;
+    bool mapOrderLogged_ = false;
     VeskLogger logger_{QStringLiteral("X11OwnWindowStacking")};
 };
 

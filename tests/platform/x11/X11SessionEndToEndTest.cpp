@@ -421,7 +421,7 @@ protected:
                 ::kill(pid_t(*window->pid), SIGTERM);
         }
         desktop.reset();
-        for (QProcess* client : {&chat, &popup, &closable, &untied, &stray}) {
+        for (QProcess* client : {&chat, &popup, &nextPopup, &closable, &untied, &stray}) {
             client->kill();
             client->waitForFinished();
         }
@@ -680,10 +680,11 @@ protected:
     }
 
     // A place on the screen for a window of `size` clear of the allowed
-    // windows and of Vesk's bars; empty when there is none.
-    QRect clearOfTheAllowedWindows(QSize size) const
+    // windows, of Vesk's bars and of `alsoTaken`; empty when there is none.
+    QRect clearOfTheAllowedWindows(QSize size, const std::vector<QRect>& alsoTaken = {}) const
     {
         std::vector<QRect> taken = veskPanels();
+        taken.insert(taken.end(), alsoTaken.begin(), alsoTaken.end());
         for (const QString& className : {QStringLiteral("VeskE2EEditor"), QStringLiteral("VeskE2ENotes")}) {
             if (const X11ManagedWindow* window = windowOfClass(className))
                 taken.push_back(window->bounds().adjusted(-4, -4, 4, 4));
@@ -711,6 +712,7 @@ protected:
     std::optional<RootScreen> screen;
     QProcess chat;
     QProcess popup;
+    QProcess nextPopup;
     QProcess editorMenu;
     // Where the editor's popups are (in its menu colour), for the screen checks.
     std::vector<QRect> allowedPopups;
@@ -844,6 +846,14 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
                  QStringLiteral("48x24+%1+%2").arg(popupPlace.x()).arg(popupPlace.y())});
     ASSERT_TRUE(popup.waitForReadyRead(10000));
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-popup"));
+    // And so does the next one, mapped while the first is there.
+    const QRect nextPopupPlace = clearOfTheAllowedWindows(QSize(48, 24), {popupPlace.adjusted(-16, -16, 16, 16)});
+    ASSERT_FALSE(nextPopupPlace.isEmpty());
+    nextPopup.start(QStringLiteral(VESK_X11_TEST_CLIENT),
+                    {"--override-redirect", "1", "--title", "Popup", "--background", "ffffff", "--geometry",
+                     QStringLiteral("48x24+%1+%2").arg(nextPopupPlace.x()).arg(nextPopupPlace.y())});
+    ASSERT_TRUE(nextPopup.waitForReadyRead(10000));
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-next-popup"));
 
     // A window Vesk cannot tie to a process (no _NET_WM_PID, as Xt programs
     // and programs over `ssh -X` map them) comes up over the editor and asks
@@ -994,8 +1004,10 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
 
     // (The other program's popup goes first: mutter may paint it over the
     // overlay again when another unmanaged window comes.)
-    popup.kill();
-    popup.waitForFinished();
+    for (QProcess* client : {&popup, &nextPopup}) {
+        client->kill();
+        client->waitForFinished();
+    }
 
     // A menu of the editor (no window manager manages it; it names the
     // editor's process) where no allowed window is shows whole: it is part of
