@@ -296,11 +296,9 @@ void X11OwnWindowStacking::noteRestack()
     if (++burstCount_ <= 3)
         logger_.log(VeskLogLevel::info,
                     QStringLiteral("Vesk's windows were out of order among the screen's windows — put back in order"));
-    if (burstCount_ > restacksPerSecondOfAFight && !fightLogged_) {
-        fightLogged_ = true;
-        logger_.log(VeskLogLevel::warning,
-                    QStringLiteral("Another client keeps restacking Vesk's windows; they are put back each time"));
-    }
+    if (burstCount_ > restacksPerSecondOfAFight)
+        fightLog_.log(logger_, VeskLogLevel::warning,
+                      QStringLiteral("Another client keeps restacking Vesk's windows; they are put back each time"));
 }
 
 } // namespace vesk::platform

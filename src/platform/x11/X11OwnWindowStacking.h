@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 
 #include <QElapsedTimer>
@@ -66,7 +67,7 @@ private:
     bool foreignChange_ = false;
     QElapsedTimer burst_;
     int burstCount_ = 0;
-    bool fightLogged_ = false;
+    VeskLogOnce fightLog_;
     VeskLogger logger_{QStringLiteral("X11OwnWindowStacking")};
 };
 
