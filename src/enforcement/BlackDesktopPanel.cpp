@@ -1,12 +1,11 @@
 #include "enforcement/BlackDesktopPanel.h"
 
+#include "logging/VeskLogOnce.h"
 #include "overlay/DisplayGeometry.h"
 #include "overlay/PanelScreen.h"
 #include "platform/WindowLevel.h"
 
 #include <QPalette>
-
-#include <utility>
 
 namespace vesk {
 
@@ -51,11 +50,10 @@ void BlackDesktopPanel::applyGeometry()
 void BlackDesktopPanel::showOnScreen()
 {
     if (!shown_) {
-        static bool said = false;
-        if (!std::exchange(said, true))
-            logger_.log(VeskLogLevel::info, QStringLiteral("No black desktop panels: no window stays below the "
-                                                           "applications' windows here; the session's overlay "
-                                                           "covers the desktop"));
+        static VeskLogOnce said;
+        said.log(logger_, VeskLogLevel::info,
+                 QStringLiteral("No black desktop panels: no window stays below the applications' windows here; the "
+                                "session's overlay covers the desktop"));
         return;
     }
     QWidget::show();

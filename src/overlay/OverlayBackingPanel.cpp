@@ -1,11 +1,10 @@
 #include "overlay/OverlayBackingPanel.h"
 
+#include "logging/VeskLogOnce.h"
 #include "overlay/PanelScreen.h"
 #include "platform/WindowLevel.h"
 
 #include <QPalette>
-
-#include <utility>
 
 namespace vesk {
 
@@ -60,11 +59,10 @@ void OverlayBackingPanel::orderOut()
 void OverlayBackingPanel::showOnScreen()
 {
     if (!shown_) {
-        static bool said = false;
-        if (!std::exchange(said, true))
-            logger_.log(VeskLogLevel::info, QStringLiteral("No overlay backing: no window stays below the "
-                                                           "applications' windows here; the overlay covers the "
-                                                           "screen alone"));
+        static VeskLogOnce said;
+        said.log(logger_, VeskLogLevel::info,
+                 QStringLiteral("No overlay backing: no window stays below the applications' windows here; the "
+                                "overlay covers the screen alone"));
         return;
     }
     orderFrontRegardless();

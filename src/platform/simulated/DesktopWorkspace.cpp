@@ -29,6 +29,7 @@ WindowSpec defaultWindow(const QString& title)
 DesktopWorkspace::DesktopWorkspace(SimulatedDesktop& desktop)
     : desktop_(desktop)
     , completionQueue_(QStringLiteral("vesk.platform.workspace-completions"))
+    , observers_([&desktop](std::function<void()> delivery) { desktop.scheduler().async(std::move(delivery)); })
 {
     desktopConnections_ = {
         QObject::connect(&desktop_, &SimulatedDesktop::applicationLaunched, &desktop_,
@@ -109,14 +110,12 @@ void DesktopWorkspace::activateFileViewerSelecting(const QList<QUrl>& fileURLs)
 
 WorkspaceObserverToken DesktopWorkspace::addObserver(WorkspaceNotification name, WorkspaceNotificationHandler handler)
 {
-    const WorkspaceObserverToken token = nextObserverToken_++;
-    observers_->emplace(token, Observer{name, std::move(handler)});
-    return token;
+    return observers_.add(name, std::move(handler));
 }
 
 void DesktopWorkspace::removeObserver(WorkspaceObserverToken token)
 {
-    observers_->erase(token);
+    observers_.remove(token);
 }
 
 void DesktopWorkspace::post(WorkspaceNotification name, std::optional<ProcessID> pid)
@@ -124,21 +123,7 @@ void DesktopWorkspace::post(WorkspaceNotification name, std::optional<ProcessID>
     std::shared_ptr<RunningApplication> application;
     if (pid)
         application = std::make_shared<DesktopRunningApplication>(desktop_, *pid);
-    for (const auto& [token, observer] : *observers_) {
-        if (observer.name != name)
-            continue;
-        desktop_.scheduler().async([observers = std::weak_ptr<Observers>(observers_), token, application] {
-            const std::shared_ptr<Observers> current = observers.lock();
-            if (!current)
-                return;
-            const auto it = current->find(token);
-            if (it == current->end())
-                return;
-            // A copy: the handler may remove its own observer.
-            const WorkspaceNotificationHandler handler = it->second.handler;
-            handler(application);
-        });
-    }
+    observers_.post(name, application);
 }
 
 bool DesktopWorkspace::waitForCompletions()

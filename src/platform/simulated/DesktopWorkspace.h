@@ -2,6 +2,7 @@
 
 #include "core/SerialQueue.h"
 #include "platform/Workspace.h"
+#include "platform/WorkspaceObservers.h"
 #include "platform/simulated/OpenRequest.h"
 
 #include <QList>
@@ -70,12 +71,6 @@ public:
     void runOnSystemThread(std::function<void()> work);
 
 private:
-    struct Observer {
-        WorkspaceNotification name;
-        WorkspaceNotificationHandler handler;
-    };
-    using Observers = std::map<WorkspaceObserverToken, Observer>;
-
     // Queues the notification for each observer of that name registered now.
     void post(WorkspaceNotification name, std::optional<ProcessID> pid);
     void launch(const QUrl& applicationURL, const QList<QUrl>& documents, const OpenConfiguration& configuration,
@@ -92,9 +87,7 @@ private:
     // wait covered.
     std::atomic<std::uint64_t> handedOver_{0};
     std::atomic<std::uint64_t> waitedThrough_{0};
-    // Shared with the queued deliveries, which find it gone once the workspace is.
-    std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
-    WorkspaceObserverToken nextObserverToken_ = 1;
+    WorkspaceObservers observers_;
     std::vector<QMetaObject::Connection> desktopConnections_;
 };
 

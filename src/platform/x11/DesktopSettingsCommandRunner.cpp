@@ -96,13 +96,13 @@ CommandRunning& DesktopSettingsCommandRunner::runnerFor(const QString& executabl
 
 void DesktopSettingsCommandRunner::reportOpenbox(const QString& windowManagerName)
 {
-    if (windowManagerName.compare(QLatin1String("Openbox"), Qt::CaseInsensitive) != 0
-        || std::exchange(openboxReported_, true))
+    if (windowManagerName.compare(QLatin1String("Openbox"), Qt::CaseInsensitive) != 0)
         return;
-    logger_.log(VeskLogLevel::info,
-                QStringLiteral("openbox keeps its key bindings in its own configuration, which has no switch to turn "
-                               "them off for a session: the chords it binds pass, and a desktop switch they make is "
-                               "taken back"));
+    openboxLog_.log(logger_, VeskLogLevel::info,
+                    QStringLiteral(
+                        "openbox keeps its key bindings in its own configuration, which has no switch to turn "
+                        "them off for a session: the chords it binds pass, and a desktop switch they make is "
+                        "taken back"));
 }
 
 } // namespace vesk::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/CommandRunning.h"
 #include "platform/x11/GSettingsCommandRunner.h"
@@ -49,7 +50,7 @@ private:
     KGlobalAccelCommandRunner kglobalaccel_;
     QString xdgCurrentDesktop_;
     std::function<QString()> windowManagerName_;
-    bool openboxReported_ = false;
+    VeskLogOnce openboxLog_;
     VeskLogger logger_{QStringLiteral("DesktopSettingsCommandRunner")};
 };
 

@@ -211,12 +211,12 @@ std::optional<GSettingsCounterpart> GSettingsCommandRunner::installedCounterpart
         });
         if (installed.targets.empty())
             break;
-        if (!missing.isEmpty() && reportedKeys_.insert(domain + QLatin1Char(' ') + key).second) {
-            logger_.log(VeskLogLevel::info,
+        if (!missing.isEmpty())
+            keyLog_.log(logger_, VeskLogLevel::info,
                         QStringLiteral("%1 lacks some GSettings keys that stand for (%2, %3); the others are used. "
                                        "Missing: %4")
-                            .arg(toRaw(family_), domain, key, missing.join(QStringLiteral(", "))));
-        }
+                            .arg(toRaw(family_), domain, key, missing.join(QStringLiteral(", "))),
+                        domain + QLatin1Char(' ') + key);
         return installed;
     }
     reportNoCounterpart(domain, key);
@@ -266,28 +266,26 @@ bool GSettingsCommandRunner::familyHasAnyInstalled()
 
 void GSettingsCommandRunner::reportNoCounterpart(const QString& domain, const QString& key)
 {
-    if (desktopReported_)
+    if (desktopLog_.hasLogged())
         return;
     if (family_ == GSettingsDesktopFamily::other) {
-        desktopReported_ = true;
-        logger_.log(VeskLogLevel::info,
-                    QStringLiteral("The desktop \"%1\" keeps none of the settings a session changes in GSettings; "
-                                   "they are left as they are")
-                        .arg(xdgCurrentDesktop_));
+        desktopLog_.log(logger_, VeskLogLevel::info,
+                        QStringLiteral("The desktop \"%1\" keeps none of the settings a session changes in GSettings; "
+                                       "they are left as they are")
+                            .arg(xdgCurrentDesktop_));
         return;
     }
     if (!familyHasAnyInstalled()) {
-        desktopReported_ = true;
-        logger_.log(VeskLogLevel::info,
-                    QStringLiteral("None of the %1 GSettings schemas that a session changes is installed; the "
-                                   "desktop's settings are left as they are")
-                        .arg(toRaw(family_)));
+        desktopLog_.log(logger_, VeskLogLevel::info,
+                        QStringLiteral("None of the %1 GSettings schemas that a session changes is installed; the "
+                                       "desktop's settings are left as they are")
+                            .arg(toRaw(family_)));
         return;
     }
-    if (reportedKeys_.insert(domain + QLatin1Char(' ') + key).second) {
-        logger_.log(VeskLogLevel::info, QStringLiteral("%1 has no GSettings counterpart of (%2, %3); left as it is")
-                                            .arg(toRaw(family_), domain, key));
-    }
+    keyLog_.log(
+        logger_, VeskLogLevel::info,
+        QStringLiteral("%1 has no GSettings counterpart of (%2, %3); left as it is").arg(toRaw(family_), domain, key),
+        domain + QLatin1Char(' ') + key);
 }
 
 std::optional<std::map<GSettingsKey, QString>> GSettingsCommandRunner::currentValues(const std::set<GSettingsKey>& keys)

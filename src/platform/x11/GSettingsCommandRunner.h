@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/CommandRunning.h"
 #include "platform/x11/GSettingsCounterpart.h"
@@ -90,8 +91,9 @@ private:
     bool schemasListed_ = false;
     std::map<QString, std::set<QString>> keysBySchema_;
     std::map<QString, std::map<QString, QString>> defaultsBySchema_;
-    std::set<QString> reportedKeys_;
-    bool desktopReported_ = false;
+    // A row per setting, and one for the desktop (which ends the setting's rows).
+    VeskLogOnce keyLog_;
+    VeskLogOnce desktopLog_;
     VeskLogger logger_{QStringLiteral("GSettingsCommandRunner")};
 };
 

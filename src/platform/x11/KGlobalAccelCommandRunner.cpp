@@ -6,7 +6,6 @@
 #include <QJsonObject>
 
 #include <optional>
-#include <utility>
 
 namespace vesk::platform {
 
@@ -87,8 +86,7 @@ CommandResult KGlobalAccelCommandRunner::block(bool blocked)
     if (!isRunning()) {
         if (!blocked)
             return CommandResult::success();
-        if (!std::exchange(absenceReported_, true))
-            logger_.log(VeskLogLevel::warning,
+        absenceLog_.log(logger_, VeskLogLevel::warning,
                         QStringLiteral("kglobalaccel is not on the session bus: the desktop's global shortcuts "
                                        "cannot be blocked and pass"));
         return CommandResult::failure(QStringLiteral("kglobalaccel is not on the session bus"));

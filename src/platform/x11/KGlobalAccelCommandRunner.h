@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/CommandRunning.h"
 
@@ -36,7 +37,7 @@ private:
 
     QDBusConnection bus_;
     int timeoutMilliseconds_;
-    bool absenceReported_ = false;
+    VeskLogOnce absenceLog_;
     VeskLogger logger_{QStringLiteral("KGlobalAccelCommandRunner")};
 };
 

@@ -74,10 +74,12 @@ TitleBarButtonLayout TitleBarLayoutReader::read(const QString& windowManagerName
     if (layout.known)
         logger_.log(VeskLogLevel::info,
                     QStringLiteral("Title-bar buttons of %1: %2").arg(windowManagerName, layout.text()));
-    else if (notedUnknown_.insert(windowManagerName).second)
-        logger_.log(VeskLogLevel::info, QStringLiteral("Title-bar buttons of \"%1\" are not known: clicks on title "
-                                                       "bars pass to the window manager")
-                                            .arg(windowManagerName));
+    else
+        unknownLog_.log(logger_, VeskLogLevel::info,
+                        QStringLiteral("Title-bar buttons of \"%1\" are not known: clicks on title "
+                                       "bars pass to the window manager")
+                            .arg(windowManagerName),
+                        windowManagerName);
     return layout;
 }
 

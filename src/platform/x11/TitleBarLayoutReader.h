@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/x11/TitleBarButtonLayout.h"
 
@@ -7,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-#include <set>
 
 namespace vesk::platform {
 
@@ -41,7 +41,7 @@ private:
     const XfconfSettings& xfconf_;
     std::function<QString()> openboxConfigFile_;
     QProcessEnvironment environment_;
-    std::set<QString> notedUnknown_;
+    VeskLogOnce unknownLog_;
     VeskLogger logger_{QStringLiteral("TitleBarLayoutReader")};
 };
 

@@ -88,9 +88,9 @@ const X11RootMapping& X11Accessibility::mapping() const
     return rootMapping_ ? rootMapping_() : identity;
 }
 
-QRectF X11Accessibility::quartzFrame(const QRect& rootRect) const
+QRectF X11Accessibility::topLeftFrame(const QRect& rootRect) const
 {
-    return mapping().quartzFromRoot(rootRect);
+    return mapping().topLeftFromRoot(rootRect);
 }
 
 const X11ManagedWindow* X11Accessibility::windowOf(const AXElement& element) const
@@ -191,9 +191,9 @@ AXError X11Accessibility::copyWindowAttribute(const X11ManagedWindow& window, co
     } else if (attribute == AXName::parent) {
         *value = elementValue(createApplication(element.pid));
     } else if (attribute == AXName::position) {
-        *value = quartzFrame(window.bounds()).topLeft();
+        *value = topLeftFrame(window.bounds()).topLeft();
     } else if (attribute == AXName::size) {
-        *value = quartzFrame(window.bounds()).size();
+        *value = topLeftFrame(window.bounds()).size();
     } else if (attribute == AXName::minimized) {
         *value = window.isMinimized();
     } else if (attribute == AXName::fullScreen) {
@@ -216,7 +216,7 @@ AXError X11Accessibility::copyWindowAttribute(const X11ManagedWindow& window, co
 AXError X11Accessibility::copyButtonAttribute(const X11ManagedWindow& window, const AXElement& element,
                                               const QString& attribute, QVariant* value) const
 {
-    const QRectF frame = quartzFrame(buttonFrame(element.kind, window));
+    const QRectF frame = topLeftFrame(buttonFrame(element.kind, window));
     if (attribute == AXName::role) {
         *value = QStringLiteral("AXButton");
     } else if (attribute == AXName::subrole) {
@@ -321,14 +321,14 @@ AXError X11Accessibility::moveResize(const X11ManagedWindow& window, const std::
             return AXError::cannotComplete;
         base = left->bounds();
     }
-    QRectF target = quartzFrame(base);
+    QRectF target = topLeftFrame(base);
     if (position)
         target.moveTopLeft(*position);
     if (size)
         target.setSize(*size);
     if (target.width() < 1 || target.height() < 1)
         return AXError::illegalArgument;
-    const QRect rootTarget = mapping().rootFromQuartz(target);
+    const QRect rootTarget = mapping().rootFromTopLeft(target);
     if (!control_.moveResize(window.id, rootTarget))
         return AXError::cannotComplete;
     std::erase_if(pending_, [this](const auto& entry) { return !cache_.window(entry.first); });
@@ -375,11 +375,11 @@ AXError X11Accessibility::copyElementAtPosition(const AXElement& application, co
     if (application.kind != AXElement::Kind::application)
         return AXError::illegalArgument;
     for (const X11ManagedWindow* window : accessibleWindows(application.pid)) {
-        if (window->hidden || !window->mapped || !quartzFrame(window->bounds()).contains(point))
+        if (window->hidden || !window->mapped || !topLeftFrame(window->bounds()).contains(point))
             continue;
         for (auto kind : {AXElement::Kind::closeButton, AXElement::Kind::minimizeButton, AXElement::Kind::zoomButton}) {
             const QRect frame = buttonFrame(kind, *window);
-            if (!frame.isEmpty() && quartzFrame(frame).contains(point)) {
+            if (!frame.isEmpty() && topLeftFrame(frame).contains(point)) {
                 noteButtonPlacement();
                 *element = AXElement{kind, application.pid, WindowNumber(window->id)};
                 return AXError::success;
@@ -400,8 +400,7 @@ void X11Accessibility::noteButtonPlacement() const
 
 void X11Accessibility::noteNearest(const QString& what, const QString& message) const
 {
-    if (noted_.insert(what).second)
-        logger_.log(VeskLogLevel::info, message);
+    nearestLog_.log(logger_, VeskLogLevel::info, message, what);
 }
 
 } // namespace vesk::platform

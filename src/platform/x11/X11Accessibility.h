@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/Accessibility.h"
 #include "platform/x11/X11ManagedWindow.h"
@@ -10,7 +11,6 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace vesk::platform {
@@ -67,7 +67,7 @@ private:
     const X11ManagedWindow* windowOf(const AXElement& element) const;
     const X11ManagedWindow* mainWindow(ProcessID pid) const;
     const X11RootMapping& mapping() const;
-    QRectF quartzFrame(const QRect& rootRect) const;
+    QRectF topLeftFrame(const QRect& rootRect) const;
     AXError copyApplicationAttribute(const AXElement& element, const QString& attribute, QVariant* value) const;
     AXError copyWindowAttribute(const X11ManagedWindow& window, const AXElement& element, const QString& attribute,
                                 QVariant* value) const;
@@ -88,7 +88,7 @@ private:
     const X11TitleBarButtons& buttons_;
     std::function<const X11RootMapping&()> rootMapping_;
     std::map<xcb_window_t, PendingBounds> pending_;
-    mutable std::set<QString> noted_;
+    mutable VeskLogOnce nearestLog_;
     VeskLogger logger_{QStringLiteral("X11Accessibility")};
 };
 

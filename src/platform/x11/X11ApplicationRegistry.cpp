@@ -383,11 +383,9 @@ std::vector<xcb_window_t> X11ApplicationRegistry::awaitIconified(std::vector<xcb
 void X11ApplicationRegistry::noticeRefusedIconify()
 {
     managerIconifies_ = false;
-    if (saidManagerCannotIconify_)
-        return;
-    saidManagerCannotIconify_ = true;
-    logger_.log(VeskLogLevel::warning, QStringLiteral("The window manager does not iconify windows: hidden "
-                                                      "applications stay under the overlay"));
+    cannotIconifyLog_.log(logger_, VeskLogLevel::warning,
+                          QStringLiteral("The window manager does not iconify windows: hidden "
+                                         "applications stay under the overlay"));
 }
 
 void X11ApplicationRegistry::forgetAnsweredIconifies()

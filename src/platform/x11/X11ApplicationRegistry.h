@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/Identifiers.h"
@@ -133,7 +134,7 @@ private:
     VeskLogger logger_{QStringLiteral("X11ApplicationRegistry")};
     // Cleared once the window manager has left every window of a hide in sight.
     bool managerIconifies_ = true;
-    bool saidManagerCannotIconify_ = false;
+    VeskLogOnce cannotIconifyLog_;
     // The windows it left in sight: one of them turning iconic later shows
     // that it iconifies after all, only slowly.
     std::set<xcb_window_t> unansweredIconifies_;

@@ -21,7 +21,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , windowList_(cache_, ownWindows_, ProcessID(QCoreApplication::applicationPid()), ownName,
                   [this]() -> const X11RootMapping& { return screens_.rootMapping(); }, &popups_)
     , capturer_(*connection_, screens_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
-    , pointer_(*connection_, [this](QPoint rootPoint) { return cocoaFromRoot(rootPoint); })
+    , pointer_(*connection_, [this](QPoint rootPoint) { return bottomLeftFromRoot(rootPoint); })
     , settingsTool_(environment)
     , xfconf_(environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
     , titleBarLayoutReader_(settingsTool_, xfconf_, [this] { return openboxConfigFile(); }, environment)
@@ -86,10 +86,10 @@ PlatformInterfaces X11Desktop::interfaces()
             }};
 }
 
-QPointF X11Desktop::cocoaFromRoot(QPoint rootPoint) const
+QPointF X11Desktop::bottomLeftFromRoot(QPoint rootPoint) const
 {
-    const QPointF quartz = screens_.rootMapping().quartzFromRoot(QRect(rootPoint, QSize(1, 1))).topLeft();
-    return screens_.cocoaRect(QRectF(quartz, QSizeF())).topLeft();
+    const QPointF topLeft = screens_.rootMapping().topLeftFromRoot(QRect(rootPoint, QSize(1, 1))).topLeft();
+    return screens_.bottomLeftRect(QRectF(topLeft, QSizeF())).topLeft();
 }
 
 std::unique_ptr<X11Desktop> X11Desktop::withWindowManager(std::unique_ptr<X11Connection> connection,

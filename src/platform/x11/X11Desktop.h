@@ -100,7 +100,7 @@ private:
     // Reads the title-bar layout again when another window manager has come.
     void followWindowManager();
     QString openboxConfigFile() const;
-    QPointF cocoaFromRoot(QPoint rootPoint) const;
+    QPointF bottomLeftFromRoot(QPoint rootPoint) const;
 
     std::unique_ptr<X11Connection> connection_;
     X11WindowCache cache_;

@@ -4,10 +4,10 @@ namespace vesk::platform {
 
 void X11DiagnosticPayloads::subscribeToDiagnosticPayloads(DiagnosticSubscriber subscriber)
 {
-    if (!subscriber || reported_)
+    if (!subscriber)
         return;
-    reported_ = true;
-    logger_.log(VeskLogLevel::info, QStringLiteral("No diagnostic payloads on X11 — the subscriber receives none"));
+    noPayloadsLog_.log(logger_, VeskLogLevel::info,
+                       QStringLiteral("No diagnostic payloads on X11 — the subscriber receives none"));
 }
 
 } // namespace vesk::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/DiagnosticPayloadProviding.h"
 
@@ -12,7 +13,7 @@ public:
     void subscribeToDiagnosticPayloads(DiagnosticSubscriber subscriber) override;
 
 private:
-    bool reported_ = false;
+    VeskLogOnce noPayloadsLog_;
     VeskLogger logger_{QStringLiteral("X11DiagnosticPayloads")};
 };
 

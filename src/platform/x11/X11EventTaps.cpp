@@ -11,7 +11,7 @@ X11EventTaps::X11EventTaps(X11Connection& connection, std::function<const X11Roo
           connection, X11GestureTap::queryVersion(connection),
           [this](const InputEvent& event) { return chain_.pass(event).event; },
           [rootMapping](QPointF rootPoint) {
-              return rootMapping().quartzFromRoot(QRect(rootPoint.toPoint(), QSize(1, 1))).topLeft();
+              return rootMapping().topLeftFromRoot(QRect(rootPoint.toPoint(), QSize(1, 1))).topLeft();
           })
     , keyTap_(std::make_unique<X11KeyTap>(connection, chain_, [] { return QGuiApplication::focusWindow() != nullptr; }))
     , watchdog_(connection)
@@ -22,8 +22,8 @@ X11EventTaps::~X11EventTaps()
 {
     // The parts let go of what they hold while the chain is still there.
     keyTap_.reset();
-    gestures_.follow(0);
-    pointer_.follow(0);
+    gestures_.grabFor(0);
+    pointer_.grabFor(0);
 }
 
 std::uint64_t X11EventTaps::tappableKinds()
@@ -35,24 +35,21 @@ std::optional<EventTapID> X11EventTaps::createTap(TapLocation location, TapPlace
                                                   std::uint64_t eventMask, EventTapCallback callback)
 {
     if (eventMask == 0 || (eventMask & ~tappableKinds()) != 0) {
-        if (!tapRefusalReported_) {
-            tapRefusalReported_ = true;
-            logger_.log(VeskLogLevel::warning,
-                        QStringLiteral("Event taps for these events are not available on X11 — tap refused, input "
-                                       "passes (event mask 0x%1)")
-                            .arg(eventMask, 0, 16));
-        }
+        tapRefusalLog_.log(logger_, VeskLogLevel::warning,
+                           QStringLiteral("Event taps for these events are not available on X11 — tap refused, input "
+                                          "passes (event mask 0x%1)")
+                               .arg(eventMask, 0, 16));
         return std::nullopt;
     }
     const EventTapID tap = chain_.addTap(location, placement, options, eventMask, std::move(callback));
-    followTaps();
+    takeWhatTheChainAsksFor();
     return tap;
 }
 
 void X11EventTaps::enableTap(EventTapID tap, bool enable)
 {
     chain_.enableTap(tap, enable);
-    followTaps();
+    takeWhatTheChainAsksFor();
 }
 
 bool X11EventTaps::isTapEnabled(EventTapID tap) const
@@ -64,7 +61,7 @@ bool X11EventTaps::isTapEnabled(EventTapID tap) const
 void X11EventTaps::invalidateTap(EventTapID tap)
 {
     chain_.removeTap(tap);
-    followTaps();
+    takeWhatTheChainAsksFor();
 }
 
 bool X11EventTaps::isTapValid(EventTapID tap) const
@@ -75,29 +72,29 @@ bool X11EventTaps::isTapValid(EventTapID tap) const
 EventMonitorID X11EventTaps::addLocalMonitor(std::uint64_t eventMask, LocalEventMonitor handler)
 {
     const EventMonitorID monitor = chain_.addLocalMonitor(eventMask, std::move(handler));
-    followTaps();
+    takeWhatTheChainAsksFor();
     return monitor;
 }
 
 EventMonitorID X11EventTaps::addGlobalMonitor(std::uint64_t eventMask, GlobalEventMonitor handler)
 {
     const EventMonitorID monitor = chain_.addGlobalMonitor(eventMask, std::move(handler));
-    followTaps();
+    takeWhatTheChainAsksFor();
     return monitor;
 }
 
 void X11EventTaps::removeMonitor(EventMonitorID monitor)
 {
     chain_.removeMonitor(monitor);
-    followTaps();
+    takeWhatTheChainAsksFor();
 }
 
 // Each part takes from the X server what the chain's taps and monitors now ask for.
-void X11EventTaps::followTaps()
+void X11EventTaps::takeWhatTheChainAsksFor()
 {
-    pointer_.follow(chain_.enabledMask());
-    gestures_.follow(chain_.swallowingMask());
-    keyTap_->follow();
+    pointer_.grabFor(chain_.enabledMask());
+    gestures_.grabFor(chain_.swallowingMask());
+    keyTap_->takeWhatTheChainAsksFor();
     watchdog_.setWatching(chain_.enabledMask() != 0);
 }
 

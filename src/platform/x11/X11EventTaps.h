@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/EventTapChain.h"
 #include "platform/EventTapping.h"
@@ -27,8 +28,8 @@ class X11Connection;
 //   reports them.
 // A watchdog (`X11InputWatchdog`) lets a grabbed press go on to its window
 // when the main thread has not handled it within half a second.
-// After every change of the chain `followTaps()` tells each part what the
-// chain now asks for. A tap asking for events that no part takes is refused
+// After every change of the chain `takeWhatTheChainAsksFor()` tells each
+// part what the chain now asks for. A tap asking for events that no part takes is refused
 // (logged once), so its service goes on without it and input passes
 // (fail-open). Main thread only.
 class X11EventTaps final : public EventTapping {
@@ -57,7 +58,7 @@ private:
     // The event kinds some part can take.
     static std::uint64_t tappableKinds();
 
-    void followTaps();
+    void takeWhatTheChainAsksFor();
 
     EventTapChain chain_;
     X11PointerTap pointer_;
@@ -65,7 +66,7 @@ private:
     std::unique_ptr<X11KeyTap> keyTap_;
     // After the parts: it hears of each press once they have handled it.
     X11InputWatchdog watchdog_;
-    bool tapRefusalReported_ = false;
+    VeskLogOnce tapRefusalLog_;
     VeskLogger logger_{QStringLiteral("X11EventTaps")};
 };
 

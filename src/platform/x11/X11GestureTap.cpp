@@ -77,11 +77,11 @@ std::uint64_t X11GestureTap::acceptedMask()
 }
 
 X11GestureTap::X11GestureTap(X11Connection& connection, std::optional<Version> serverVersion, Pass pass,
-                             QuartzFromRoot quartzFromRoot)
+                             TopLeftFromRoot topLeftFromRoot)
     : connection_(connection)
     , version_(serverVersion)
     , pass_(std::move(pass))
-    , quartzFromRoot_(std::move(quartzFromRoot))
+    , topLeftFromRoot_(std::move(topLeftFromRoot))
 {
     if (!reportsGestures(version_))
         return;
@@ -98,7 +98,7 @@ X11GestureTap::~X11GestureTap()
         connection_.removeEventHandler(handler_);
 }
 
-void X11GestureTap::follow(std::uint64_t swallowingMask)
+void X11GestureTap::grabFor(std::uint64_t swallowingMask)
 {
     const bool wanted = (swallowingMask & deliveredMask()) != 0;
     if (wanted == grabbing_)
@@ -108,11 +108,12 @@ void X11GestureTap::follow(std::uint64_t swallowingMask)
         return;
     }
     if (!reportsGestures(version_) || !opcode_) {
-        reportOnce(unsupportedReported_, VeskLogLevel::warning,
-                   QStringLiteral("The X server reports no gestures (XInput %1, gestures need 2.4) — gestures are "
-                                  "not blocked")
-                       .arg(version_ ? QStringLiteral("%1.%2").arg(version_->major).arg(version_->minor)
-                                     : QStringLiteral("missing")));
+        unsupportedLog_.log(logger_, VeskLogLevel::warning,
+                            QStringLiteral(
+                                "The X server reports no gestures (XInput %1, gestures need 2.4) — gestures are "
+                                "not blocked")
+                                .arg(version_ ? QStringLiteral("%1.%2").arg(version_->major).arg(version_->minor)
+                                              : QStringLiteral("missing")));
         return;
     }
     grabbing_ = grab();
@@ -142,20 +143,21 @@ bool X11GestureTap::grab()
             xcb_input_xi_passive_ungrab_device(c, connection_.root(), 0, XCB_INPUT_DEVICE_ALL_MASTER, 1, kind.grabType,
                                                &anyModifier);
         connection_.flush();
-        reportOnce(heldElsewhereReported_, VeskLogLevel::warning,
-                   refused ? QStringLiteral("The X server refused the gesture grabs — gestures are not blocked")
-                           : QStringLiteral(
-                               "Another client holds the gestures at the root window — gestures are not blocked"));
+        heldElsewhereLog_.log(
+            logger_, VeskLogLevel::warning,
+            refused
+                ? QStringLiteral("The X server refused the gesture grabs — gestures are not blocked")
+                : QStringLiteral("Another client holds the gestures at the root window — gestures are not blocked"));
         return false;
     }
     const int devices = gestureDeviceCount();
     const QString takenText =
         QStringLiteral("Gestures taken at the root window (XInput %1.%2)").arg(version_->major).arg(version_->minor);
-    reportOnce(grabReported_, VeskLogLevel::info,
-               devices > 0 ? takenText + QStringLiteral("; devices that report gestures: %1").arg(devices)
-                           : takenText
-                                 + QStringLiteral(", but no device reports gestures now — none to block "
-                                                  "until one does"));
+    grabLog_.log(logger_, VeskLogLevel::info,
+                 devices > 0 ? takenText + QStringLiteral("; devices that report gestures: %1").arg(devices)
+                             : takenText
+                                   + QStringLiteral(", but no device reports gestures now — none to block "
+                                                    "until one does"));
     return true;
 }
 
@@ -218,20 +220,12 @@ bool X11GestureTap::handleEvent(const xcb_generic_event_t& event)
     InputEvent gesture = InputEvent::gesture(pinch ? EventType::magnify : EventType::swipe);
     gesture.integerFields[EventField::gesturePhase] = phase;
     const QPointF rootPoint(fromFixed(swipe.root_x), fromFixed(swipe.root_y));
-    gesture.location = quartzFromRoot_ ? quartzFromRoot_(rootPoint) : rootPoint;
+    gesture.location = topLeftFromRoot_ ? topLeftFromRoot_(rootPoint) : rootPoint;
     if (pass_ && pass_(gesture))
-        reportOnce(passReported_, VeskLogLevel::info,
-                   QStringLiteral("A gesture the taps let pass cannot be handed on to its window on X11; it ends "
-                                  "here"));
+        passLog_.log(logger_, VeskLogLevel::info,
+                     QStringLiteral("A gesture the taps let pass cannot be handed on to its window on X11; it ends "
+                                    "here"));
     return true;
-}
-
-void X11GestureTap::reportOnce(bool& reported, VeskLogLevel level, const QString& text) const
-{
-    if (reported)
-        return;
-    reported = true;
-    logger_.log(level, text);
 }
 
 } // namespace vesk::platform

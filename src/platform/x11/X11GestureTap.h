@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/InputEvent.h"
 
@@ -31,7 +32,7 @@ public:
     // An event through the tap chain: none when a tap swallowed it.
     using Pass = std::function<std::optional<InputEvent>(const InputEvent& event)>;
     // From root device pixels to top-left logical points.
-    using QuartzFromRoot = std::function<QPointF(QPointF rootPoint)>;
+    using TopLeftFromRoot = std::function<QPointF(QPointF rootPoint)>;
 
     // The XInput version the server speaks with this client (asking for
     // 2.4); none without the extension.
@@ -46,14 +47,14 @@ public:
     static std::uint64_t acceptedMask();
 
     X11GestureTap(X11Connection& connection, std::optional<Version> serverVersion, Pass pass,
-                  QuartzFromRoot quartzFromRoot);
+                  TopLeftFromRoot topLeftFromRoot);
     ~X11GestureTap();
     X11GestureTap(const X11GestureTap&) = delete;
     X11GestureTap& operator=(const X11GestureTap&) = delete;
 
     // What the chain asks for now: the types of its enabled taps that can
     // swallow. Grabs while that holds a gesture type, releases otherwise.
-    void follow(std::uint64_t swallowingMask);
+    void grabFor(std::uint64_t swallowingMask);
     bool isGrabbing() const { return grabbing_; }
 
     // One event of the connection; true when it was a gesture event, which
@@ -64,19 +65,18 @@ private:
     bool grab();
     void ungrab();
     int gestureDeviceCount() const;
-    void reportOnce(bool& reported, VeskLogLevel level, const QString& text) const;
 
     X11Connection& connection_;
     std::optional<Version> version_;
     Pass pass_;
-    QuartzFromRoot quartzFromRoot_;
+    TopLeftFromRoot topLeftFromRoot_;
     std::optional<std::uint8_t> opcode_;
     int handler_ = 0;
     bool grabbing_ = false;
-    mutable bool unsupportedReported_ = false;
-    mutable bool heldElsewhereReported_ = false;
-    mutable bool grabReported_ = false;
-    mutable bool passReported_ = false;
+    VeskLogOnce unsupportedLog_;
+    VeskLogOnce heldElsewhereLog_;
+    VeskLogOnce grabLog_;
+    VeskLogOnce passLog_;
     VeskLogger logger_{QStringLiteral("X11GestureTap")};
 };
 

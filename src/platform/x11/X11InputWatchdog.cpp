@@ -100,13 +100,12 @@ void X11InputWatchdog::noteHandled(const xcb_generic_event_t& event)
 void X11InputWatchdog::noteHandled(Device& device, xcb_timestamp_t press)
 {
     device.handled = press;
-    if (press != letGo_ || letGoReported_)
+    if (press != letGo_)
         return;
-    letGoReported_ = true;
-    logger_.log(VeskLogLevel::warning,
-                QStringLiteral("Input waited longer than %1 ms for Vesk's main thread — it went on to its window "
-                               "(fail-open)")
-                    .arg(longestFreeze_.count()));
+    letGoLog_.log(logger_, VeskLogLevel::warning,
+                  QStringLiteral("Input waited longer than %1 ms for Vesk's main thread — it went on to its window "
+                                 "(fail-open)")
+                      .arg(longestFreeze_.count()));
 }
 
 void X11InputWatchdog::run()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 
 #include <xcb/xcb.h>
@@ -69,7 +70,7 @@ private:
     Device keyboard_;
     // The latest press let go, for the main thread to say so once it reads it.
     std::atomic<xcb_timestamp_t> letGo_{0};
-    bool letGoReported_ = false;
+    VeskLogOnce letGoLog_;
     std::atomic<bool> stopping_{false};
     // Written once to wake the thread for its end.
     int stopSignal_ = -1;

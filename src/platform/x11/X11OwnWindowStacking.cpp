@@ -57,11 +57,9 @@ X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11O
             QTimer::singleShot(compositorSettleMs, this, [this] { showPanelsAnew(); });
         }
         if (std::exchange(foreignUnmanagedMapped_, false) && compositorPaintsByMapOrder()) {
-            if (!mapOrderLogged_)
-                logger_.log(VeskLogLevel::info,
-                            QStringLiteral("The compositor paints an unmanaged window above Vesk's whatever their "
-                                           "stacking — Vesk's windows are mapped anew over it"));
-            mapOrderLogged_ = true;
+            mapOrderLog_.log(logger_, VeskLogLevel::info,
+                             QStringLiteral("The compositor paints an unmanaged window above Vesk's whatever their "
+                                            "stacking — Vesk's windows are mapped anew over it"));
             showPanelsAnew();
         }
         if (!stackingChanged_)
@@ -320,11 +318,9 @@ void X11OwnWindowStacking::noteRestack()
     if (++burstCount_ <= 3)
         logger_.log(VeskLogLevel::info,
                     QStringLiteral("Vesk's windows were out of order among the screen's windows — put back in order"));
-    if (burstCount_ > restacksPerSecondOfAFight && !fightLogged_) {
-        fightLogged_ = true;
-        logger_.log(VeskLogLevel::warning,
-                    QStringLiteral("Another client keeps restacking Vesk's windows; they are put back each time"));
-    }
+    if (burstCount_ > restacksPerSecondOfAFight)
+        fightLog_.log(logger_, VeskLogLevel::warning,
+                      QStringLiteral("Another client keeps restacking Vesk's windows; they are put back each time"));
 }
 
 } // namespace vesk::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 
 #include <QElapsedTimer>
@@ -68,10 +69,10 @@ private:
     bool foreignChange_ = false;
     QElapsedTimer burst_;
     int burstCount_ = 0;
-    bool fightLogged_ = false;
+    VeskLogOnce fightLog_;
     // Another client's override-redirect window was mapped since the last batch of events.
     bool foreignUnmanagedMapped_ = false;
-    bool mapOrderLogged_ = false;
+    VeskLogOnce mapOrderLog_;
     VeskLogger logger_{QStringLiteral("X11OwnWindowStacking")};
 };
 

@@ -22,7 +22,7 @@ WindowNumber X11OwnWindows::addOwnWindow(const OwnWindowSpec& spec)
     Entry entry;
     entry.number = nextNumber_++;
     entry.spec = spec;
-    entry.quartzBounds = screens_.quartzRect(spec.frame);
+    entry.topLeftBounds = screens_.topLeftRect(spec.frame);
     entries_.insert(entries_.begin(), std::move(entry));
     ++revision_;
     return entries_.front().number;
@@ -37,7 +37,7 @@ bool X11OwnWindows::updateOwnWindow(WindowNumber number, const OwnWindowSpec& sp
         return true;
     const bool ordersIn = spec.visible && !entry->spec.visible;
     entry->spec = spec;
-    entry->quartzBounds = screens_.quartzRect(spec.frame);
+    entry->topLeftBounds = screens_.topLeftRect(spec.frame);
     if (ordersIn) {
         const auto index = entry - entries_.data();
         std::rotate(entries_.begin(), entries_.begin() + index, entries_.begin() + index + 1);

@@ -20,7 +20,7 @@ public:
     struct Entry {
         WindowNumber number = 0;
         OwnWindowSpec spec;
-        QRectF quartzBounds;
+        QRectF topLeftBounds;
         OwnWindowRenderer renderer;
         QPointer<QWindow> handle;
     };

@@ -37,9 +37,9 @@ std::uint16_t maskOfButton(std::uint32_t button)
 
 } // namespace
 
-X11PointerState::X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> cocoaFromRoot)
+X11PointerState::X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> bottomLeftFromRoot)
     : connection_(connection)
-    , cocoaFromRoot_(std::move(cocoaFromRoot))
+    , bottomLeftFromRoot_(std::move(bottomLeftFromRoot))
 {
     followRawButtons();
 }
@@ -128,7 +128,7 @@ std::uint16_t X11PointerState::rawButtonMask() const
 QPointF X11PointerState::mouseLocation() const
 {
     update();
-    return cocoaFromRoot_(root_);
+    return bottomLeftFromRoot_(root_);
 }
 
 bool X11PointerState::isMouseButtonDown(int button) const

@@ -30,8 +30,8 @@ class X11PointerState final : public QObject, public PointerStateProviding {
     Q_OBJECT
 
 public:
-    // `cocoaFromRoot` turns a point of the root window into the bottom-left system.
-    X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> cocoaFromRoot);
+    // `bottomLeftFromRoot` turns a point of the root window into the bottom-left system.
+    X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> bottomLeftFromRoot);
     ~X11PointerState() override;
 
     X11PointerState(const X11PointerState&) = delete;
@@ -65,7 +65,7 @@ private:
     void take(const xcb_query_pointer_reply_t& reply) const;
 
     X11Connection& connection_;
-    std::function<QPointF(QPoint)> cocoaFromRoot_;
+    std::function<QPointF(QPoint)> bottomLeftFromRoot_;
     std::uint8_t xinputOpcode_ = 0;
     int handlerID_ = 0;
     // The buttons down per device as its raw events tell (both a slave and

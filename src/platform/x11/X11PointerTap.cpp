@@ -84,7 +84,7 @@ X11PointerTap::~X11PointerTap()
     ungrab();
 }
 
-void X11PointerTap::follow(std::uint64_t enabledKinds)
+void X11PointerTap::grabFor(std::uint64_t enabledKinds)
 {
     if (enabledKinds & kinds)
         grab();
@@ -124,12 +124,12 @@ void X11PointerTap::grab()
             held << QStringLiteral("button %1 with modifiers %2").arg(button).arg(sets.join(u' '));
     }
     connection_.flush();
-    if (held.isEmpty() || refusalReported_)
+    if (held.isEmpty())
         return;
-    refusalReported_ = true;
-    logger_.log(VeskLogLevel::warning, QStringLiteral("Another client holds mouse grabs on the root window — those "
-                                                      "clicks pass unblocked (fail-open): ")
-                                           + held.join(QStringLiteral("; ")));
+    refusalLog_.log(logger_, VeskLogLevel::warning,
+                    QStringLiteral("Another client holds mouse grabs on the root window — those "
+                                   "clicks pass unblocked (fail-open): ")
+                        + held.join(QStringLiteral("; ")));
 }
 
 void X11PointerTap::ungrab()
@@ -194,7 +194,7 @@ void X11PointerTap::answer(xcb_timestamp_t press, std::uint8_t mode)
 InputEvent X11PointerTap::inputEvent(const xcb_button_press_event_t& press, const X11RootMapping& mapping,
                                      const X11Modifiers& modifiers)
 {
-    const QPointF point = mapping.quartzFromRoot(QRect(press.root_x, press.root_y, 1, 1)).topLeft();
+    const QPointF point = mapping.topLeftFromRoot(QRect(press.root_x, press.root_y, 1, 1)).topLeft();
     InputEvent event = InputEvent::mouse(eventType(press.detail), point, buttonNumber(press.detail));
     event.flags = modifiers.eventFlags(press.state);
     return event;

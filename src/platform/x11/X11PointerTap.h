@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/EventTapChain.h"
 #include "platform/InputEvent.h"
@@ -44,7 +45,7 @@ public:
     X11PointerTap& operator=(const X11PointerTap&) = delete;
 
     // Holds the grab while the enabled taps ask for some mouse-down, else releases it.
-    void follow(std::uint64_t enabledKinds);
+    void grabFor(std::uint64_t enabledKinds);
     bool isGrabbing() const { return grabbing_; }
 
     // A press as the taps see it: its type by button (1 left, 3 right, any
@@ -70,7 +71,7 @@ private:
     bool grabbing_ = false;
     // A swallowed click whose buttons are not all up yet.
     bool swallowingClick_ = false;
-    bool refusalReported_ = false;
+    VeskLogOnce refusalLog_;
     VeskLogger logger_{QStringLiteral("X11EventTaps")};
 };
 

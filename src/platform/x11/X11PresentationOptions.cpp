@@ -5,11 +5,11 @@ namespace vesk::platform {
 void X11PresentationOptions::setPresentationOptions(int options)
 {
     options_ = options;
-    if (options == 0 || reported_)
+    if (options == 0)
         return;
-    reported_ = true;
-    logger_.log(VeskLogLevel::warning,
-                QStringLiteral("Presentation options are kept but not applied on X11 — options=%1").arg(options));
+    notAppliedLog_.log(
+        logger_, VeskLogLevel::warning,
+        QStringLiteral("Presentation options are kept but not applied on X11 — options=%1").arg(options));
 }
 
 } // namespace vesk::platform

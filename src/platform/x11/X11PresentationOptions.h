@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/PresentationOptionsControlling.h"
 
@@ -15,7 +16,7 @@ public:
 
 private:
     int options_ = 0;
-    bool reported_ = false;
+    VeskLogOnce notAppliedLog_;
     VeskLogger logger_{QStringLiteral("X11PresentationOptions")};
 };
 

@@ -2,7 +2,7 @@
 
 namespace vesk::platform {
 
-QRectF X11RootMapping::quartzFromRoot(const QRect& rootRect) const
+QRectF X11RootMapping::topLeftFromRoot(const QRect& rootRect) const
 {
     if (displays.empty())
         return QRectF(rootRect).translated(-primaryOrigin);
@@ -18,9 +18,9 @@ QRectF X11RootMapping::quartzFromRoot(const QRect& rootRect) const
     return QRectF(logical - primaryOrigin, QSizeF(rootRect.size()) / display->scale);
 }
 
-QRect X11RootMapping::rootFromQuartz(const QRectF& quartzRect) const
+QRect X11RootMapping::rootFromTopLeft(const QRectF& topLeftRect) const
 {
-    const QRectF logical = quartzRect.translated(primaryOrigin);
+    const QRectF logical = topLeftRect.translated(primaryOrigin);
     if (displays.empty())
         return logical.toAlignedRect();
     const Display* display = &displays.front();

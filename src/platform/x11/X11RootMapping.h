@@ -26,8 +26,8 @@ struct X11RootMapping {
     QPointF primaryOrigin; // logical
 
     // Through the display that holds the rect's centre (else the first).
-    QRectF quartzFromRoot(const QRect& rootRect) const;
-    QRect rootFromQuartz(const QRectF& quartzRect) const;
+    QRectF topLeftFromRoot(const QRect& rootRect) const;
+    QRect rootFromTopLeft(const QRectF& topLeftRect) const;
 
     bool operator==(const X11RootMapping&) const = default;
 };

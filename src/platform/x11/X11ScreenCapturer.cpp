@@ -73,7 +73,7 @@ QImage X11ScreenCapturer::capture(int displayIndex) const
     if (!bounds || bounds->isEmpty())
         return QImage();
     const X11RootMapping mapping = rootMapping_ ? rootMapping_() : X11RootMapping{};
-    return captureRect(mapping.rootFromQuartz(*bounds));
+    return captureRect(mapping.rootFromTopLeft(*bounds));
 }
 
 std::vector<QImage> X11ScreenCapturer::captureAll() const

@@ -170,8 +170,8 @@ ScreenInfo X11ScreenProvider::screenInfo(const Display& display) const
 {
     ScreenInfo info;
     info.displayID = displayID(display.name);
-    info.frame = cocoaRect(quartzFromGlobal(display.geometry));
-    info.visibleFrame = cocoaRect(quartzFromGlobal(display.availableGeometry));
+    info.frame = bottomLeftRect(topLeftFromGlobal(display.geometry));
+    info.visibleFrame = bottomLeftRect(topLeftFromGlobal(display.availableGeometry));
     info.name = display.name;
     info.scale = display.scale;
     return info;
@@ -203,7 +203,7 @@ std::optional<QRectF> X11ScreenProvider::displayBounds(quint32 id) const
 {
     for (const Display& display : displays_) {
         if (displayID(display.name) == id)
-            return quartzFromGlobal(display.geometry);
+            return topLeftFromGlobal(display.geometry);
     }
     return std::nullopt;
 }
@@ -228,25 +228,25 @@ X11RootMapping X11ScreenProvider::readRootMapping() const
     return mapping;
 }
 
-QRectF X11ScreenProvider::quartzFromGlobal(const QRectF& globalRect) const
+QRectF X11ScreenProvider::topLeftFromGlobal(const QRectF& globalRect) const
 {
     return globalRect.translated(-primaryOrigin());
 }
 
-QRectF X11ScreenProvider::cocoaRect(const QRectF& quartzRect) const
+QRectF X11ScreenProvider::bottomLeftRect(const QRectF& topLeftRect) const
 {
     if (displays_.empty())
-        return quartzRect;
+        return topLeftRect;
     // Both systems start at a corner of the primary display: a flip about its height.
     const double height = displays_.front().geometry.height();
-    return QRectF(quartzRect.x(), height - quartzRect.y() - quartzRect.height(), quartzRect.width(),
-                  quartzRect.height());
+    return QRectF(topLeftRect.x(), height - topLeftRect.y() - topLeftRect.height(), topLeftRect.width(),
+                  topLeftRect.height());
 }
 
-QRectF X11ScreenProvider::quartzRect(const QRectF& cocoaRect) const
+QRectF X11ScreenProvider::topLeftRect(const QRectF& bottomLeftRect) const
 {
     // The flip is its own inverse.
-    return this->cocoaRect(cocoaRect);
+    return this->bottomLeftRect(bottomLeftRect);
 }
 
 } // namespace vesk::platform

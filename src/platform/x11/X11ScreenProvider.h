@@ -44,10 +44,10 @@ public:
     // Between the root window and the top-left system, display by display
     // (read again on every change of the displays).
     const X11RootMapping& rootMapping() const { return mapping_; }
-    QRectF quartzFromGlobal(const QRectF& globalRect) const;
+    QRectF topLeftFromGlobal(const QRectF& globalRect) const;
     // Between the bottom-left system and the top-left one of the bounds.
-    QRectF quartzRect(const QRectF& cocoaRect) const;
-    QRectF cocoaRect(const QRectF& quartzRect) const;
+    QRectF topLeftRect(const QRectF& bottomLeftRect) const;
+    QRectF bottomLeftRect(const QRectF& topLeftRect) const;
 
 signals:
     void screenParametersChanged();

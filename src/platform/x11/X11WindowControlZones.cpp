@@ -20,14 +20,14 @@ std::vector<QRectF> X11WindowControlZones::controlZones(std::optional<WindowNumb
     if (!managed)
         return {};
     const X11RootMapping& mapping = rootMapping_();
-    const QRectF quartzWindow = mapping.quartzFromRoot(managed->bounds());
+    const QRectF topLeftWindow = mapping.topLeftFromRoot(managed->bounds());
     std::vector<QRectF> zones;
     for (const QRect& rootZone : buttons_.controlZones(*managed)) {
-        const QRectF quartzZone = mapping.quartzFromRoot(rootZone);
+        const QRectF topLeftZone = mapping.topLeftFromRoot(rootZone);
         // At the same place of the window in the bottom-left system, whose top edge is the rect's maximum y.
-        zones.emplace_back(cocoaWindowRect.left() + (quartzZone.left() - quartzWindow.left()),
-                           cocoaWindowRect.bottom() - (quartzZone.top() - quartzWindow.top()) - quartzZone.height(),
-                           quartzZone.width(), quartzZone.height());
+        zones.emplace_back(cocoaWindowRect.left() + (topLeftZone.left() - topLeftWindow.left()),
+                           cocoaWindowRect.bottom() - (topLeftZone.top() - topLeftWindow.top()) - topLeftZone.height(),
+                           topLeftZone.width(), topLeftZone.height());
     }
     return zones;
 }

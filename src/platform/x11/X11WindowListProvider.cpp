@@ -55,7 +55,7 @@ void listPopups(const X11PopupWindows& popups, const std::vector<X11ManagedWindo
         if (!ownerName.isEmpty())
             entry.insert(kWindowOwnerName, ownerName);
         entry.insert(kWindowLayer, WindowLevel::popUpMenu);
-        entry.insert(kWindowBounds, boundsMap(mapping.quartzFromRoot(popup.bounds)));
+        entry.insert(kWindowBounds, boundsMap(mapping.topLeftFromRoot(popup.bounds)));
         entry.insert(kWindowAlpha, 1.0);
         entry.insert(kWindowIsOnscreen, true);
         listed.push_back(Listed{WindowLevel::popUpMenu, rank - int(mapped.size()) - 1, std::move(entry)});
@@ -163,7 +163,7 @@ QList<QVariantMap> X11WindowListProvider::build(int options, const X11RootMappin
             entry.insert(kWindowName, window.title);
         const int layer = levelOf(window);
         entry.insert(kWindowLayer, layer);
-        entry.insert(kWindowBounds, boundsMap(mapping.quartzFromRoot(window.bounds())));
+        entry.insert(kWindowBounds, boundsMap(mapping.topLeftFromRoot(window.bounds())));
         entry.insert(kWindowAlpha, window.opacity);
         entry.insert(kWindowIsOnscreen, onScreen);
         listed.push_back(Listed{layer, rank, std::move(entry)});
@@ -190,7 +190,7 @@ QList<QVariantMap> X11WindowListProvider::build(int options, const X11RootMappin
         if (!own.spec.title.isEmpty())
             entry.insert(kWindowName, own.spec.title);
         entry.insert(kWindowLayer, own.spec.level);
-        entry.insert(kWindowBounds, boundsMap(own.quartzBounds));
+        entry.insert(kWindowBounds, boundsMap(own.topLeftBounds));
         entry.insert(kWindowAlpha, own.spec.alpha);
         entry.insert(kWindowIsOnscreen, own.spec.visible);
         listed.push_back(Listed{own.spec.level, rank, std::move(entry)});

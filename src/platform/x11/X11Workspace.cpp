@@ -1,5 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "logging/VeskLogOnce.h"
 #include "platform/x11/X11ApplicationRegistry.h"
 #include "platform/x11/X11RunningApplication.h"
 #include "platform/x11/X11WindowCache.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int pollIntervalMs = 250;
 
-void logOnce(const VeskLogger& logger, bool& logged, const QString& text)
-{
-    if (logged)
-        return;
-    logged = true;
-    logger.log(VeskLogLevel::info, text);
-}
-
 } // namespace
 
 X11Workspace::X11Workspace(X11WindowCache& cache, X11WindowControl& control,
@@ -37,6 +30,9 @@ X11Workspace::X11Workspace(X11WindowCache& cache, X11WindowControl& control,
     , launcher_(std::move(launcher))
     , registry_(std::make_shared<X11ApplicationRegistry>(cache, control, applications, ownPID, std::move(clock)))
     , completionQueue_(QStringLiteral("vesk.platform.x11.workspace-completions"))
+    , observers_([this](std::function<void()> delivery) {
+        QMetaObject::invokeMethod(&context_, std::move(delivery), Qt::QueuedConnection);
+    })
 {
     // The processes already running and the active one are no news for anyone.
     registry_->update();
@@ -143,9 +139,9 @@ void X11Workspace::launch(const QUrl& applicationURL, const QList<QUrl>& documen
         return;
     }
     if (configuration.hides) {
-        static bool logged = false;
-        logOnce(logger_, logged,
-                QStringLiteral("Launching hidden is not possible here: the application's windows show"));
+        static VeskLogOnce logged;
+        logged.log(logger_, VeskLogLevel::info,
+                   QStringLiteral("Launching hidden is not possible here: the application's windows show"));
     }
     const XdgLaunchResult result = launcher_.launch(*application, documents, configuration.arguments);
     if (result.error || result.processIDs.empty()) {
@@ -186,23 +182,23 @@ void X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileURLs)
 {
     if (fileURLs.isEmpty() || !fileURLs.front().isLocalFile())
         return;
-    static bool logged = false;
-    logOnce(logger_, logged, QStringLiteral("The file browser opens the folder; it is not asked to select the files"));
+    static VeskLogOnce logged;
+    logged.log(logger_, VeskLogLevel::info,
+               QStringLiteral("The file browser opens the folder; it is not asked to select the files"));
     const QString folder = QFileInfo(fileURLs.front().toLocalFile()).absolutePath();
     QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
 }
 
 WorkspaceObserverToken X11Workspace::addObserver(WorkspaceNotification name, WorkspaceNotificationHandler handler)
 {
-    const WorkspaceObserverToken token = nextObserverToken_++;
-    observers_->emplace(token, Observer{name, std::move(handler), X11ApplicationRegistry::bootTime()});
+    const WorkspaceObserverToken token = observers_.add(name, std::move(handler), X11ApplicationRegistry::bootTime());
     followDesktopWatchers();
     return token;
 }
 
 void X11Workspace::removeObserver(WorkspaceObserverToken token)
 {
-    observers_->erase(token);
+    observers_.remove(token);
     followDesktopWatchers();
 }
 
@@ -332,10 +328,7 @@ void X11Workspace::resumeTakeBacks()
 
 void X11Workspace::followDesktopWatchers()
 {
-    const bool watched = std::any_of(observers_->begin(), observers_->end(), [](const auto& entry) {
-        return entry.second.name == WorkspaceNotification::activeSpaceDidChange;
-    });
-    if (!watched) {
+    if (!observers_.isObserved(WorkspaceNotification::activeSpaceDidChange)) {
         heldDesktop_.reset();
         quiet_.stop();
         takeBackLimit_.resume();
@@ -348,27 +341,10 @@ void X11Workspace::followDesktopWatchers()
 void X11Workspace::post(WorkspaceNotification name, std::optional<ProcessID> pid)
 {
     const std::shared_ptr<RunningApplication> application = pid ? handle(*pid) : nullptr;
-    const std::optional<quint64> started = pid ? registry_->startTime(*pid) : std::nullopt;
-    for (const auto& [token, observer] : *observers_) {
-        if (observer.name != name)
-            continue;
-        if (name == WorkspaceNotification::didLaunchApplication && started && *started < observer.since)
-            continue;
-        QMetaObject::invokeMethod(
-            &context_,
-            [observers = std::weak_ptr<Observers>(observers_), token, application] {
-                const std::shared_ptr<Observers> current = observers.lock();
-                if (!current)
-                    return;
-                const auto it = current->find(token);
-                if (it == current->end())
-                    return;
-                // A copy: the handler may remove its own observer.
-                const WorkspaceNotificationHandler handler = it->second.handler;
-                handler(application);
-            },
-            Qt::QueuedConnection);
-    }
+    // A process that ran before an observer came is not launched for it.
+    const std::optional<quint64> started =
+        name == WorkspaceNotification::didLaunchApplication && pid ? registry_->startTime(*pid) : std::nullopt;
+    observers_.post(name, application, started);
 }
 
 } // namespace vesk::platform

@@ -4,6 +4,7 @@
 #include "core/SerialQueue.h"
 #include "logging/VeskLogger.h"
 #include "platform/Workspace.h"
+#include "platform/WorkspaceObservers.h"
 #include "platform/x11/X11TakeBackLimit.h"
 #include "platform/x11/XdgLauncher.h"
 
@@ -73,14 +74,6 @@ public:
     void waitForCompletions();
 
 private:
-    struct Observer {
-        WorkspaceNotification name;
-        WorkspaceNotificationHandler handler;
-        // When it was added, on the registry's boot clock.
-        quint64 since = 0;
-    };
-    using Observers = std::map<WorkspaceObserverToken, Observer>;
-
     void update();
     void followDesktopWatchers();
     void currentDesktopChanged(quint32 desktop);
@@ -108,8 +101,8 @@ private:
     // Looks at launched processes without windows and pending quit requests.
     QTimer poll_;
     SerialQueue completionQueue_;
-    std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
-    WorkspaceObserverToken nextObserverToken_ = 1;
+    // Their times on the registry's boot clock.
+    WorkspaceObservers observers_;
     // The desktop taken back to while the current desktop is watched.
     std::optional<quint32> heldDesktop_;
     // Each window's desktop as the last change left it, while one is held.

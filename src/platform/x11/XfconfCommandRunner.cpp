@@ -3,8 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <utility>
-
 namespace vesk::platform {
 
 namespace {
@@ -149,12 +147,10 @@ std::optional<bool> XfconfCommandRunner::usesCustomChords()
         return std::nullopt;
     if (override->typeId() == QMetaType::Bool && override->toBool())
         return true;
-    if (!std::exchange(defaultsReported_, true)) {
-        logger_.log(VeskLogLevel::info,
-                    QStringLiteral("xfwm4 uses its default shortcuts, not the user's (%1 %2 is not true): its "
-                                   "switching chords are left as they are")
-                        .arg(channelName, overrideProperty));
-    }
+    defaultsLog_.log(logger_, VeskLogLevel::info,
+                     QStringLiteral("xfwm4 uses its default shortcuts, not the user's (%1 %2 is not true): its "
+                                    "switching chords are left as they are")
+                         .arg(channelName, overrideProperty));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/CommandRunning.h"
 #include "platform/x11/XfconfChannel.h"
@@ -66,7 +67,7 @@ private:
     std::optional<std::map<QString, QString>> boundChords(const QString& base, const Counterpart& counterpart);
 
     XfconfChannel channel_;
-    bool defaultsReported_ = false;
+    VeskLogOnce defaultsLog_;
     VeskLogger logger_{QStringLiteral("XfconfCommandRunner")};
 };
 

@@ -151,7 +151,7 @@ protected:
         });
     }
 
-    QStringList grabbed() { return desktop->eventTaps().keyTap().grabbedChords(); }
+    QStringList grabbed() { return desktop->eventTaps().keyTap().grabs().grabbedChords(); }
 
     // Whether a client holds the key with exactly these modifiers (a grab
     // of this test's own is refused then; one that is taken is let go at once).

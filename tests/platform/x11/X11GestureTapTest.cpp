@@ -147,7 +147,7 @@ TEST_F(X11GestureTapTest, WithoutXInput24OrWithTheGesturesHeldElsewhereNothingIs
         vesk::test::LogCapture log;
         X11GestureTap tap(*connection, X11GestureTap::Version{2, 3}, {}, {});
         for (const std::uint64_t mask : {gestures, std::uint64_t(0), gestures, gestures}) {
-            tap.follow(mask);
+            tap.grabFor(mask);
             EXPECT_FALSE(tap.isGrabbing());
             EXPECT_TRUE(otherGrabsPinches());
         }
@@ -158,9 +158,9 @@ TEST_F(X11GestureTapTest, WithoutXInput24OrWithTheGesturesHeldElsewhereNothingIs
         ASSERT_TRUE(otherGrabsPinches(true));
         vesk::test::LogCapture log;
         X11GestureTap tap(*connection, version, {}, {});
-        tap.follow(gestures);
-        tap.follow(0);
-        tap.follow(gestures);
+        tap.grabFor(gestures);
+        tap.grabFor(0);
+        tap.grabFor(gestures);
         EXPECT_FALSE(tap.isGrabbing());
         EXPECT_EQ(log.messages("X11GestureTap").size(), 1);
         EXPECT_TRUE(log.contains("Another client holds the gestures"));

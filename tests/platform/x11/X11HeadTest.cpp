@@ -88,11 +88,11 @@ TEST_P(X11HeadTest, TheDesktopsDisplaysAreItsHeads)
         SCOPED_TRACE(i);
         ASSERT_TRUE(screens[i].displayID);
         EXPECT_EQ(provider.displayBounds(*screens[i].displayID), layout.bounds[i]);
-        EXPECT_EQ(provider.quartzRect(screens[i].frame), layout.bounds[i]);
+        EXPECT_EQ(provider.topLeftRect(screens[i].frame), layout.bounds[i]);
         // The root window's pixels of the display and its bounds map onto each other.
         const QRect root = layout.bounds[i].translated(provider.primaryOrigin()).toRect();
-        EXPECT_EQ(provider.rootMapping().quartzFromRoot(root), layout.bounds[i]);
-        EXPECT_EQ(provider.rootMapping().rootFromQuartz(layout.bounds[i]), root);
+        EXPECT_EQ(provider.rootMapping().topLeftFromRoot(root), layout.bounds[i]);
+        EXPECT_EQ(provider.rootMapping().rootFromTopLeft(layout.bounds[i]), root);
     }
 }
 

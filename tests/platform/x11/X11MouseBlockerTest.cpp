@@ -71,8 +71,8 @@ protected:
         blocker->setClickObserver([this](Point) { ++clicksDecided; });
         blocker->setAllowedWindowControlClickHandler([this](const QString& bundleID, MouseBlockerControlAction action,
                                                             Point) { controlClicks.emplace_back(bundleID, action); });
-        const QRectF editorQuartz = desktop->screens().rootMapping().quartzFromRoot(windowOf(editorWindow).bounds());
-        blocker->setVisiblePassthroughRects({rectFromQRectF(desktop->screens().cocoaRect(editorQuartz))});
+        const QRectF editorTopLeft = desktop->screens().rootMapping().topLeftFromRoot(windowOf(editorWindow).bounds());
+        blocker->setVisiblePassthroughRects({rectFromQRectF(desktop->screens().bottomLeftRect(editorTopLeft))});
         blocker->activate({editor});
         ASSERT_TRUE(blocker->hasInstalledTap());
     }

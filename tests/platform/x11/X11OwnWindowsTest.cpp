@@ -62,7 +62,7 @@ TEST_F(X11OwnWindowsTest, KeepsTheFrameAndTheDisplayOfEachWindow)
     EXPECT_EQ(infos.front().number, number);
     EXPECT_EQ(infos.front().frame, QRectF(10, 10, 200, 100));
     EXPECT_EQ(infos.front().displayIndex, 0);
-    EXPECT_EQ(windows.entries().front().quartzBounds, screens.quartzRect(QRectF(10, 10, 200, 100)));
+    EXPECT_EQ(windows.entries().front().topLeftBounds, screens.topLeftRect(QRectF(10, 10, 200, 100)));
 }
 
 TEST_F(X11OwnWindowsTest, OnlyAWindowThatCanBecomeKeyTakesTheKeyboardWhileItIsShown)

@@ -32,9 +32,9 @@ TEST(X11ScreenProviderTest, ConvertsBetweenTopLeftAndBottomLeftAboutThePrimaryDi
     const X11ScreenProvider provider;
     const QRectF primary = QGuiApplication::primaryScreen()->geometry();
     const QRectF topLeft(100, 50, 300, 200);
-    const QRectF bottomLeft = provider.cocoaRect(topLeft);
+    const QRectF bottomLeft = provider.bottomLeftRect(topLeft);
     EXPECT_EQ(bottomLeft, QRectF(100, primary.height() - 250, 300, 200));
-    EXPECT_EQ(provider.quartzRect(bottomLeft), topLeft);
+    EXPECT_EQ(provider.topLeftRect(bottomLeft), topLeft);
 }
 
 TEST(X11ScreenProviderTest, RelatesTheRootWindowToQtsScreensAtTheirScales)
@@ -57,20 +57,20 @@ TEST(X11RootMappingTest, MapsThroughTheDisplayThatHoldsTheRect)
                         {QRect(2560, 0, 1920, 1080), QPointF(1280, 0), 1.0}};
     struct Case {
         QRect root;
-        QRectF quartz;
+        QRectF topLeft;
     };
     const Case cases[] = {
         {QRect(200, 100, 400, 300), QRectF(100, 50, 200, 150)},
         {QRect(2660, 40, 300, 200), QRectF(1380, 40, 300, 200)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(mapping.quartzFromRoot(c.root), c.quartz);
-        EXPECT_EQ(mapping.rootFromQuartz(c.quartz), c.root);
+        EXPECT_EQ(mapping.topLeftFromRoot(c.root), c.topLeft);
+        EXPECT_EQ(mapping.rootFromTopLeft(c.topLeft), c.root);
     }
     // Without displays only the primary display's corner moves the rect.
     const X11RootMapping plain{{}, QPointF(10, 20)};
-    EXPECT_EQ(plain.quartzFromRoot(QRect(50, 50, 10, 10)), QRectF(40, 30, 10, 10));
-    EXPECT_EQ(plain.rootFromQuartz(QRectF(40, 30, 10, 10)), QRect(50, 50, 10, 10));
+    EXPECT_EQ(plain.topLeftFromRoot(QRect(50, 50, 10, 10)), QRectF(40, 30, 10, 10));
+    EXPECT_EQ(plain.rootFromTopLeft(QRectF(40, 30, 10, 10)), QRect(50, 50, 10, 10));
 }
 
 } // namespace

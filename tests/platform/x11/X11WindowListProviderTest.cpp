@@ -230,7 +230,7 @@ TEST_F(X11WindowListProviderTest, ListsVesksRegisteredWindowsAtTheirLevelsInstea
     EXPECT_EQ(entry->value(kWindowOwnerName).toString(), "Vesk");
     EXPECT_EQ(entry->value(kWindowLayer).toInt(), overlay.level);
     EXPECT_EQ(entry->value(kWindowAlpha).toDouble(), 0.5);
-    EXPECT_EQ(boundsOf(*entry), screens.quartzRect(overlay.frame));
+    EXPECT_EQ(boundsOf(*entry), screens.topLeftRect(overlay.frame));
     EXPECT_FALSE(entryFor(panelNumber, WindowListOnScreenOnly));
     ASSERT_TRUE(entryFor(panelNumber));
 
