@@ -131,7 +131,7 @@ void StartSymbolLayer::paintSymbol(QPainter& painter, const QRectF& square, doub
         layer.scale(scale, scale);
         layer.translate(-center);
         WormveskSymbol::paintExact(layer, square, motion, isReady);
-    });
+    }, layerImage_);
 }
 
 void StartSymbolLayer::paintTitle(QPainter& painter, const QRectF& square, double opacity)

@@ -3,6 +3,7 @@
 #include "ui/MotionTimeline.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPointer>
 #include <QStaticText>
 #include <QWidget>
@@ -63,6 +64,8 @@ private:
         double width = 0;
         double height = 0;
     } title_;
+    // What the symbol is drawn in when it is faded, kept from frame to frame.
+    QImage layerImage_;
     MotionTimeline timeline_;
 };
 

@@ -160,6 +160,13 @@ void drawImageInBands(QPainter& painter, const QRectF& target, const QImage& ima
 void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& effects,
                 const std::function<void(QPainter&)>& draw)
 {
+    QImage layer;
+    paintLayer(painter, bounds, effects, draw, layer);
+}
+
+void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& effects,
+                const std::function<void(QPainter&)>& draw, QImage& layer)
+{
     if (effects.opacity <= 0)
         return;
     const QTransform toDevice = painter.deviceTransform();
@@ -187,7 +194,9 @@ void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& eff
     if (pixels.isEmpty())
         return;
 
-    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.size() != pixels.size() || layer.format() != QImage::Format_ARGB32_Premultiplied)
+        layer = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(1);
     layer.fill(Qt::transparent);
     {
         QPainter layerPainter(&layer);

@@ -75,5 +75,9 @@ void drawImageInBands(QPainter& painter, const QRectF& target, const QImage& ima
 // grows by the reach of the blur and shadow.
 void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& effects,
                 const std::function<void(QPainter&)>& draw);
+// The same in `layer`, made anew only when its size changes: a view that
+// draws a layer every frame keeps one and spares a new image each time.
+void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& effects,
+                const std::function<void(QPainter&)>& draw, QImage& layer);
 
 } // namespace vesk

@@ -12,6 +12,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -30,6 +31,21 @@ const QPointF center(canvas / 2, canvas / 2);
 // Semi-axes of the latitude rings, outermost first.
 constexpr std::array<std::pair<double, double>, 7> latitudeRings{
     {{215, 119}, {190, 105}, {165, 91}, {140, 77}, {115, 63}, {92, 51}, {73, 40}}};
+
+volatile unsigned char readSink = 0;
+int coreBuildCount = 0;
+
+// Reads one byte of every cache line of the image, from first to last.
+void readInOrder(const QImage& image)
+{
+    constexpr qsizetype cacheLine = 64;
+    const uchar* bytes = image.constBits();
+    unsigned char seen = 0;
+    for (qsizetype at = 0; at < image.sizeInBytes(); at += cacheLine)
+        seen |= bytes[at];
+    // Kept, so that the reads are not optimised away.
+    readSink = seen;
+}
 
 QRectF frame(double width, double height, const QPointF& offset = {})
 {
@@ -152,13 +168,73 @@ void paintCanvas(QPainter& painter, const WormveskSymbolMotion& motion)
     painter.restore();
 }
 
-// The parts of the symbol that do not move in their own frame, drawn once
-// for one size on the device: the halo, and within the core the bowl with
-// its grid, the rim and most stars, the accent rings, the throat, the hot
-// spot's glow and the stars over the rings and the hot spot. A pose only
-// places them.
+// One part drawn into an image over `area` of the canvas.
+class Sprite {
+public:
+    Sprite() = default;
+    Sprite(const QRectF& area, double pixelsPerPoint, const std::function<void(QPainter&)>& draw)
+        : area_(area)
+        , image_((area.size() * pixelsPerPoint).toSize(), QImage::Format_ARGB32_Premultiplied)
+    {
+        redraw(draw);
+    }
+    // Draws the image anew.
+    void redraw(const std::function<void(QPainter&)>& draw)
+    {
+        image_.fill(Qt::transparent);
+        if (!draw)
+            return;
+        QPainter painter(&image_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(image_.width() / area_.width(), image_.height() / area_.height());
+        painter.translate(-area_.topLeft());
+        draw(painter);
+    }
+    void draw(QPainter& painter) const { drawImageInBands(painter, area_, image_); }
+    // The same for a painter that turns it. A turned image is read across
+    // its rows, which the processor cannot foresee: read in order first, it
+    // is in the cache when the turned rows need it.
+    void drawTurned(QPainter& painter) const
+    {
+        readInOrder(image_);
+        draw(painter);
+    }
+    // At its own size, its corner moved to the nearest whole pixel (or as
+    // draw() does, for a painter at another scale).
+    void drawOnWholePixels(QPainter& painter) const
+    {
+        const QTransform toDevice = painter.deviceTransform();
+        if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() * area_.width() - image_.width()) > 0.5
+            || std::abs(toDevice.m22() * area_.height() - image_.height()) > 0.5) {
+            draw(painter);
+            return;
+        }
+        const double dpr = painter.device()->devicePixelRatioF();
+        const QPointF corner = painter.worldTransform().map(area_.topLeft()) * dpr;
+        QImage image = image_;
+        image.setDevicePixelRatio(dpr);
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) / dpr, image);
+        painter.restore();
+    }
+
+private:
+    QRectF area_;
+    QImage image_;
+};
+
+// The symbol drawn from images made once for one size on the device: the
+// halo, and the core, which a pose only turns and squashes. The core image
+// is put together from parts that do not move in their own frame (the bowl
+// with its grid, the rim and most stars, the accent rings, the throat, the
+// hot spot's glow and the stars over the rings and the hot spot), anew only
+// when the pulse has gone on by a step: the rings and the hot spot grow by
+// at most 3.5 %, so a step of 1/32 moves them by a few hundredths of a pixel.
 class CanvasSprites {
 public:
+    static constexpr int pulseSteps = 32;
+
     // `pixelsPerPoint`: device pixels per canvas point.
     explicit CanvasSprites(double pixelsPerPoint)
     {
@@ -174,7 +250,7 @@ public:
         const auto apart = [](const QRectF& bounds) {
             return !bounds.intersects(pulsingRings) && !bounds.intersects(pulsingHotSpot);
         };
-        base_ = Sprite(frame(446, 248), fine, [&](QPainter& p) {
+        base_ = Sprite(coreArea, fine, [&](QPainter& p) {
             paintBowl(p, theme);
             paintGrid(p, theme);
             paintRim(p, theme);
@@ -195,6 +271,7 @@ public:
             });
         overStars_ = Sprite(pulsingRings.united(pulsingHotSpot), fine,
                             [&](QPainter& p) { paintStars(p, [&](const QRectF& bounds) { return !apart(bounds); }); });
+        core_ = Sprite(coreArea, fine, {});
     }
 
     void paint(QPainter& painter, const WormveskSymbolMotion& motion) const
@@ -203,6 +280,37 @@ public:
         halo_.drawOnWholePixels(painter);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         enterCore(painter, motion);
+        coreAt(motion.pulse).drawTurned(painter);
+        painter.restore();
+    }
+
+private:
+    static constexpr double hotSpotBlurReach = 16;
+    static inline const QPointF hotSpotOffset{-65, 34};
+    // Where the core's parts lie, in its own frame.
+    static inline const QRectF coreArea = frame(446, 248);
+    // Where the rings and the hot spot reach at their largest pulse.
+    static inline const QRectF pulsingRings = frame(172, 100);
+    static inline const QRectF pulsingHotSpot = frame(74, 74, hotSpotOffset * 1.04);
+
+    // The core image at the pulse's nearest step.
+    const Sprite& coreAt(double pulse) const
+    {
+        const int step = static_cast<int>(std::lround(std::clamp(pulse, 0.0, 1.0) * pulseSteps));
+        if (step != coreStep_) {
+            coreStep_ = step;
+            ++coreBuildCount;
+            WormveskSymbolMotion stepped;
+            stepped.pulse = static_cast<double>(step) / pulseSteps;
+            core_.redraw([&](QPainter& p) { paintCoreParts(p, stepped); });
+        }
+        return core_;
+    }
+
+    // The core's parts at the motion's pulse, in the core's own frame.
+    void paintCoreParts(QPainter& painter, const WormveskSymbolMotion& motion) const
+    {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         base_.draw(painter);
         painter.save();
         scaleAboutCenter(painter, motion.pulseScale(), motion.pulseScale());
@@ -213,60 +321,10 @@ public:
         painter.save();
         scaleAboutCenter(painter, motion.pulseScale(), motion.pulseScale());
         hotSpotGlow_.draw(painter);
-        // A point of light a few pixels wide: drawn as it is, it keeps its peak.
         painter.fillPath(ellipse(center + hotSpotOffset, 8, 8), WormveskSymbolTheme::shared().hotSpotInner);
         painter.restore();
         overStars_.draw(painter);
-        painter.restore();
     }
-
-private:
-    static constexpr double hotSpotBlurReach = 16;
-    static inline const QPointF hotSpotOffset{-65, 34};
-    // Where the rings and the hot spot reach at their largest pulse.
-    static inline const QRectF pulsingRings = frame(172, 100);
-    static inline const QRectF pulsingHotSpot = frame(74, 74, hotSpotOffset * 1.04);
-
-    // One part drawn into an image over `area` of the canvas.
-    class Sprite {
-    public:
-        Sprite() = default;
-        Sprite(const QRectF& area, double pixelsPerPoint, const std::function<void(QPainter&)>& draw)
-            : area_(area)
-            , image_((area.size() * pixelsPerPoint).toSize(), QImage::Format_ARGB32_Premultiplied)
-        {
-            image_.fill(Qt::transparent);
-            QPainter painter(&image_);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(image_.width() / area.width(), image_.height() / area.height());
-            painter.translate(-area.topLeft());
-            draw(painter);
-        }
-        void draw(QPainter& painter) const { drawImageInBands(painter, area_, image_); }
-        // At its own size, its corner moved to the nearest whole pixel (or as
-        // draw() does, for a painter at another scale).
-        void drawOnWholePixels(QPainter& painter) const
-        {
-            const QTransform toDevice = painter.deviceTransform();
-            if (toDevice.type() > QTransform::TxScale || std::abs(toDevice.m11() * area_.width() - image_.width()) > 0.5
-                || std::abs(toDevice.m22() * area_.height() - image_.height()) > 0.5) {
-                draw(painter);
-                return;
-            }
-            const double dpr = painter.device()->devicePixelRatioF();
-            const QPointF corner = painter.worldTransform().map(area_.topLeft()) * dpr;
-            QImage image = image_;
-            image.setDevicePixelRatio(dpr);
-            painter.save();
-            painter.resetTransform();
-            painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())) / dpr, image);
-            painter.restore();
-        }
-
-    private:
-        QRectF area_;
-        QImage image_;
-    };
 
     Sprite halo_;
     Sprite base_;
@@ -274,6 +332,9 @@ private:
     Sprite throat_;
     Sprite hotSpotGlow_;
     Sprite overStars_;
+    // The core at `coreStep_` of the pulse; none yet at -1.
+    mutable Sprite core_;
+    mutable int coreStep_ = -1;
 };
 
 int spriteBuildCount = 0;
@@ -383,6 +444,11 @@ QSize WormveskSymbol::sizeHint() const
 int WormveskSymbol::spriteBuilds()
 {
     return spriteBuildCount;
+}
+
+int WormveskSymbol::coreBuilds()
+{
+    return coreBuildCount;
 }
 
 void WormveskSymbol::paint(QPainter& painter, const QRectF& square, const WormveskSymbolMotion& motion, bool isReady)

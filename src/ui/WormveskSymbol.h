@@ -47,17 +47,20 @@ public:
 
     // Paints the symbol into `square` (its size in points is the square's
     // width). The ready glow reaches about twice its radius (up to 44 points)
-    // beyond the square. The parts that only move as a whole are drawn once
-    // per size on the device and then placed at each pose, and the glow is
-    // blurred at a quarter of the resolution, so a frame costs little; a
-    // painter that turns or shears, and a symbol under 120 pixels, draw as
-    // paintExact() does.
+    // beyond the square. The halo and the core are images made once per size
+    // on the device: a frame puts the halo down and turns and squashes the
+    // core, which is put together again only when the pulse has moved on by
+    // a step. The glow is blurred at a quarter of the resolution, so a frame
+    // costs little; a painter that turns or shears, and a symbol under 120
+    // pixels, draw as paintExact() does.
     static void paint(QPainter& painter, const QRectF& square, const WormveskSymbolMotion& motion, bool isReady);
     // The same, every layer drawn anew at this pose and size: for a symbol
     // whose size changes from frame to frame.
     static void paintExact(QPainter& painter, const QRectF& square, const WormveskSymbolMotion& motion, bool isReady);
     // How many times paint() has drawn its still parts for a new size.
     static int spriteBuilds();
+    // How many times paint() has put the core together for a new pulse step.
+    static int coreBuilds();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

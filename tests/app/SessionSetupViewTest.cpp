@@ -41,11 +41,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace vesk;
 
@@ -111,11 +112,33 @@ protected:
 
     void acknowledgeNotice() { app_->defaultsStore().setAnalyticsNoticeShown(true); }
 
+    // Shows the main window on "ENTER VESK" with nothing over it, settled, for
+    // tests that count what each frame repaints. The focused search field's
+    // caret blinks on the wall clock, not on the test's time: it is held
+    // still, however slowly the frames go by, until the test ends.
+    void showSetupScreenWithStillCaret()
+    {
+        if (!flashTime_)
+            flashTime_ = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        acknowledgeNotice();
+        app_->mainWindow()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
+        time_.settle();
+    }
+
+    void TearDown() override
+    {
+        if (flashTime_)
+            QApplication::setCursorFlashTime(*flashTime_);
+    }
+
     QTemporaryDir directory_;
     ManualScheduler scheduler_;
     platform::SimulatedDesktop desktop_{scheduler_, directory_.filePath("root")};
     VirtualTimeDriver time_{scheduler_, desktop_};
     std::unique_ptr<VeskApp> app_;
+    std::optional<int> flashTime_;
 };
 
 TEST_F(SessionSetupViewTest, TheMainWindowShowsTheSetupScreenAndItsStartControlStartsTheSession)
@@ -371,15 +394,7 @@ TEST_F(SessionSetupViewTest, RendersTheSetupScreenInItsStates)
 
 TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMovesDuringASession)
 {
-    // The focused search field's caret blinks on the wall clock, not on the
-    // test's time: however slowly the frames go by, it stays as it is.
-    const int flashTime = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
-    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
-    acknowledgeNotice();
-    app_->mainWindow()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
-    time_.settle();
+    ASSERT_NO_FATAL_FAILURE(showSetupScreenWithStillCaret());
     StartSymbolLayer& layer = *view().symbolLayer();
     for (const bool ready : {false, true}) {
         model().setSelectedBundleIDs(ready ? std::set<QString>{test::kEditorBundleID} : std::set<QString>{});
@@ -415,14 +430,7 @@ TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMove
 
 TEST_F(SessionSetupViewTest, TheBackdropTwinklesOnTheSymbolsFramesInOnePaintPass)
 {
-    // No caret blinking in real time between the frames of the virtual time.
-    const int flashTime = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
-    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
-    acknowledgeNotice();
-    app_->mainWindow()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
-    time_.settle();
+    ASSERT_NO_FATAL_FAILURE(showSetupScreenWithStillCaret());
     QApplication::processEvents();
     StartSymbolLayer& layer = *view().symbolLayer();
     GalaxyBackdropView& backdrop = *view().findChild<GalaxyBackdropView*>();

@@ -71,5 +71,24 @@ TEST(WormveskSymbolDrawing, DrawsItsStillPartsOncePerSize)
     EXPECT_EQ(WormveskSymbol::spriteBuilds(), before + 2) << "one build for the new size only";
 }
 
+TEST(WormveskSymbolDrawing, AFrameTurnsTheCoreImageAndPutsItTogetherOnlyForAPulseStep)
+{
+    const auto frame = [](const WormveskSymbolMotion& motion) {
+        render(&WormveskSymbol::paint, 181, motion, false, Qt::transparent);
+    };
+    WormveskSymbolMotion pose = WormveskSymbolMotion::still();
+    frame(pose);
+    const int before = WormveskSymbol::coreBuilds();
+    for (int tick = 0; tick < 30; ++tick) {
+        pose.tilt = -30 + 0.5 * tick;
+        pose.breathe = 0.92 + 0.005 * tick;
+        frame(pose);
+    }
+    EXPECT_EQ(WormveskSymbol::coreBuilds(), before) << "turned and squashed, the core stays as it was drawn";
+    pose.pulse += 1.0 / 16;
+    frame(pose);
+    EXPECT_EQ(WormveskSymbol::coreBuilds(), before + 1) << "a new step of the pulse draws it anew";
+}
+
 } // namespace
 } // namespace vesk
