@@ -2,6 +2,20 @@
 
 namespace vesk::platform {
 
+std::uint64_t EventFlag::fromQtModifiers(Qt::KeyboardModifiers modifiers)
+{
+    std::uint64_t flags = 0;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= shift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= control;
+    if (modifiers & Qt::AltModifier)
+        flags |= option;
+    if (modifiers & Qt::MetaModifier)
+        flags |= command;
+    return flags;
+}
+
 std::int64_t InputEvent::integerField(int field) const
 {
     const auto it = integerFields.find(field);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <Qt>
 
 #include <cstdint>
 #include <map>
@@ -62,6 +63,9 @@ inline constexpr std::uint64_t control = 0x40000;
 inline constexpr std::uint64_t option = 0x80000;
 inline constexpr std::uint64_t command = 0x100000;
 inline constexpr std::uint64_t secondaryFn = 0x800000;
+
+// The flags of the modifiers Qt reports with a key or a mouse event.
+std::uint64_t fromQtModifiers(Qt::KeyboardModifiers modifiers);
 } // namespace EventFlag
 
 inline constexpr int kDockSwipeHIDType = 23;

@@ -59,20 +59,6 @@ RealInputRouter::RealInputRouter(SimulatedDesktop& desktop, std::function<QWindo
 {
 }
 
-std::uint64_t RealInputRouter::eventFlags(Qt::KeyboardModifiers modifiers)
-{
-    std::uint64_t flags = 0;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= EventFlag::shift;
-    if (modifiers & Qt::ControlModifier)
-        flags |= EventFlag::control;
-    if (modifiers & Qt::AltModifier)
-        flags |= EventFlag::option;
-    if (modifiers & Qt::MetaModifier)
-        flags |= EventFlag::command;
-    return flags;
-}
-
 bool RealInputRouter::eventFilter(QObject* watched, QEvent* event)
 {
     // Events this router hands on itself, and events inside widgets, which
@@ -116,7 +102,7 @@ bool RealInputRouter::handleMouse(QWindow* receiver, QMouseEvent* event)
     const bool buttonEvent = event->type() != QEvent::MouseMove;
     InputEvent posted = InputEvent::mouse(mouseEventType(*event), event->globalPosition(),
                                           buttonEvent ? buttonNumber(event->button()) : -1);
-    posted.flags = eventFlags(event->modifiers());
+    posted.flags = EventFlag::fromQtModifiers(event->modifiers());
     const EventOutcome outcome = desktop_.events().post(posted);
 
     if (event->type() == QEvent::MouseButtonPress)
@@ -162,7 +148,7 @@ bool RealInputRouter::handlePress(QWindow* receiver, QMouseEvent* event, const E
 bool RealInputRouter::handleWheel(QWindow* receiver, QWheelEvent* event)
 {
     InputEvent posted = InputEvent::mouse(EventType::scrollWheel, event->globalPosition());
-    posted.flags = eventFlags(event->modifiers());
+    posted.flags = EventFlag::fromQtModifiers(event->modifiers());
     const EventOutcome outcome = desktop_.events().post(posted);
     return !(outcome.delivered && ownHandle(outcome) == receiver);
 }
@@ -210,7 +196,7 @@ bool RealInputRouter::postKey(QKeyEvent* event)
     }
     const int type = event->type() == QEvent::KeyRelease ? EventType::keyUp : EventType::keyDown;
     const EventOutcome outcome =
-        desktop_.events().post(InputEvent::key(type, *keyCode, eventFlags(event->modifiers())));
+        desktop_.events().post(InputEvent::key(type, *keyCode, EventFlag::fromQtModifiers(event->modifiers())));
     return outcome.delivered && outcome.targetPID == desktop_.ownPID();
 }
 

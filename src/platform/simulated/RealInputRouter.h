@@ -44,8 +44,6 @@ public:
     RealInputRouter(SimulatedDesktop& desktop, std::function<QWindow*(const QPointF&)> desktopWindowAt,
                     std::function<bool(const QWindow*)> isDesktopWindow);
 
-    static std::uint64_t eventFlags(Qt::KeyboardModifiers modifiers);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

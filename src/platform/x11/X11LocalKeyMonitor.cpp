@@ -8,24 +8,6 @@
 
 namespace vesk::platform {
 
-namespace {
-
-std::uint64_t flagsOfQtModifiers(Qt::KeyboardModifiers modifiers)
-{
-    std::uint64_t flags = 0;
-    if (modifiers & Qt::MetaModifier)
-        flags |= EventFlag::command;
-    if (modifiers & Qt::AltModifier)
-        flags |= EventFlag::option;
-    if (modifiers & Qt::ControlModifier)
-        flags |= EventFlag::control;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= EventFlag::shift;
-    return flags;
-}
-
-} // namespace
-
 X11LocalKeyMonitor::X11LocalKeyMonitor(EventTapChain& chain) : chain_(chain)
 {
 }
@@ -58,7 +40,7 @@ bool X11LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event)
     const std::optional<std::int64_t> keyCode = virtualKeyCode(key->key());
     if (!keyCode)
         return false;
-    const InputEvent keyDown = InputEvent::key(EventType::keyDown, *keyCode, flagsOfQtModifiers(key->modifiers()));
+    const InputEvent keyDown = InputEvent::key(EventType::keyDown, *keyCode, EventFlag::fromQtModifiers(key->modifiers()));
     return !chain_.passLocalMonitors(keyDown);
 }
 

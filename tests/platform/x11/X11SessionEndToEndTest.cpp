@@ -841,18 +841,18 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     // notification, a launcher) stays under the overlay.
     const QRect popupPlace = clearOfTheAllowedWindows(QSize(48, 24));
     ASSERT_FALSE(popupPlace.isEmpty());
-    popup.start(QStringLiteral(VESK_X11_TEST_CLIENT),
-                {"--override-redirect", "1", "--title", "Popup", "--background", "ffffff", "--geometry",
-                 QStringLiteral("48x24+%1+%2").arg(popupPlace.x()).arg(popupPlace.y())});
-    ASSERT_TRUE(popup.waitForReadyRead(10000));
+    const auto startPopup = [](QProcess& client, const QRect& place) {
+        client.start(QStringLiteral(VESK_X11_TEST_CLIENT),
+                     {"--override-redirect", "1", "--title", "Popup", "--background", "ffffff", "--geometry",
+                      QStringLiteral("48x24+%1+%2").arg(place.x()).arg(place.y())});
+        return client.waitForReadyRead(10000);
+    };
+    ASSERT_TRUE(startPopup(popup, popupPlace));
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-popup"));
     // And so does the next one, mapped while the first is there.
     const QRect nextPopupPlace = clearOfTheAllowedWindows(QSize(48, 24), {popupPlace.adjusted(-16, -16, 16, 16)});
     ASSERT_FALSE(nextPopupPlace.isEmpty());
-    nextPopup.start(QStringLiteral(VESK_X11_TEST_CLIENT),
-                    {"--override-redirect", "1", "--title", "Popup", "--background", "ffffff", "--geometry",
-                     QStringLiteral("48x24+%1+%2").arg(nextPopupPlace.x()).arg(nextPopupPlace.y())});
-    ASSERT_TRUE(nextPopup.waitForReadyRead(10000));
+    ASSERT_TRUE(startPopup(nextPopup, nextPopupPlace));
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-next-popup"));
 
     // A window Vesk cannot tie to a process (no _NET_WM_PID, as Xt programs
