@@ -32,6 +32,11 @@ void SerialQueue::async(std::function<void()> work)
     enqueue(Clock::now(), std::move(work));
 }
 
+void SerialQueue::asyncAfter(std::chrono::milliseconds delay, std::function<void()> work)
+{
+    enqueue(Clock::now() + delay, std::move(work));
+}
+
 void SerialQueue::sync(const std::function<void()>& work)
 {
     if (isCurrent()) {

@@ -31,6 +31,9 @@ public:
     bool isCurrent() const;
 
     void async(std::function<void()> work);
+    // Runs the work on the queue once `delay` has passed. Work not yet due
+    // when the queue is destroyed is dropped.
+    void asyncAfter(std::chrono::milliseconds delay, std::function<void()> work);
     // Runs the work on the queue and waits for it. Called from the queue
     // itself, it runs inline instead of waiting on itself.
     void sync(const std::function<void()>& work);

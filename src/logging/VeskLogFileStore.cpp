@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -97,14 +99,31 @@ VeskLogFileStore::Environment VeskLogFileStore::Environment::ofProcess()
     return environment;
 }
 
+bool VeskLogFileStore::Durability::synchroniseToDisk(int descriptor)
+{
+    return ::fdatasync(descriptor) == 0;
+}
+
 VeskLogFileStore::VeskLogFileStore(EnvironmentProvider environment, std::shared_ptr<const Clock> clock,
                                    QTimeZone fileNameTimeZone)
+    : VeskLogFileStore(std::move(environment), std::move(clock), std::move(fileNameTimeZone), Durability{})
+{
+}
+
+VeskLogFileStore::VeskLogFileStore(EnvironmentProvider environment, std::shared_ptr<const Clock> clock,
+                                   QTimeZone fileNameTimeZone, Durability durability)
     : environment_(std::move(environment))
     , clock_(std::move(clock))
     , fileNameTimeZone_(std::move(fileNameTimeZone))
+    , durability_(std::move(durability))
     , queue_(QString::fromLatin1(queueLabel))
 {
     queue_.sync([this] { rotateLogFileLocked(QStringLiteral("app-launch")); });
+}
+
+VeskLogFileStore::~VeskLogFileStore()
+{
+    queue_.sync([this] { syncWrittenRows(); });
 }
 
 VeskLogFileStore& VeskLogFileStore::shared()
@@ -133,6 +152,7 @@ void VeskLogFileStore::logSessionStart(int durationSeconds, const std::set<QStri
             rotateLogFileLocked(QStringLiteral("session-start"));
         if (currentLogPath_)
             appendToLogFile(row(QStringLiteral("INFO"), kComponent, marker), *currentLogPath_);
+        syncWrittenRows();
     });
 }
 
@@ -148,7 +168,10 @@ QUrl VeskLogFileStore::currentLogURL()
 
 void VeskLogFileStore::drain()
 {
-    queue_.sync([this] { writeHeldRepeats(); });
+    queue_.sync([this] {
+        writeHeldRepeats();
+        syncWrittenRows();
+    });
 }
 
 void VeskLogFileStore::write(VeskLogLevel level, const QString& component, const QString& message)
@@ -306,15 +329,53 @@ void VeskLogFileStore::selectDirectory(const QString& path, const QString& sourc
 
 void VeskLogFileStore::appendToLogFile(const QString& row, const QString& path)
 {
-    QFile file(path);
     const QByteArray data = row.toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)
-                         && file.write(data) == data.size() && file.flush() && ::fdatasync(file.handle()) == 0;
-    if (!written) {
-        const QString description =
-            file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(strerror(errno));
-        reportError(QStringLiteral("Failed to append log entry: ") + description);
+    // The file must exist: a file removed meanwhile loses the row, and is not created here.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool written = descriptor >= 0;
+    for (qsizetype offset = 0; written && offset < data.size();) {
+        const ssize_t count = ::write(descriptor, data.constData() + offset, size_t(data.size() - offset));
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        offset += count;
     }
+    const int error = errno;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!written) {
+        reportError(QStringLiteral("Failed to append log entry: ") + QString::fromLocal8Bit(strerror(error)));
+        return;
+    }
+    scheduleSync(path);
+}
+
+void VeskLogFileStore::scheduleSync(const QString& path)
+{
+    if (unsyncedPath_ && *unsyncedPath_ != path)
+        syncWrittenRows();
+    unsyncedPath_ = path;
+    if (isSyncScheduled_)
+        return;
+    isSyncScheduled_ = true;
+    queue_.asyncAfter(durability_.syncDelay, [this] {
+        isSyncScheduled_ = false;
+        syncWrittenRows();
+    });
+}
+
+void VeskLogFileStore::syncWrittenRows()
+{
+    if (!unsyncedPath_)
+        return;
+    const QString path = *std::exchange(unsyncedPath_, std::nullopt);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    const bool synced = descriptor >= 0 && durability_.sync(descriptor);
+    const int error = errno;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!synced)
+        reportError(QStringLiteral("Failed to append log entry: ") + QString::fromLocal8Bit(strerror(error)));
 }
 
 } // namespace vesk

@@ -9,6 +9,8 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +24,14 @@ namespace vesk {
 // All file work runs on the serial queue "de.pelko.vesk.log-file"; callers
 // never wait for the disk except at creation, at the session-start marker, in
 // drain() and when reading the current file.
+//
+// Each row is appended to the file as soon as it is handled (open, append,
+// close), so a row handled is in the file whatever becomes of the process.
+// Synchronising the file to disk is what costs: a window dragged logs two
+// rows a frame. The rows written within `Durability::syncDelay` of the first
+// one not yet synchronised are synchronised together, at the latest that
+// long after it; the session-start marker, drain() and the store's end
+// synchronise at once.
 class VeskLogFileStore {
 public:
     // What the choice of the log directory reads. It is looked up afresh for
@@ -37,12 +47,24 @@ public:
     };
     using EnvironmentProvider = std::function<Environment()>;
 
+    // How written rows reach the disk: `sync` synchronises the open file
+    // (fdatasync), at most `syncDelay` after a row was written.
+    struct Durability {
+        std::chrono::milliseconds syncDelay{100};
+        std::function<bool(int descriptor)> sync = &synchroniseToDisk;
+
+        static bool synchroniseToDisk(int descriptor);
+    };
+
     static constexpr const char* queueLabel = "de.pelko.vesk.log-file";
 
     // Starts the "app-launch" file before returning (or fails to, and reports why).
     VeskLogFileStore(EnvironmentProvider environment, std::shared_ptr<const Clock> clock,
                      QTimeZone fileNameTimeZone = QTimeZone::systemTimeZone());
-    ~VeskLogFileStore() = default;
+    VeskLogFileStore(EnvironmentProvider environment, std::shared_ptr<const Clock> clock, QTimeZone fileNameTimeZone,
+                     Durability durability);
+    // Synchronises the rows written so far.
+    ~VeskLogFileStore();
     VeskLogFileStore(const VeskLogFileStore&) = delete;
     VeskLogFileStore& operator=(const VeskLogFileStore&) = delete;
 
@@ -56,8 +78,8 @@ public:
     void logSessionStart(int durationSeconds, const std::set<QString>& allowedBundleIDs);
     // The current log file, or an empty URL when there is none.
     QUrl currentLogURL();
-    // Returns once every row queued before the call has been written, the
-    // counts of repeats held back included.
+    // Returns once every row queued before the call has been written and
+    // synchronised to disk, the counts of repeats held back included.
     void drain();
     SerialQueue& queue() { return queue_; }
 
@@ -70,6 +92,8 @@ private:
     std::optional<QString> projectLogsDirectory(const QString& startDirectory);
     bool ensureWritableDirectory(const QString& path);
     void appendToLogFile(const QString& row, const QString& path);
+    void scheduleSync(const QString& path);
+    void syncWrittenRows();
     void selectDirectory(const QString& path, const QString& source);
     QString header(const QDateTime& createdAt, const QString& reason, const QString& directory) const;
     QString row(const QString& label, const QString& component, const QString& message) const;
@@ -80,6 +104,10 @@ private:
     // Used only on queue_.
     bool didLogDirectorySelection_ = false;
     std::optional<QString> currentLogPath_;
+    // The file with rows written but not yet synchronised, and whether a sync is due.
+    std::optional<QString> unsyncedPath_;
+    bool isSyncScheduled_ = false;
+    Durability durability_;
     VeskLogRepeats repeats_;
     // Last member: its thread is joined before the state it works on goes away.
     SerialQueue queue_;

@@ -71,3 +71,24 @@ TEST(SerialQueue, RepeatingTimerFiresUntilCancelledOrDestroyed)
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(other.load(), 0);
 }
+
+TEST(SerialQueue, DelayedWorkRunsOnceItsDelayHasPassedAfterWorkDueEarlier)
+{
+    SerialQueue queue("test.after");
+    std::vector<std::string> order;
+    std::atomic<bool> delayedRan{false};
+    const auto submitted = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration ranAfter{};
+    queue.asyncAfter(20ms, [&] {
+        order.push_back("delayed");
+        ranAfter = std::chrono::steady_clock::now() - submitted;
+        delayedRan = true;
+    });
+    queue.async([&] { order.push_back("immediate"); });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!delayedRan && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    queue.sync([] {});
+    EXPECT_EQ(order, (std::vector<std::string>{"immediate", "delayed"}));
+    EXPECT_GE(ranAfter, 20ms);
+}

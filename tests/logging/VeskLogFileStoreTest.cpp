@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vesk;
@@ -55,6 +58,31 @@ QString headerText(const QString& createdAt, const QString& reason, const QStrin
         .arg(createdAt, reason, directory);
 }
 
+// Stands in for the synchronisation to disk: records the size of the file
+// each sync covered.
+class SyncRecorder {
+public:
+    VeskLogFileStore::Durability durability(std::chrono::milliseconds syncDelay)
+    {
+        return {syncDelay, [this](int descriptor) {
+                    struct stat status {};
+                    ::fstat(descriptor, &status);
+                    std::lock_guard lock(mutex_);
+                    coveredSizes_.push_back(qint64(status.st_size));
+                    return true;
+                }};
+    }
+    std::vector<qint64> coveredSizes() const
+    {
+        std::lock_guard lock(mutex_);
+        return coveredSizes_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<qint64> coveredSizes_;
+};
+
 class VeskLogFileStoreTest : public ::testing::Test {
 protected:
     QString path(const QString& relative) const { return root.path() + QLatin1Char('/') + relative; }
@@ -68,9 +96,10 @@ protected:
         return blocker + QStringLiteral("/logs");
     }
 
-    std::unique_ptr<VeskLogFileStore> makeStore()
+    std::unique_ptr<VeskLogFileStore> makeStore(VeskLogFileStore::Durability durability = VeskLogFileStore::Durability())
     {
-        return std::make_unique<VeskLogFileStore>([this] { return environment; }, clock, QTimeZone::utc());
+        return std::make_unique<VeskLogFileStore>([this] { return environment; }, clock, QTimeZone::utc(),
+                                                  std::move(durability));
     }
 
     // Queues a row at `at` ms after the start, as the log queue reads the clock.
@@ -474,6 +503,48 @@ TEST_F(VeskLogFileStoreTest, DrainWaitsForEveryQueuedRowInOrder)
     ASSERT_EQ(lines.size(), 8 + 300 + 1);
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(lines[8 + i].endsWith(QStringLiteral("| Writer | %1 |").arg(i))) << lines[8 + i].toStdString();
+}
+
+// A window dragged logs two rows a frame: each row is in the file as soon as
+// it is handled, and the rows of a burst are synchronised to disk together.
+TEST_F(VeskLogFileStoreTest, RowsAreInTheFileAtOnceAndABurstIsSynchronisedTogether)
+{
+    SyncRecorder recorder;
+    auto store = makeStore(recorder.durability(std::chrono::hours(1)));
+    const QString file = store->currentLogURL().toLocalFile();
+    const auto fileSize = [&] { return QFileInfo(file).size(); };
+
+    for (int i = 0; i < 40; ++i)
+        store->enqueueWrite(VeskLogLevel::debug, QStringLiteral("OverlayService"), QString::number(i));
+    EXPECT_EQ(rows(*store).size(), 40) << "a row handled is in the file, whatever happens to the process next";
+    EXPECT_TRUE(recorder.coveredSizes().empty()) << "no sync is due yet";
+
+    store->drain();
+    EXPECT_EQ(recorder.coveredSizes(), std::vector<qint64>{fileSize()}) << "one sync for the burst, after all of it";
+
+    store->enqueueWrite(VeskLogLevel::info, QStringLiteral("A"), QStringLiteral("before the marker"));
+    store->logSessionStart(60, {});
+    EXPECT_EQ(recorder.coveredSizes().size(), 2u);
+    EXPECT_EQ(recorder.coveredSizes().back(), fileSize()) << "the marker returns with the rows before it on disk";
+
+    store->enqueueWrite(VeskLogLevel::info, QStringLiteral("A"), QStringLiteral("last"));
+    store.reset();
+    EXPECT_EQ(recorder.coveredSizes().size(), 3u);
+    EXPECT_EQ(recorder.coveredSizes().back(), fileSize()) << "the store's end synchronises what it wrote";
+}
+
+TEST_F(VeskLogFileStoreTest, WrittenRowsAreSynchronisedWithoutADrainOnceTheDelayHasPassed)
+{
+    SyncRecorder recorder;
+    auto store = makeStore(recorder.durability(std::chrono::milliseconds(1)));
+    const QString file = store->currentLogURL().toLocalFile();
+    store->enqueueWrite(VeskLogLevel::debug, QStringLiteral("OverlayService"), QStringLiteral("moved"));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (recorder.coveredSizes().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(recorder.coveredSizes().size(), 1u);
+    EXPECT_EQ(recorder.coveredSizes().front(), QFileInfo(file).size());
 }
 
 TEST_F(VeskLogFileStoreTest, WaitingCallsFromInsideTheQueueRunInline)
