@@ -20,6 +20,7 @@ public:
         QColor statusColor;
         bool isParked = false;
         bool isCollapsed = false;
+        bool operator==(const Content&) const = default;
     };
 
     explicit StageVeskAppTile(const Content& content, QWidget* parent = nullptr);

@@ -151,12 +151,23 @@ void StageVeskSidebarControlView::addTile(const Tile& tile)
     list_->addWidget(button, 0, isCollapsed_ ? Qt::AlignHCenter : Qt::Alignment());
 }
 
-// Rebuilds the tiles. The old ones go once their events are done: the click
-// of one of them may be what changed the state.
+// Rebuilds the tiles when what they show has changed: a dragged window
+// changes the stage's state on every frame, but not its queue. The old tiles
+// go once their events are done: the click of one of them may be what
+// changed the state.
 void StageVeskSidebarControlView::refresh()
 {
     if (!stage_ || !defaults_)
         return;
+    const StageVeskState& state = stage_->state();
+    std::vector<Tile> shown = tiles(
+        state, screenID_, isCollapsed_, [this](const QString& id) { return stage_->displayName(id); }, installedApps_,
+        clock_.now(), double(defaults_->stageVeskAgingMinutes()) * 60, localizer_);
+    queueCount_->setText(localizer_.translate("StageVeskSidebarControlView", "QUEUE · %n", nullptr,
+                                              int(state.queuedBundleIDs(screenID_).size())));
+    if (shown == builtTiles_)
+        return;
+
     for (const QPointer<StageVeskAppTile>& tile : tiles_) {
         if (tile) {
             tile->hide();
@@ -167,12 +178,6 @@ void StageVeskSidebarControlView::refresh()
     while (QLayoutItem* item = list_->takeAt(0))
         delete item;
 
-    const StageVeskState& state = stage_->state();
-    const std::vector<Tile> shown = tiles(
-        state, screenID_, isCollapsed_, [this](const QString& id) { return stage_->displayName(id); }, installedApps_,
-        clock_.now(), double(defaults_->stageVeskAgingMinutes()) * 60, localizer_);
-    queueCount_->setText(localizer_.translate("StageVeskSidebarControlView", "QUEUE · %n", nullptr,
-                                              int(state.queuedBundleIDs(screenID_).size())));
     const auto firstParked =
         std::find_if(shown.begin(), shown.end(), [](const Tile& tile) { return tile.content.isParked; });
     for (auto tile = shown.begin(); tile != firstParked; ++tile)
@@ -185,6 +190,7 @@ void StageVeskSidebarControlView::refresh()
     for (auto tile = firstParked; tile != shown.end(); ++tile)
         addTile(*tile);
     list_->addStretch(1);
+    builtTiles_ = std::move(shown);
 }
 
 std::vector<StageVeskAppTile*> StageVeskSidebarControlView::tileButtons() const

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -40,6 +41,7 @@ public:
     struct Tile {
         QString bundleID;
         StageVeskAppTile::Content content;
+        bool operator==(const Tile&) const = default;
     };
     // What the bar of a screen lists for a state: its queued applications,
     // then its parked ones, each in the state's order. A queued application
@@ -80,6 +82,8 @@ private:
     QLabel* footer_ = nullptr;
     QWidget* trailingLine_ = nullptr;
     std::vector<QPointer<StageVeskAppTile>> tiles_;
+    // What the tiles were last built from; none before the first build.
+    std::optional<std::vector<Tile>> builtTiles_;
 };
 
 } // namespace vesk

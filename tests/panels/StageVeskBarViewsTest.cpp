@@ -279,6 +279,29 @@ TEST_F(StageVeskBarViewsTest, TheAppsBarListsItsScreensQueuedThenParkedAppsAndMa
     EXPECT_TRUE(others[0].content.isCollapsed);
 }
 
+// A dragged window changes the stage's state on every frame; the apps bar's
+// queue stays as it was, and so do its tiles.
+TEST_F(StageVeskBarViewsTest, ADragThatLeavesTheQueueAsItWasKeepsTheAppsBarsTiles)
+{
+    activateThreeApps();
+    VeskDefaultsStore defaults(scene.defaults, [] { return QStringList{"de-DE"}; });
+    StageVeskSidebarControlView bar(stage(), defaults, first, false, {}, {}, scene.stage.scheduler, german);
+    stage().syncUserDrag("com.a", Point{400, 400}, first, {300, 300, 500, 400});
+    StageBarsScene::settle();
+    ASSERT_EQ(bar.tileButtons().size(), 1u);
+    const QPointer<StageVeskAppTile> tile = bar.tileButtons()[0];
+
+    for (double x = 303; x < 330; x += 3) {
+        const StageVeskState before = stage().state();
+        stage().syncUserDrag("com.a", Point{x + 100, 400}, first, {x, 300, 500, 400});
+        ASSERT_FALSE(stage().state() == before) << "the drag is recorded";
+    }
+    StageBarsScene::settle();
+    ASSERT_EQ(bar.tileButtons().size(), 1u);
+    EXPECT_EQ(bar.tileButtons()[0], tile.data()) << "the tile was not rebuilt";
+    EXPECT_EQ(bar.headerText(), "QUEUE · 1");
+}
+
 TEST_F(StageVeskBarViewsTest, AClickOnATileBringsTheAppBackOntoTheStageFromWithinTheRebuild)
 {
     activateThreeApps();

@@ -62,11 +62,11 @@ X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11O
                                             "stacking — Vesk's windows are mapped anew over it"));
             showPanelsAnew();
         }
-        if (!stackingChanged_)
-            return;
-        if (foreignChange_ && compositorRuns_)
+        const bool foreign = std::exchange(foreignMoved_, false) || (stackingChanged_ && foreignChange_);
+        if (foreign && compositorRuns_)
             raiseAgain_.start();
-        keepOrder();
+        if (stackingChanged_)
+            keepOrder();
     });
 }
 
@@ -161,6 +161,12 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
         const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         if (configure.event != root || configure.window == root)
             return;
+        // A window dragged is moved a frame at a time, in its place in the
+        // stack: the order is still as it was read.
+        if (keepsItsPlace(configure.window, configure.above_sibling)) {
+            foreignMoved_ = foreignMoved_ || !isOwn(configure.window);
+            return;
+        }
         moved = configure.window;
         break;
     }
@@ -184,12 +190,9 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
         return;
     }
     stackingChanged_ = true;
-    const auto& entries = ownWindows_.entries();
-    const bool own = std::any_of(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
-        return X11OwnWindows::nativeWindow(entry) == moved;
-    });
-    foreignChange_ = foreignChange_ || !own;
-    foreignUnmanagedMapped_ = foreignUnmanagedMapped_ || (unmanagedMapped && !own);
+    lastStacking_.clear();
+    foreignChange_ = foreignChange_ || !isOwn(moved);
+    foreignUnmanagedMapped_ = foreignUnmanagedMapped_ || (unmanagedMapped && !isOwn(moved));
 }
 
 // mutter paints an unmanaged window above every unmanaged window mapped
@@ -202,6 +205,24 @@ bool X11OwnWindowStacking::compositorPaintsByMapOrder() const
         return false;
     const QString name = windowManagerName(connection_.xcb(), connection_.root());
     return name == QLatin1String("Mutter") || name == QLatin1String("GNOME Shell");
+}
+
+bool X11OwnWindowStacking::isOwn(xcb_window_t window) const
+{
+    const auto& entries = ownWindows_.entries();
+    return std::any_of(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
+        return X11OwnWindows::nativeWindow(entry) == window;
+    });
+}
+
+// True when the window lies directly above the same sibling (or at the
+// bottom) as when the stacking was last read, with no change seen since.
+bool X11OwnWindowStacking::keepsItsPlace(xcb_window_t window, xcb_window_t aboveSibling) const
+{
+    const auto it = std::find(lastStacking_.begin(), lastStacking_.end(), window);
+    if (it == lastStacking_.end())
+        return false;
+    return aboveSibling == (it == lastStacking_.begin() ? xcb_window_t(XCB_WINDOW_NONE) : *(it - 1));
 }
 
 // A black panel gets black as its window's background: the server itself
@@ -221,16 +242,20 @@ void X11OwnWindowStacking::letServerPaintBlack(xcb_window_t window)
     connection_.flush();
 }
 
-std::vector<xcb_window_t> X11OwnWindowStacking::mappedChildrenBottomToTop() const
+std::vector<xcb_window_t> X11OwnWindowStacking::mappedChildrenBottomToTop()
 {
+    ++stackingReads_;
     const TreeReply tree = queryTree(connection_.xcb(), connection_.root());
-    if (!tree)
+    if (!tree) {
+        lastStacking_.clear();
         return {};
+    }
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    lastStacking_.assign(children, children + xcb_query_tree_children_length(tree.get()));
     std::vector<xcb_window_t> mapped;
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (mapped_.count(children[i]))
-            mapped.push_back(children[i]);
+    for (xcb_window_t child : lastStacking_) {
+        if (mapped_.count(child))
+            mapped.push_back(child);
     }
     return mapped;
 }
@@ -275,6 +300,7 @@ void X11OwnWindowStacking::showPanelsAnew()
         xcb_map_window(c, panel);
     connection_.flush();
     stackingChanged_ = true;
+    lastStacking_.clear();
 }
 
 void X11OwnWindowStacking::raisePanels()
@@ -284,6 +310,7 @@ void X11OwnWindowStacking::raisePanels()
 
 void X11OwnWindowStacking::raise(const std::vector<xcb_window_t>& panels)
 {
+    lastStacking_.clear();
     // Each to the top in turn: the highest level ends in front.
     for (xcb_window_t panel : panels) {
         const std::uint32_t mode = XCB_STACK_MODE_ABOVE;

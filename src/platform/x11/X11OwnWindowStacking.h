@@ -39,12 +39,16 @@ public:
 
     // Puts the panels in order when they are not; true when it restacked.
     bool keepOrder();
+    // How often the stacking has been read from the server.
+    int stackingReads() const { return stackingReads_; }
 
 private:
     void handleEvent(const xcb_generic_event_t& event);
     void readMappedChildren();
     void letServerPaintBlack(xcb_window_t window);
-    std::vector<xcb_window_t> mappedChildrenBottomToTop() const;
+    std::vector<xcb_window_t> mappedChildrenBottomToTop();
+    bool keepsItsPlace(xcb_window_t window, xcb_window_t aboveSibling) const;
+    bool isOwn(xcb_window_t window) const;
     std::vector<xcb_window_t> panelsByLevel(const std::vector<xcb_window_t>& children) const;
     void watchCompositorSelection();
     void showPanelsAnew();
@@ -67,6 +71,12 @@ private:
     bool stackingChanged_ = false;
     // And not only one of Vesk's own.
     bool foreignChange_ = false;
+    // Another client's window was moved or resized in its place in the stack.
+    bool foreignMoved_ = false;
+    // The screen's windows, bottom to top, as last read; empty once the
+    // stacking may have changed since.
+    std::vector<xcb_window_t> lastStacking_;
+    int stackingReads_ = 0;
     QElapsedTimer burst_;
     int burstCount_ = 0;
     VeskLogOnce fightLog_;

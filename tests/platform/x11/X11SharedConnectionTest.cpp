@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <memory>
+#include <vector>
+
 namespace vesk::platform::testing {
 namespace {
 
@@ -298,13 +301,59 @@ TEST(X11SharedConnectionTest, AChildsConfigureNotifyReachesTheDesktopButNotQt)
     client.waitForFinished();
 }
 
+// A dragged window is moved a frame at a time in its place in the stack: the
+// stacking is read again when a window changes its place, not when it moves.
+TEST(X11SharedConnectionTest, TheStackingIsReadAgainWhenAWindowChangesItsPlaceNotWhenItMovesInIt)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
+    auto connection = X11Connection::forApplication();
+    ASSERT_TRUE(connection);
+    X11WindowCache cache(*connection);
+    X11ScreenProvider screens;
+    X11OwnWindows ownWindows(screens);
+    X11OwnWindowStacking stacking(*connection, ownWindows);
+    std::vector<xcb_window_t> windows;
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (const char* geometry : {"240x160+100+100", "240x160+500+100"}) {
+        clients.push_back(std::make_unique<QProcess>());
+        clients.back()->start(VESK_X11_TEST_CLIENT, {"--geometry", geometry});
+        ASSERT_TRUE(clients.back()->waitForStarted(10000));
+        ASSERT_TRUE(clients.back()->waitForReadyRead(10000));
+        windows.push_back(xcb_window_t(clients.back()->readLine().trimmed().toUInt()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cache.window(windows.back()) && cache.window(windows.back())->mapped; },
+                                    5000));
+    }
+    // Returns once the desktop has heard of the move, and of all before it.
+    const auto moveTo = [&](xcb_window_t window, int x) {
+        QProcess xdotool;
+        xdotool.start("xdotool", {"windowmove", QString::number(window), QString::number(x), "300"});
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cache.window(window)->bounds().topLeft() == QPoint(x, 300); }, 5000));
+    };
+    moveTo(windows[1], 500);
+    const int reads = stacking.stackingReads();
+    for (int x = 510; x <= 550; x += 10)
+        moveTo(windows[1], x);
+    EXPECT_EQ(stacking.stackingReads(), reads) << "the moves left the order as it was read";
+
+    QProcess xdotool;
+    xdotool.start("xdotool", {"windowraise", QString::number(windows[0])});
+    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stacking.stackingReads() > reads; }, 5000)) << "a raise is a new order";
+    for (const auto& client : clients) {
+        client->kill();
+        client->waitForFinished();
+    }
+}
+
 class X11SharedConnectionRunTest : public X11DesktopScene { };
 
 TEST_F(X11SharedConnectionRunTest, RunsOnQtsOwnConnection)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
-    runUnderQtsConnection("X11SharedConnectionTest.*", 5);
+    runUnderQtsConnection("X11SharedConnectionTest.*", 6);
 }
 
 } // namespace
