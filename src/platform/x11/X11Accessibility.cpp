@@ -329,10 +329,13 @@ AXError X11Accessibility::moveResize(const X11ManagedWindow& window, const std::
     if (target.width() < 1 || target.height() < 1)
         return AXError::illegalArgument;
     const QRect rootTarget = mapping().rootFromTopLeft(target);
-    if (!control_.moveResize(window.id, rootTarget))
-        return AXError::cannotComplete;
+    // Answered in time or not: a manager that is late still goes there, and a
+    // position or a size alone that follows builds on it, not on where the
+    // window still is.
     std::erase_if(pending_, [this](const auto& entry) { return !cache_.window(entry.first); });
     pending_[window.id] = PendingBounds{rootTarget, window.bounds()};
+    if (!control_.moveResize(window.id, rootTarget))
+        return AXError::cannotComplete;
     return AXError::success;
 }
 

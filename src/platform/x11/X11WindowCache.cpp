@@ -227,6 +227,7 @@ void X11WindowCache::forget(xcb_window_t window)
     framed_.erase(window);
     dirty_.erase(window);
     keptOutOfList_.erase(window);
+    unmappedOutOfList_.erase(window);
     std::erase(frontToBack_, window);
     changed_ = true;
 }
@@ -242,16 +243,27 @@ void X11WindowCache::setMapped(xcb_window_t window, bool mapped)
     const auto it = records_.find(window);
     if (it == records_.end() || it->second.mapped == mapped)
         return;
-    if (!mapped && keptOutOfList_.erase(window) > 0) {
-        forget(window);
-        return;
+    if (keptOutOfList_.contains(window)) {
+        if (mapped)
+            unmappedOutOfList_.erase(window);
+        else
+            unmappedOutOfList_.insert(window);
     }
     it->second.mapped = mapped;
     changed_ = true;
 }
 
+void X11WindowCache::forgetUnmappedOutOfList()
+{
+    for (xcb_window_t window : std::exchange(unmappedOutOfList_, {})) {
+        if (keptOutOfList_.contains(window) && !records_.at(window).mapped)
+            forget(window);
+    }
+}
+
 void X11WindowCache::refresh()
 {
+    forgetUnmappedOutOfList();
     // xfwm4 iconifies the windows before it says that it shows the desktop:
     // whether a window hidden now was put away with the desktop is read in
     // the same go as the window.
@@ -392,8 +404,9 @@ void X11WindowCache::applyClientList(const std::vector<xcb_window_t>& bottomToTo
 }
 
 // A manager that starts lists the windows as it takes them in, one by one
-// (openbox): a window still mapped that the list leaves out stays, at the
-// bottom, until it is unmapped or destroyed.
+// (openbox, mutter under load): a window still mapped that the list leaves
+// out stays, at the bottom, until it is unmapped (other than to be framed
+// by the manager) or destroyed.
 std::vector<xcb_window_t> X11WindowCache::withShownWindowsKept(std::vector<xcb_window_t> bottomToTop)
 {
     std::vector<xcb_window_t> kept;

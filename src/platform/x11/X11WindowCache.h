@@ -90,6 +90,7 @@ private:
     void handlePropertyChange(xcb_window_t window, xcb_atom_t atom);
     void markDirty(xcb_window_t window, unsigned aspects);
     void setMapped(xcb_window_t window, bool mapped);
+    void forgetUnmappedOutOfList();
     void readRoot();
     void readWindowManagerCheck(xcb_window_t checkWindow);
     void readSupported(const xcb_get_property_reply_t* reply);
@@ -113,6 +114,9 @@ private:
     std::set<xcb_window_t> framed_;
     // Still mapped, though the manager's last list left them out.
     std::set<xcb_window_t> keptOutOfList_;
+    // Those of them unmapped in the batch being handled: a window a new
+    // manager frames is unmapped and mapped again in one go.
+    std::set<xcb_window_t> unmappedOutOfList_;
     unsigned rootDirty_ = 0;
     bool changed_ = false;
     quint32 currentDesktop_ = 0;

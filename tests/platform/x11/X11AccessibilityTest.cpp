@@ -137,6 +137,25 @@ TEST_F(X11AccessibilityTest, PositionAndSizeWrittenOneAfterTheOtherLandTogether)
     EXPECT_TRUE(waitFor([&] { return frameOf(element) == QRectF(10, 20, 320, 240); }));
 }
 
+// A window manager that answers only after Vesk stopped waiting (a loaded
+// machine) still gets the whole frame: the position written after the size
+// does not take the window back to its old size.
+TEST_F(X11AccessibilityTest, AFrameAnsweredLateStillLandsWhole)
+{
+    const xcb_window_t id = openFramedWindow({"--geometry", "300x200+50+60"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    X11WindowControl impatient(*connection, *cache, 0);
+    X11Accessibility impatientAX(*cache, impatient, buttons);
+    const AXElement element = windowElement(id);
+    const QRectF target(400, 300, 500, 350);
+    impatientAX.setAttributeValue(element, AXName::position, target.topLeft());
+    impatientAX.setAttributeValue(element, AXName::size, target.size());
+    impatientAX.setAttributeValue(element, AXName::position, target.topLeft());
+    EXPECT_TRUE(waitFor([&] { return frameOf(element) == target; }))
+        << "got " << frameOf(element).x() << "," << frameOf(element).y() << " " << frameOf(element).width() << "x"
+        << frameOf(element).height();
+}
+
 // A window that draws its own decorations (GTK's) is where it shows, its
 // invisible shadow left out, and is placed so.
 TEST_F(X11AccessibilityTest, AWindowThatDrawsItsOwnDecorationsIsWhatItShows)

@@ -259,6 +259,20 @@ TEST_F(X11WindowCacheTest, AMappedWindowTheListLeavesOutForAMomentStays)
     ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == desktop; }));
     EXPECT_EQ(listedIDs(), (std::vector<xcb_window_t>{first, second}));
 
+    // A manager that takes it in frames it: the window is unmapped and mapped
+    // again in the frame, and stays.
+    const xcb_window_t frame = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, frame, connection->root(), 500, 80, 300, 220, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_reparent_window(c, second, frame, 0, 20);
+    xcb_map_window(c, frame);
+    const std::uint32_t desktopBack = desktop - 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, connection->root(), connection->ewmh()->_NET_CURRENT_DESKTOP,
+                        XCB_ATOM_CARDINAL, 32, 1, &desktopBack);
+    xcb_flush(c);
+    ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == desktopBack; }));
+    EXPECT_EQ(listedIDs(), (std::vector<xcb_window_t>{first, second}));
+
     xcb_unmap_window(c, second);
     xcb_flush(c);
     EXPECT_TRUE(waitFor([&] { return listedIDs() == std::vector<xcb_window_t>{first}; }));
