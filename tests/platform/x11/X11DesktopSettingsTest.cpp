@@ -202,10 +202,15 @@ TEST_F(X11DesktopSettingsXfwm4Test, TheSessionTakesXfwm4sSwitchingChordsAndGives
     const QStringList before = sessionBus.xfwm4Shortcuts();
     runner = runnerOn(sessionBus.bus());
     openWindows();
-    ASSERT_TRUE(press(QStringLiteral("alt+Tab")));
-    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == other; })) << "xfwm4 does not switch windows";
-    ASSERT_TRUE(press(QStringLiteral("alt+Tab")));
-    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == logging; }));
+    // On a loaded machine xfwm4 may still be busy with a cycle when the next
+    // press comes: the press is made again until the switch is seen.
+    const auto switchesTo = [&](xcb_window_t window) {
+        return waitFor([&] {
+            return press(QStringLiteral("alt+Tab")) && waitFor([&] { return cache->activeWindow() == window; }, 3000);
+        }, 30000);
+    };
+    ASSERT_TRUE(switchesTo(other)) << "xfwm4 does not switch windows";
+    ASSERT_TRUE(switchesTo(logging));
 
     startSession();
     ASSERT_TRUE(healthChecksUntil([&] {
@@ -233,10 +238,8 @@ TEST_F(X11DesktopSettingsXfwm4Test, TheSessionTakesXfwm4sSwitchingChordsAndGives
     // xfwm4 hears of each chord over D-Bus and grabs all of them again in its
     // own time, once per chord put back: a press in between goes to the window.
     const QString tab = keycodeOf(QStringLiteral("Tab"));
-    EXPECT_TRUE(waitFor([&] {
-        return heldByAnotherClient(tab, XCB_MOD_MASK_1) && press(QStringLiteral("alt+Tab"))
-               && waitFor([&] { return cache->activeWindow() == other; }, 3000);
-    }, 30000));
+    EXPECT_TRUE(waitFor([&] { return heldByAnotherClient(tab, XCB_MOD_MASK_1); }, 30000));
+    EXPECT_TRUE(switchesTo(other));
 }
 
 class X11DesktopSettingsKWinTest : public X11DesktopSettingsTest {
