@@ -121,6 +121,7 @@ QRegion GalaxyBackdropView::starRegion()
 
 void GalaxyBackdropView::repaintStars()
 {
+    starFieldCurrent_ = false;
     update(starRegion());
 }
 
@@ -138,7 +139,8 @@ void GalaxyBackdropView::buildLayers()
     layersValid_ = true;
     const double dpr = devicePixelRatioF();
     const QRectF area = rect();
-    background_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // The gradient is opaque: an image without alpha goes back as a plain copy.
+    background_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
     background_.setDevicePixelRatio(dpr);
     {
         QPainter painter(&background_);
@@ -168,6 +170,26 @@ void GalaxyBackdropView::buildLayers()
             addSprite(index, sparkleLength / 2 + 1, sparkleOpacity,
                       [&](QPainter& painter, const QPointF& center) { paintSparkle(painter, center, star.color); });
     }
+    starField_ = background_;
+    starFieldCurrent_ = false;
+}
+
+void GalaxyBackdropView::drawStarField()
+{
+    starFieldCurrent_ = true;
+    QPainter painter(&starField_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const double dpr = background_.devicePixelRatio();
+    for (const QRect& piece : starRegion_)
+        painter.drawImage(piece, background_, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const bool still = reducedMotion_.isOn();
+    const double t = secondsSinceReferenceDate(clock_.now());
+    for (const StarSprite& sprite : sprites_) {
+        const GalaxyBackdropStar& star = stars_[sprite.star];
+        painter.setOpacity(sprite.opacityFactor * (still ? star.maxOpacity : star.opacityAt(t)));
+        painter.drawImage(sprite.origin, sprite.image);
+    }
 }
 
 QPointF GalaxyBackdropView::starCenter(const GalaxyBackdropStar& star, const QSizeF& size, double topInset)
@@ -193,22 +215,17 @@ void GalaxyBackdropView::paint(QPainter& painter, const QRectF& rect, const std:
 void GalaxyBackdropView::paintEvent(QPaintEvent* event)
 {
     buildLayersIfNeeded();
+    // While the timeline runs, the stars keep the look of its last frame
+    // until the next one, whatever else repaints the window in between.
+    if (!starFieldCurrent_ || !timeline_.isRunning())
+        drawStarField();
     QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     // Piece by piece: one blit over a region of many small pieces would go
     // to Qt's thread pool.
-    const double dpr = background_.devicePixelRatio();
+    const double dpr = starField_.devicePixelRatio();
     for (const QRect& piece : event->region())
-        painter.drawImage(piece, background_, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
-    const QRect dirty = event->rect();
-    const bool still = reducedMotion_.isOn();
-    const double t = secondsSinceReferenceDate(clock_.now());
-    for (const StarSprite& sprite : sprites_) {
-        if (!sprite.bounds.intersects(dirty))
-            continue;
-        const GalaxyBackdropStar& star = stars_[sprite.star];
-        painter.setOpacity(sprite.opacityFactor * (still ? star.maxOpacity : star.opacityAt(t)));
-        painter.drawImage(sprite.origin, sprite.image);
-    }
+        painter.drawImage(piece, starField_, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
 }
 
 } // namespace vesk

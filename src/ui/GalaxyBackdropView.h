@@ -25,7 +25,8 @@ class Scheduler;
 // What does not move is drawn once for the view's size and pixel ratio: the
 // gradient with the nebula as one image and each star (with its glow, and
 // its sparkle apart) as a small image at its place. A frame only draws the
-// stars again, at their twinkle opacity, over that image.
+// stars again, at their twinkle opacity, over a copy of that image, which
+// every repaint until the next frame puts back as it is.
 class GalaxyBackdropView final : public QWidget {
     Q_OBJECT
 
@@ -75,6 +76,8 @@ private:
     void buildLayersIfNeeded();
     void buildLayers();
     void repaintStars();
+    // Draws the stars at their twinkle opacity now over the still image.
+    void drawStarField();
 
     const Clock& clock_;
     const ReducedMotion& reducedMotion_;
@@ -82,6 +85,10 @@ private:
     double topInset_;
     std::vector<GalaxyBackdropStar> stars_;
     QImage background_;
+    // The still image with the stars as the last frame drew them: what the
+    // window gets back, whichever part of it repaints.
+    QImage starField_;
+    bool starFieldCurrent_ = false;
     std::vector<StarSprite> sprites_;
     QRegion starRegion_;
     bool layersValid_ = false;

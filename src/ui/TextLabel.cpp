@@ -80,11 +80,21 @@ void TextLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    FittedText::fit(text_, style_, width()).paint(painter, rect(), color_);
+    fitted().paint(painter, rect(), color_);
+}
+
+const FittedText& TextLabel::fitted()
+{
+    if (!fitted_ || fittedWidth_ != width()) {
+        fitted_ = FittedText::fit(text_, style_, width());
+        fittedWidth_ = width();
+    }
+    return *fitted_;
 }
 
 void TextLabel::changed()
 {
+    fitted_.reset();
     updateGeometry();
     update();
 }

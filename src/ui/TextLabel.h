@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/FittedText.h"
 #include "ui/TextStyle.h"
 
 #include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 namespace vesk {
 
@@ -34,10 +37,14 @@ protected:
 
 private:
     void changed();
+    // The text set for the label's width, kept until text, style or width change.
+    const FittedText& fitted();
 
     QString text_;
     TextStyle style_;
     QColor color_ = Qt::white;
+    std::optional<FittedText> fitted_;
+    int fittedWidth_ = 0;
 };
 
 } // namespace vesk

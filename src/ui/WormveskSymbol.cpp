@@ -190,6 +190,27 @@ public:
         painter.translate(-area_.topLeft());
         draw(painter);
     }
+    // Draws the image anew within `part` (of the canvas) only: the rest keeps
+    // what it has.
+    void redrawWithin(const QRectF& part, const std::function<void(QPainter&)>& draw)
+    {
+        const double scaleX = image_.width() / area_.width();
+        const double scaleY = image_.height() / area_.height();
+        const QRect pixels =
+            QRectF((part.left() - area_.left()) * scaleX, (part.top() - area_.top()) * scaleY,
+                   part.width() * scaleX, part.height() * scaleY)
+                .toAlignedRect()
+            & image_.rect();
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(pixels, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(pixels);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scaleX, scaleY);
+        painter.translate(-area_.topLeft());
+        draw(painter);
+    }
     void draw(QPainter& painter) const { drawImageInBands(painter, area_, image_); }
     // The same for a painter that turns it. A turned image is read across
     // its rows, which the processor cannot foresee: read in order first, it
@@ -229,8 +250,9 @@ private:
 // is put together from parts that do not move in their own frame (the bowl
 // with its grid, the rim and most stars, the accent rings, the throat, the
 // hot spot's glow and the stars over the rings and the hot spot), anew only
-// when the pulse has gone on by a step: the rings and the hot spot grow by
-// at most 3.5 %, so a step of 1/32 moves them by a few hundredths of a pixel.
+// when the pulse has gone on by a step, and then only where the rings and
+// the hot spot reach: they grow by at most 3.5 %, so a step of 1/32 moves
+// them by a few hundredths of a pixel.
 class CanvasSprites {
 public:
     static constexpr int pulseSteps = 32;
@@ -298,11 +320,18 @@ private:
     {
         const int step = static_cast<int>(std::lround(std::clamp(pulse, 0.0, 1.0) * pulseSteps));
         if (step != coreStep_) {
-            coreStep_ = step;
             ++coreBuildCount;
             WormveskSymbolMotion stepped;
             stepped.pulse = static_cast<double>(step) / pulseSteps;
-            core_.redraw([&](QPainter& p) { paintCoreParts(p, stepped); });
+            const auto draw = [&](QPainter& p) { paintCoreParts(p, stepped); };
+            // Only the rings and the hot spot pulse: the rest stays as built.
+            if (coreStep_ < 0) {
+                core_.redraw(draw);
+            } else {
+                core_.redrawWithin(pulsingRings, draw);
+                core_.redrawWithin(pulsingHotSpot, draw);
+            }
+            coreStep_ = step;
         }
         return core_;
     }

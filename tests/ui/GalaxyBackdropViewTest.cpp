@@ -83,5 +83,24 @@ TEST_F(GalaxyBackdropViewTest, FramesOfTheTimelineDrawOnlyTheStarsAgain)
     EXPECT_EQ(view.layerBuilds(), 2) << "a new size draws the still layers again";
 }
 
+TEST_F(GalaxyBackdropViewTest, BetweenFramesARepaintShowsTheStarsOfTheLastFrame)
+{
+    GalaxyBackdropView view(scheduler, scheduler, reducedMotion, WormveskStyle::solar, 140, 28);
+    view.resize(360, 440);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    scheduler.advance(GalaxyBackdropView::frameInterval);
+    QCoreApplication::processEvents();
+    const QImage atFrame = view.grab().toImage();
+
+    // Most of a frame later the window repaints for another view: the stars
+    // stand as they were, at most 24 changes a second.
+    scheduler.advance(GalaxyBackdropView::frameInterval * 0.85);
+    EXPECT_EQ(view.grab().toImage(), atFrame);
+    scheduler.advance(GalaxyBackdropView::frameInterval * 0.3);
+    QCoreApplication::processEvents();
+    EXPECT_NE(view.grab().toImage(), atFrame) << "the next frame twinkles";
+}
+
 } // namespace
 } // namespace vesk

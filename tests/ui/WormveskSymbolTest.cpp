@@ -90,5 +90,23 @@ TEST(WormveskSymbolDrawing, AFrameTurnsTheCoreImageAndPutsItTogetherOnlyForAPuls
     EXPECT_EQ(WormveskSymbol::coreBuilds(), before + 1) << "a new step of the pulse draws it anew";
 }
 
+TEST(WormveskSymbolDrawing, ACorePutTogetherForAPulseStepLooksAsOneBuiltWhole)
+{
+    const auto frame = [](double size, double pulse) {
+        WormveskSymbolMotion pose = WormveskSymbolMotion::still();
+        pose.pulse = pulse;
+        return render(&WormveskSymbol::paint, size, pose, false, Qt::transparent);
+    };
+    frame(203, 0);
+    const QImage stepped = frame(203, 1);
+    // Other sizes push this one's parts out: the next frame builds them whole.
+    for (const double other : {151.0, 163.0, 177.0, 189.0})
+        frame(other, 0);
+    const int builds = WormveskSymbol::spriteBuilds();
+    const QImage whole = frame(203, 1);
+    ASSERT_EQ(WormveskSymbol::spriteBuilds(), builds + 1);
+    EXPECT_EQ(stepped, whole);
+}
+
 } // namespace
 } // namespace vesk
