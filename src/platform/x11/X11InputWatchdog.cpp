@@ -73,12 +73,9 @@ void X11InputWatchdog::setWatching(bool watching)
 void X11InputWatchdog::selectRawPresses(bool select)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(own_)).data->root;
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t mask;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           select ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)
-                  : 0u};
+    const X11RawEventMask mask(
+        XCB_INPUT_DEVICE_ALL_MASTER,
+        select ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0u);
     std::free(xcb_request_check(own_, xcb_input_xi_select_events_checked(own_, root, 1, &mask.head)));
 }
 

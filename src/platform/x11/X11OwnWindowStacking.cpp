@@ -191,8 +191,9 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
     }
     stackingChanged_ = true;
     lastStacking_.clear();
-    foreignChange_ = foreignChange_ || !isOwn(moved);
-    foreignUnmanagedMapped_ = foreignUnmanagedMapped_ || (unmanagedMapped && !isOwn(moved));
+    const bool own = isOwn(moved);
+    foreignChange_ = foreignChange_ || !own;
+    foreignUnmanagedMapped_ = foreignUnmanagedMapped_ || (unmanagedMapped && !own);
 }
 
 // mutter paints an unmanaged window above every unmanaged window mapped

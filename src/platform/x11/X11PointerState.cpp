@@ -63,11 +63,8 @@ void X11PointerState::followRawButtons()
     const xcb_query_extension_reply_t* xinput = rawEventsExtension(c);
     if (!xinput)
         return;
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t mask;
-    } mask{{XCB_INPUT_DEVICE_ALL, 1},
-           std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE)};
+    const X11RawEventMask mask(XCB_INPUT_DEVICE_ALL, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+                                                          | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE);
     xcb_generic_error_t* error =
         xcb_request_check(c, xcb_input_xi_select_events_checked(c, connection_.root(), 1, &mask.head));
     if (error) {

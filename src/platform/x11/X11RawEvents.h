@@ -4,6 +4,8 @@
 
 #include <xcb/xinput.h>
 
+#include <cstdint>
+
 namespace vesk::platform {
 
 // The server's XInput extension when it sends raw events (2.1 and later),
@@ -19,5 +21,14 @@ inline const xcb_query_extension_reply_t* rawEventsExtension(xcb_connection_t* c
                      && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
     return raw ? xinput : nullptr;
 }
+
+// The event mask of an XISelectEvents request: the events `selected`
+// (XCB_INPUT_XI_EVENT_MASK_…) of `device`; none when `selected` is 0.
+struct X11RawEventMask {
+    X11RawEventMask(xcb_input_device_id_t device, std::uint32_t selected) : head{device, 1}, events(selected) { }
+
+    xcb_input_event_mask_t head;
+    std::uint32_t events;
+};
 
 } // namespace vesk::platform
