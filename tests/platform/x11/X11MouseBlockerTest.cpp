@@ -220,7 +220,10 @@ TEST_F(X11MouseBlockerUnderMutterTest, OnlyTheCloseButtonIsAControlAndTheRestOfT
 
     // mutter handles its requests in order: once it has brought the editor to
     // the front on a request sent after the click, it has handled the click.
-    ASSERT_NE(cache->activeWindow(), editorWindow);
+    // (The click itself may have brought the editor to the front already:
+    // the browser goes there first.)
+    ASSERT_TRUE(control->activate(browserWindow));
+    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == browserWindow; }));
     ASSERT_TRUE(control->activate(editorWindow));
     ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == editorWindow; }));
     EXPECT_FALSE(windowOf(editorWindow).hidden);
