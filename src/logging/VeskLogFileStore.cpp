@@ -9,10 +9,13 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -43,9 +46,35 @@ QString escapeCell(QString text)
     return text;
 }
 
+// "2026-12-13T05:00:26.123Z", written by hand: a row's time is taken for
+// every row, and Qt's date formatting costs more than the rest of the row.
 QString timestampText(const QDateTime& date)
 {
-    return date.toUTC().toString(Qt::ISODateWithMs);
+    using namespace std::chrono;
+    const sys_time<milliseconds> time{milliseconds(date.toMSecsSinceEpoch())};
+    const sys_days day = floor<days>(time);
+    const year_month_day ymd{day};
+    const hh_mm_ss clock{time - day};
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(ymd.year()),
+                                     unsigned(ymd.month()), unsigned(ymd.day()), int(clock.hours().count()),
+                                     int(clock.minutes().count()), int(clock.seconds().count()),
+                                     int(clock.subseconds().count()));
+    return QString::fromLatin1(text, length);
+}
+
+bool writeAll(int file, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(file, data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
 QString absolutePath(const QString& path)
@@ -304,17 +333,19 @@ void VeskLogFileStore::selectDirectory(const QString& path, const QString& sourc
     reportInfo(QStringLiteral("Log directory resolved: %1 (source=%2)").arg(path, source));
 }
 
+// Opened, written at the end, synchronised to disk and closed for each row,
+// with the system's calls directly: a row costs a handful of them and nothing
+// more.
 void VeskLogFileStore::appendToLogFile(const QString& row, const QString& path)
 {
-    QFile file(path);
     const QByteArray data = row.toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)
-                         && file.write(data) == data.size() && file.flush() && ::fdatasync(file.handle()) == 0;
-    if (!written) {
-        const QString description =
-            file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(strerror(errno));
-        reportError(QStringLiteral("Failed to append log entry: ") + description);
-    }
+    const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const bool written = file >= 0 && writeAll(file, data) && ::fdatasync(file) == 0;
+    const int writeError = errno;
+    if (file >= 0)
+        ::close(file);
+    if (!written)
+        reportError(QStringLiteral("Failed to append log entry: ") + QString::fromLocal8Bit(strerror(writeError)));
 }
 
 } // namespace vesk

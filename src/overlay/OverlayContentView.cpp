@@ -34,7 +34,7 @@ void OverlayContentView::paintEvent(QPaintEvent*)
 {
     viewHoles_.clear();
     // A view taken out of its panel has nothing to map holes through.
-    if (parentWidget()) {
+    if (parentWidget() && !holesPaintedBlack_) {
         for (const Rect& hole : passthroughRects_) {
             const QRectF viewRect = viewRectFromCocoa(hole);
             if (!viewRect.isEmpty())

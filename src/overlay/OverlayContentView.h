@@ -21,6 +21,9 @@ public:
 
     const std::vector<Rect>& passthroughRects() const { return passthroughRects_; }
     void setPassthroughRects(const std::vector<Rect>& rects) { passthroughRects_ = rects; }
+    // The holes are cut out of the panel's shape, which is all the window
+    // system shows of it: the view is black all over and never changes.
+    void paintHolesBlack() { holesPaintedBlack_ = true; }
 
     // A hole in view coordinates (top-left origin), or an empty QRectF for a
     // null or empty rect.
@@ -34,6 +37,7 @@ private:
 
     Rect panelCocoaFrame_;
     std::vector<Rect> passthroughRects_;
+    bool holesPaintedBlack_ = false;
     // Working storage of the paint pass, kept from pass to pass.
     std::vector<QRect> viewHoles_;
     PanelFillPlan fillPlan_;

@@ -34,6 +34,12 @@ OverlayPanel::OverlayPanel(const platform::ScreenInfo& screen, const Rect& quart
     setGeometry(toQRectF(quartzFrame).toRect());
 
     contentView_ = new OverlayContentView(cocoaFrame_, this);
+    // Where the window system shows a window only within its shape, the
+    // panel is black all over and a moving hole only changes the shape: no
+    // paint pass and no pixels to send for it.
+    holesOnlyInShape_ = ownWindows && ownWindows->showsWindowsOnlyWithinTheirShape();
+    if (holesOnlyInShape_)
+        contentView_->paintHolesBlack();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(contentView_);
@@ -66,7 +72,8 @@ void OverlayPanel::setPassthroughRects(const std::vector<Rect>& rects)
     contentView_->setPassthroughRects(rects);
     // Painted in this turn of the event loop, before the next frame, where a
     // hole opened or closed; the rest of the panel stays as it was drawn.
-    contentView_->update(holeRegion(previous) ^ holeRegion(rects));
+    if (!holesOnlyInShape_)
+        contentView_->update(holeRegion(previous) ^ holeRegion(rects));
     cutHolesOutOfShape();
 }
 

@@ -48,6 +48,9 @@ public:
     // redirect on X11: none can tile, list, close, minimise or restack them)
     // and the desktop keeps them stacked at their levels itself.
     virtual bool keepsPanelsUnmanaged() const { return false; }
+    // Whether the window system shows a window only within its shape (the
+    // shape extension on X11): what a window draws outside it is never seen.
+    virtual bool showsWindowsOnlyWithinTheirShape() const { return false; }
 };
 
 } // namespace vesk::platform

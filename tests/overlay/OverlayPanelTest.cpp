@@ -10,6 +10,8 @@
 #include "LogCapture.h"
 #include "PixelChecks.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -53,6 +55,53 @@ protected:
     FakeScreens screens;
     platform::ScreenInfo screenInfo;
     const Rect quartzFrame{0, 0, 1440, 900};
+};
+
+// The simulated desktop's window list, on a window system that shows a
+// window only within its shape, as the X server does.
+class ShapeShownWindows final : public platform::OwnWindowRegistering {
+public:
+    explicit ShapeShownWindows(platform::OwnWindowRegistering& windows) : windows_(windows) {}
+
+    platform::WindowNumber addOwnWindow(const platform::OwnWindowSpec& spec) override
+    {
+        return windows_.addOwnWindow(spec);
+    }
+    bool updateOwnWindow(platform::WindowNumber number, const platform::OwnWindowSpec& spec) override
+    {
+        return windows_.updateOwnWindow(number, spec);
+    }
+    void removeOwnWindow(platform::WindowNumber number) override { windows_.removeOwnWindow(number); }
+    void setOwnWindowRenderer(platform::WindowNumber number, platform::OwnWindowRenderer renderer) override
+    {
+        windows_.setOwnWindowRenderer(number, std::move(renderer));
+    }
+    void setOwnWindowHandle(platform::WindowNumber number, QWindow* window) override
+    {
+        windows_.setOwnWindowHandle(number, window);
+    }
+    void makeOwnWindowKey(platform::WindowNumber number) override { windows_.makeOwnWindowKey(number); }
+    std::optional<platform::WindowNumber> keyOwnWindow() const override { return windows_.keyOwnWindow(); }
+    std::vector<platform::OwnWindowInfo> ownWindows() const override { return windows_.ownWindows(); }
+    bool showsWindowsOnlyWithinTheirShape() const override { return true; }
+
+private:
+    platform::OwnWindowRegistering& windows_;
+};
+
+// Counts the paint passes that reach a widget.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
 };
 
 } // namespace
@@ -162,6 +211,29 @@ TEST_F(OverlayPanelTest, TheOpaquePanelShowsItsHolesThroughItsShape)
     EXPECT_TRUE(test::isTransparent(image, 150, 750));
     EXPECT_TRUE(test::isBlack(image, 150, 650));
     EXPECT_TRUE(test::isBlack(image, 350, 750));
+}
+
+TEST_F(OverlayPanelTest, WhereOnlyTheShapeIsShownAMovingHoleOnlyReshapesThePanel)
+{
+    const auto paintsWhileAHoleMoves = [&](platform::OwnWindowRegistering& windows) {
+        OverlayPanel panel(screenInfo, quartzFrame, screens, &windows);
+        panel.setPassthroughRects({Rect{100, 100, 200, 100}});
+        panel.orderFrontRegardless();
+        QCoreApplication::processEvents();
+        PaintCounter viewPaints(panel.contentView());
+        PaintCounter panelPaints(&panel);
+        for (int step = 1; step <= 5; ++step) {
+            panel.setPassthroughRects({Rect{100.0 + 10 * step, 100, 200, 100}});
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(panel.mask().contains(QPoint(300, 750))) << "the hole is cut out where it moved to";
+        EXPECT_TRUE(panel.mask().contains(QPoint(120, 750))) << "and closed where it left";
+        return viewPaints.paints + panelPaints.paints;
+    };
+
+    ShapeShownWindows shapeShown(desktop);
+    EXPECT_EQ(paintsWhileAHoleMoves(shapeShown), 0);
+    EXPECT_GT(paintsWhileAHoleMoves(desktop), 0) << "the simulated desktop shows the panel as it paints itself";
 }
 
 struct ButtonCase {

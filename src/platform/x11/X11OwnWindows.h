@@ -39,6 +39,7 @@ public:
     std::vector<OwnWindowInfo> ownWindows() const override;
     // Override-redirect, stacked by X11OwnWindowStacking.
     bool keepsPanelsUnmanaged() const override { return true; }
+    bool showsWindowsOnlyWithinTheirShape() const override { return true; }
 
     const std::vector<Entry>& entries() const { return entries_; }
     // The X window that shows a registered window, when it has one.
