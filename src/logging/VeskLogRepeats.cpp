@@ -2,10 +2,10 @@
 
 namespace vesk {
 
-bool VeskLogRepeats::hasEnded(const Run& run, const QDateTime& now)
+bool VeskLogRepeats::hasEnded(const Run& run, qint64 now)
 {
     // A clock set back ends the run too: nothing is held until it catches up.
-    const qint64 elapsed = run.lastWritten.msecsTo(now);
+    const qint64 elapsed = now - run.lastWritten;
     return elapsed >= interval || elapsed < 0;
 }
 
@@ -16,7 +16,7 @@ VeskLogRepeats::Row VeskLogRepeats::countRow(const Key& key, int count)
     return {level, component, QStringLiteral("%1 (repeated %2 %3)").arg(message).arg(count).arg(times)};
 }
 
-void VeskLogRepeats::takeEndedRuns(const Key& current, const QDateTime& now, std::vector<Row>& rows)
+void VeskLogRepeats::takeEndedRuns(const Key& current, qint64 now, std::vector<Row>& rows)
 {
     for (auto it = runs_.begin(); it != runs_.end();) {
         if (it->first == current || !hasEnded(it->second, now)) {
@@ -29,8 +29,9 @@ void VeskLogRepeats::takeEndedRuns(const Key& current, const QDateTime& now, std
     }
 }
 
-std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDateTime& now)
+std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDateTime& at)
 {
+    const qint64 now = at.toMSecsSinceEpoch();
     const Key key{row.level, row.component, row.message};
     std::vector<Row> rows;
     takeEndedRuns(key, now, rows);

@@ -40,13 +40,13 @@ public:
 private:
     using Key = std::tuple<VeskLogLevel, QString, QString>;
     struct Run {
-        QDateTime lastWritten;
+        qint64 lastWritten = 0; // ms since the epoch
         int held = 0;
     };
 
-    static bool hasEnded(const Run& run, const QDateTime& now);
+    static bool hasEnded(const Run& run, qint64 now);
     static Row countRow(const Key& key, int count);
-    void takeEndedRuns(const Key& current, const QDateTime& now, std::vector<Row>& rows);
+    void takeEndedRuns(const Key& current, qint64 now, std::vector<Row>& rows);
 
     std::map<Key, Run> runs_;
 };
