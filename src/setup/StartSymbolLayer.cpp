@@ -11,8 +11,8 @@
 #include "ui/WormveskSymbol.h"
 
 #include <QFontMetricsF>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 

@@ -94,7 +94,8 @@ void copyPixels(const QImage& from, QImage& to, const QRect& pixels)
     const QRect area = pixels & from.rect() & to.rect();
     const auto bytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
     for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + area.left() * sizeof(QRgb), from.constScanLine(y) + area.left() * sizeof(QRgb), bytes);
+        std::memcpy(to.scanLine(y) + area.left() * sizeof(QRgb), from.constScanLine(y) + area.left() * sizeof(QRgb),
+                    bytes);
 }
 
 } // namespace
@@ -191,7 +192,8 @@ void GalaxyBackdropView::drawStarField()
     // of a few hundred small images would cost more than their pixels.
     const double dpr = background_.devicePixelRatio();
     for (const QRect& piece : starRegion_)
-        copyPixels(background_, starField_, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr).toAlignedRect());
+        copyPixels(background_, starField_,
+                   QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr).toAlignedRect());
     const bool still = reducedMotion_.isOn();
     const double t = secondsSinceReferenceDate(clock_.now());
     for (const StarSprite& sprite : sprites_) {

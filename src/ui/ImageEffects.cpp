@@ -169,8 +169,7 @@ void drawImageInBands(QPainter& painter, const QRectF& target, const QImage& ima
 
 void drawPixelsAtOpacity(QImage& target, const QPoint& at, const QImage& image, double opacity)
 {
-    Q_ASSERT(target.format() == QImage::Format_ARGB32_Premultiplied
-             || target.format() == QImage::Format_RGB32);
+    Q_ASSERT(target.format() == QImage::Format_ARGB32_Premultiplied || target.format() == QImage::Format_RGB32);
     Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
     const QRect area = QRect(at, image.size()) & target.rect();
     const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));

@@ -475,8 +475,9 @@ TEST_F(SessionSetupViewTest, IdleFramesRepaintEveryPixelTheyChange)
             window.render(&screen, repainted.boundingRect().topLeft(), repainted);
         }
         const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        EXPECT_TRUE(differingPixels(screen, whole).isEmpty())
-            << (ready ? "ready" : "not ready") << ", stale within " << qPrintable(rectText(differingPixels(screen, whole)));
+        const QRect stale = differingPixels(screen, whole);
+        EXPECT_TRUE(stale.isEmpty()) << (ready ? "ready" : "not ready") << ", stale within "
+                                     << qPrintable(rectText(stale));
     }
 }
 
