@@ -11,6 +11,7 @@
 #include "ui/WormveskSymbol.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ StartSymbolLayer::StartSymbolLayer(SessionSetupModel& model, const Clock& clock,
     , model_(model)
     , clock_(clock)
     , reducedMotion_(reducedMotion)
-    , timeline_(scheduler, reducedMotion, WormveskSymbol::frameInterval, *this, [this] { update(symbolBounds()); })
+    , timeline_(scheduler, reducedMotion, idleFrameInterval, *this, [this] { update(symbolBounds()); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -82,9 +83,11 @@ QRect StartSymbolLayer::symbolBounds() const
     return QRectF(center - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect() & rect();
 }
 
-void StartSymbolLayer::paintEvent(QPaintEvent*)
+void StartSymbolLayer::paintEvent(QPaintEvent* event)
 {
-    if (!control_ || !control_->isVisible())
+    // Stars twinkling elsewhere in the window repaint their own places in
+    // this layer too: they leave the symbol as it is.
+    if (!control_ || !control_->isVisible() || !event->region().intersects(symbolBounds()))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace vesk {
@@ -85,6 +86,16 @@ QImage renderSprite(const QRectF& bounds, double dpr, QPointF& origin, const std
     painter.translate(-origin);
     draw(painter);
     return image;
+}
+
+// Copies the pixels of `from` within `pixels` into the same place of `to`.
+void copyPixels(const QImage& from, QImage& to, const QRect& pixels)
+{
+    const QRect area = pixels & from.rect() & to.rect();
+    const auto bytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + area.left() * sizeof(QRgb), from.constScanLine(y) + area.left() * sizeof(QRgb),
+                    bytes);
 }
 
 } // namespace
@@ -177,18 +188,18 @@ void GalaxyBackdropView::buildLayers()
 void GalaxyBackdropView::drawStarField()
 {
     starFieldCurrent_ = true;
-    QPainter painter(&starField_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // Pixel by pixel rather than with a painter: a painter's set-up for each
+    // of a few hundred small images would cost more than their pixels.
     const double dpr = background_.devicePixelRatio();
     for (const QRect& piece : starRegion_)
-        painter.drawImage(piece, background_, QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        copyPixels(background_, starField_,
+                   QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr).toAlignedRect());
     const bool still = reducedMotion_.isOn();
     const double t = secondsSinceReferenceDate(clock_.now());
     for (const StarSprite& sprite : sprites_) {
         const GalaxyBackdropStar& star = stars_[sprite.star];
-        painter.setOpacity(sprite.opacityFactor * (still ? star.maxOpacity : star.opacityAt(t)));
-        painter.drawImage(sprite.origin, sprite.image);
+        drawPixelsAtOpacity(starField_, (sprite.origin * dpr).toPoint(), sprite.image,
+                            sprite.opacityFactor * (still ? star.maxOpacity : star.opacityAt(t)));
     }
 }
 

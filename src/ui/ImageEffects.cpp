@@ -89,6 +89,16 @@ void blurImage(QImage& image, double radius)
     }
 }
 
+// Each 8-bit channel of a pixel times `alpha` (0 to 255) over 255, rounded.
+QRgb multiplied(QRgb pixel, unsigned alpha)
+{
+    const auto channel = [&](int shift) {
+        const unsigned product = ((pixel >> shift) & 0xff) * alpha + 0x80;
+        return ((product + (product >> 8)) >> 8) << shift;
+    };
+    return channel(24) | channel(16) | channel(8) | channel(0);
+}
+
 } // namespace
 
 QMargins shadowMargins(const Shadow& shadow)
@@ -154,6 +164,24 @@ void drawImageInBands(QPainter& painter, const QRectF& target, const QImage& ima
         painter.setWorldTransform(world);
         painter.drawImage(target, image);
         painter.restore();
+    }
+}
+
+void drawPixelsAtOpacity(QImage& target, const QPoint& at, const QImage& image, double opacity)
+{
+    Q_ASSERT(target.format() == QImage::Format_ARGB32_Premultiplied || target.format() == QImage::Format_RGB32);
+    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
+    const QRect area = QRect(at, image.size()) & target.rect();
+    const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+    if (area.isEmpty() || alpha == 0)
+        return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(target.scanLine(y));
+        const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y - at.y()));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb drawn = multiplied(source[x - at.x()], alpha);
+            row[x] = drawn + multiplied(row[x], 255 - qAlpha(drawn));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMargins>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 
@@ -68,6 +69,12 @@ struct LayerEffects {
 // to its thread pool, whose wake-ups cost more than they save for an image
 // the size of a control drawn every frame.
 void drawImageInBands(QPainter& painter, const QRectF& target, const QImage& image);
+
+// Draws `image` with its top-left corner on pixel `at` of `target` at
+// `opacity` (source over, both premultiplied ARGB32, pixel for pixel), as a
+// painter would to within a level, without a painter's set-up: for many
+// small images a frame. What falls outside `target` is left out.
+void drawPixelsAtOpacity(QImage& target, const QPoint& at, const QImage& image, double opacity);
 
 // Draws `draw` into an offscreen layer (same coordinates as `painter`, at
 // the device's resolution), applies the effects and composites the result.

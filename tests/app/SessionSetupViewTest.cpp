@@ -41,11 +41,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace vesk;
@@ -408,7 +411,7 @@ TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMove
         {
             test::PaintedRegion frames(layer);
             for (int frame = 0; frame < 30; ++frame) {
-                scheduler_.advance(WormveskSymbol::frameInterval);
+                scheduler_.advance(StartSymbolLayer::idleFrameInterval);
                 QApplication::processEvents();
             }
             painted = frames.region;
@@ -426,6 +429,56 @@ TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMove
     startSession(600, false);
     EXPECT_FALSE(layer.isTimelineRunning());
     EXPECT_FALSE(backdrop.isTimelineRunning());
+}
+
+// Where two images of the same size differ.
+QRect differingPixels(const QImage& one, const QImage& other)
+{
+    QRect found;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (one.pixel(x, y) != other.pixel(x, y))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+QString rectText(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3×%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// The window as the screen shows it after passes that each repaint only
+// what their frame asks for is the window painted whole at that instant: no
+// pass leaves a moving part stale.
+TEST_F(SessionSetupViewTest, IdleFramesRepaintEveryPixelTheyChange)
+{
+    ASSERT_NO_FATAL_FAILURE(showSetupScreenWithStillCaret());
+    QWidget& window = *app_->mainWindow();
+    GalaxyBackdropView& backdrop = *view().findChild<GalaxyBackdropView*>();
+    for (const bool ready : {false, true}) {
+        model().setSelectedBundleIDs(ready ? std::set<QString>{test::kEditorBundleID} : std::set<QString>{});
+        time_.settle();
+        QApplication::processEvents();
+        ASSERT_EQ(model().isStartReady(), ready);
+        QImage screen = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int frame = 0; frame < 45; ++frame) {
+            QRegion repainted;
+            {
+                // The backdrop lies under everything: a pass repaints it wherever it repaints anything.
+                test::PaintedRegion pass(backdrop);
+                scheduler_.advance(StartSymbolLayer::idleFrameInterval);
+                QApplication::processEvents();
+                repainted = pass.region.translated(backdrop.mapTo(&window, QPoint()));
+            }
+            window.render(&screen, repainted.boundingRect().topLeft(), repainted);
+        }
+        const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRect stale = differingPixels(screen, whole);
+        EXPECT_TRUE(stale.isEmpty()) << (ready ? "ready" : "not ready") << ", stale within "
+                                     << qPrintable(rectText(stale));
+    }
 }
 
 TEST_F(SessionSetupViewTest, TheBackdropTwinklesOnTheSymbolsFramesInOnePaintPass)
@@ -452,9 +505,10 @@ TEST_F(SessionSetupViewTest, TheBackdropTwinklesOnTheSymbolsFramesInOnePaintPass
         starFrames += starFrame;
         starsAlone += starFrame && !symbolFrame;
     }
-    EXPECT_GE(symbolFrames, 58);
-    EXPECT_LE(passes, 61) << "one pass per frame of the symbol";
-    EXPECT_GE(starFrames, 15);
+    const int symbolRate = static_cast<int>(std::lround(1 / StartSymbolLayer::idleFrameInterval));
+    EXPECT_GE(symbolFrames, symbolRate - 1);
+    EXPECT_LE(passes, symbolRate + 1) << "one pass per frame of the symbol";
+    EXPECT_GE(starFrames, std::min(symbolRate, 24) - 1);
     EXPECT_LE(starFrames, 24) << "at most 24 twinkles a second";
     EXPECT_EQ(starsAlone, 0) << "the stars twinkle in the symbol's passes";
     EXPECT_TRUE(backdrop.isTimelineRunning());

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk {
@@ -84,6 +85,44 @@ TEST(ImageEffects, TintedMaskKeepsTheShapeInOneColour)
     EXPECT_NEAR(mask.pixelColor(0, 0).alphaF(), 0.25, 0.01);
     EXPECT_NEAR(mask.pixelColor(0, 0).red(), 217, 3);
     EXPECT_EQ(mask.pixelColor(1, 0).alpha(), 0);
+}
+
+// Pixels drawn at an opacity land as a painter draws them, to within a level,
+// also where the image hangs over the target's edges.
+TEST(ImageEffects, PixelsDrawnAtAnOpacityMatchThePaintersDrawing)
+{
+    QImage spot = transparentImage(9, 9);
+    {
+        QPainter painter(&spot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(231, 226, 214, 200));
+        painter.drawEllipse(QRectF(0.5, 0.5, 8, 8));
+    }
+    for (const double opacity : {0.16, 0.5, 0.95}) {
+        for (const QPoint& at : {QPoint(5, 7), QPoint(-4, -3), QPoint(27, 14)}) {
+            QImage expected(32, 20, QImage::Format_RGB32);
+            expected.fill(QColor(20, 30, 60));
+            const QImage background = expected.copy();
+            QImage drawn = background.copy();
+            {
+                QPainter painter(&expected);
+                painter.setOpacity(opacity);
+                painter.drawImage(at, spot);
+            }
+            drawPixelsAtOpacity(drawn, at, spot, opacity);
+            int largest = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb one = drawn.pixel(x, y), other = expected.pixel(x, y);
+                    largest = std::max({largest, std::abs(qRed(one) - qRed(other)),
+                                        std::abs(qGreen(one) - qGreen(other)), std::abs(qBlue(one) - qBlue(other))});
+                }
+            }
+            EXPECT_LE(largest, 1) << "opacity " << opacity << " at " << at.x() << "," << at.y();
+            EXPECT_NE(drawn, background) << "drawn at all";
+        }
+    }
 }
 
 TEST(ImageEffects, LayerAppliesOpacityToTheGroupAsAWhole)
