@@ -29,26 +29,26 @@ void VeskLogRepeats::takeEndedRuns(const Key& current, qint64 now, std::vector<R
     }
 }
 
-std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDateTime& at)
+std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDateTime& now)
 {
-    const qint64 now = at.toMSecsSinceEpoch();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
     const Key key{row.level, row.component, row.message};
     std::vector<Row> rows;
-    takeEndedRuns(key, now, rows);
+    takeEndedRuns(key, nowMs, rows);
     const auto it = runs_.find(key);
     if (it == runs_.end()) {
-        runs_.emplace(key, Run{now, 0});
+        runs_.emplace(key, Run{nowMs, 0});
         rows.push_back(row);
         return rows;
     }
     Run& run = it->second;
-    if (!hasEnded(run, now)) {
+    if (!hasEnded(run, nowMs)) {
         ++run.held;
         return rows;
     }
     // This row closes the run and is counted in it.
     rows.push_back(run.held > 0 ? countRow(key, run.held + 1) : row);
-    run = Run{now, 0};
+    run = Run{nowMs, 0};
     return rows;
 }
 

@@ -24,6 +24,7 @@ public:
     // The holes are cut out of the panel's shape, which is all the window
     // system shows of it: the view is black all over and never changes.
     void paintHolesBlack() { holesPaintedBlack_ = true; }
+    bool paintsHolesBlack() const { return holesPaintedBlack_; }
 
     // A hole in view coordinates (top-left origin), or an empty QRectF for a
     // null or empty rect.

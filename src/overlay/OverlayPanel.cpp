@@ -37,8 +37,7 @@ OverlayPanel::OverlayPanel(const platform::ScreenInfo& screen, const Rect& quart
     // Where the window system shows a window only within its shape, the
     // panel is black all over and a moving hole only changes the shape: no
     // paint pass and no pixels to send for it.
-    holesOnlyInShape_ = ownWindows && ownWindows->showsWindowsOnlyWithinTheirShape();
-    if (holesOnlyInShape_)
+    if (ownWindows && ownWindows->showsWindowsOnlyWithinTheirShape())
         contentView_->paintHolesBlack();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +71,7 @@ void OverlayPanel::setPassthroughRects(const std::vector<Rect>& rects)
     contentView_->setPassthroughRects(rects);
     // Painted in this turn of the event loop, before the next frame, where a
     // hole opened or closed; the rest of the panel stays as it was drawn.
-    if (!holesOnlyInShape_)
+    if (!contentView_->paintsHolesBlack())
         contentView_->update(holeRegion(previous) ^ holeRegion(rects));
     cutHolesOutOfShape();
 }

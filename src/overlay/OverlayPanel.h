@@ -55,7 +55,6 @@ private:
     VeskLogger logger_{QStringLiteral("OverlayPanel")};
     std::vector<Rect> passthroughRects_;
     bool hasShape_ = false; // the holes have been cut out of the shape once
-    bool holesOnlyInShape_ = false;
     Rect cocoaFrame_;
     const platform::ScreenProviding& screens_;
     OwnWindowRegistration registration_;

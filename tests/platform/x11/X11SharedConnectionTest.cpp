@@ -41,14 +41,22 @@ protected:
     }
 };
 
+// The tests below run only under Qt's xcb platform, on a test server:
+// RunsOnQtsOwnConnection starts them so. Skipped anywhere else.
+class X11SharedConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
+    }
+};
+
 // Under Qt's xcb platform the desktop shares Qt's connection: its events come
 // through Qt's native event filter, and Qt's own windows keep the events Qt
-// asked for after the cache has added its own. Started on a test server by
-// the test below; skipped anywhere else.
-TEST(X11SharedConnectionTest, FollowsWindowsOnQtsConnectionAndLeavesQtItsInput)
+// asked for after the cache has added its own.
+TEST_F(X11SharedConnectionTest, FollowsWindowsOnQtsConnectionAndLeavesQtItsInput)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
     auto connection = X11Connection::forApplication();
     ASSERT_TRUE(connection);
     EXPECT_TRUE(connection->sharesQtConnection());
@@ -81,10 +89,8 @@ TEST(X11SharedConnectionTest, FollowsWindowsOnQtsConnectionAndLeavesQtItsInput)
 
 // Vesk's registered window with a real window is listed where the X server
 // stacks that window among the others of its level.
-TEST(X11SharedConnectionTest, ListsARegisteredWindowAtItsRealWindowsPlaceInTheStacking)
+TEST_F(X11SharedConnectionTest, ListsARegisteredWindowAtItsRealWindowsPlaceInTheStacking)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
     auto connection = X11Connection::forApplication();
     ASSERT_TRUE(connection);
     X11WindowCache cache(*connection);
@@ -126,10 +132,8 @@ TEST(X11SharedConnectionTest, ListsARegisteredWindowAtItsRealWindowsPlaceInTheSt
 // The pointer tap on Qt's connection: presses come through Qt's event filter,
 // are decided before anyone sees them, and the passed ones reach Qt's own
 // windows (through XInput 2) as they reach any other.
-TEST(X11SharedConnectionTest, APointerTapOnQtsConnectionDecidesPressesBeforeQtsWindowsAndOthersGetThem)
+TEST_F(X11SharedConnectionTest, APointerTapOnQtsConnectionDecidesPressesBeforeQtsWindowsAndOthersGetThem)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
     auto connection = X11Connection::forApplication();
     ASSERT_TRUE(connection);
     const X11RootMapping mapping;
@@ -183,10 +187,8 @@ TEST(X11SharedConnectionTest, APointerTapOnQtsConnectionDecidesPressesBeforeQtsW
 // On Qt's connection the keys of Vesk's own windows come by the key tap too:
 // a grabbed chord meets the taps once, on its way in, and what reaches Vesk's
 // window meets the local monitors.
-TEST(X11SharedConnectionTest, AGrabbedChordMeetsTheTapsOnceAndVesksKeysTheLocalMonitors)
+TEST_F(X11SharedConnectionTest, AGrabbedChordMeetsTheTapsOnceAndVesksKeysTheLocalMonitors)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
     auto connection = X11Connection::forApplication();
     ASSERT_TRUE(connection);
     X11EventTaps taps(*connection);
@@ -244,10 +246,8 @@ public:
 // the server for all of them anew: one that the root passes on for a child
 // (the stacking of Vesk's windows asks for those) reaches the desktop and not
 // Qt, while Qt's own windows still tell Qt their changes.
-TEST(X11SharedConnectionTest, AChildsConfigureNotifyReachesTheDesktopButNotQt)
+TEST_F(X11SharedConnectionTest, AChildsConfigureNotifyReachesTheDesktopButNotQt)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
     ConfigureNotifyRecorder qt;
     // Filters installed later run first: the desktop's runs before this one.
     QCoreApplication::instance()->installNativeEventFilter(&qt);
@@ -303,10 +303,8 @@ TEST(X11SharedConnectionTest, AChildsConfigureNotifyReachesTheDesktopButNotQt)
 
 // A dragged window is moved a frame at a time in its place in the stack: the
 // stacking is read again when a window changes its place, not when it moves.
-TEST(X11SharedConnectionTest, TheStackingIsReadAgainWhenAWindowChangesItsPlaceNotWhenItMovesInIt)
+TEST_F(X11SharedConnectionTest, TheStackingIsReadAgainWhenAWindowChangesItsPlaceNotWhenItMovesInIt)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "Runs under the xcb platform (RunsOnQtsOwnConnection starts it so)";
     auto connection = X11Connection::forApplication();
     ASSERT_TRUE(connection);
     X11WindowCache cache(*connection);
