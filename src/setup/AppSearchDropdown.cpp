@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QToolButton>
@@ -74,10 +73,10 @@ QWidget* AppSearchDropdown::makeField(const Localizer& localizer)
     symbol->setFixedSize(symbolBox(14));
     row->addWidget(symbol, 0, Qt::AlignVCenter);
 
-    field_ = new QLineEdit;
+    field_ = new AppSearchField;
     field_->setFrame(false);
     field_->setFont(VeskFont::interface(14));
-    field_->setPlaceholderText(localizer.translate("AppSearchDropdown", "Apps hinzufuegen"));
+    field_->setPrompt(localizer.translate("AppSearchDropdown", "Apps hinzufuegen"));
     field_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; padding: 0; "
                                          "selection-background-color: %2; }")
                               .arg(styleSheetColor(theme_.textPrimary), styleSheetColor(theme_.accentTint)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enforcement/InstalledApp.h"
+#include "setup/AppSearchField.h"
 #include "ui/Localizer.h"
 #include "ui/VeskTheme.h"
 
@@ -11,7 +12,6 @@
 #include <set>
 #include <vector>
 
-class QLineEdit;
 class QToolButton;
 
 namespace vesk {
@@ -100,7 +100,7 @@ private:
     QString searchText_;
 
     QWidget* fieldBox_ = nullptr;
-    QLineEdit* field_ = nullptr;
+    AppSearchField* field_ = nullptr;
     QToolButton* clearButton_ = nullptr;
     // Floating, it belongs to the window, above the content.
     QPointer<AppSearchResultsView> list_;

@@ -103,6 +103,7 @@ void SessionSummaryLine::refresh()
                  model_.sessionHardcore(), model_.sessionGoalText(), localizer_);
     setToolTip(text_.tooltip);
     setAccessibleName(text_.whole());
+    layOutText();
     updateGeometry();
     update();
     showOrHidePopover();
@@ -133,6 +134,7 @@ void SessionSummaryLine::showOrHidePopover()
 void SessionSummaryLine::setHovered(bool hovered)
 {
     style_.setHovered(hovered, clock_.now());
+    layOutText();
     frames_.start();
     update();
 }
@@ -144,24 +146,34 @@ QSize SessionSummaryLine::sizeHint() const
             static_cast<int>(std::ceil(metrics.height()))};
 }
 
+void SessionSummaryLine::layOutText()
+{
+    const QFont font = lineFont(style_.isHovered());
+    const QFontMetricsF metrics(font);
+    const auto layOut = [&](TextLayout& piece, const QString& text) {
+        piece.text.setText(text);
+        piece.text.prepare(QTransform(), font);
+        piece.width = metrics.horizontalAdvance(text);
+    };
+    layOut(leadingLayout_, text_.leading);
+    layOut(goalLayout_, text_.goal);
+    textFont_ = font;
+}
+
 void SessionSummaryLine::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = lineFont(style_.isHovered());
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    const double leadingWidth = metrics.horizontalAdvance(text_.leading);
-    const double goalWidth = metrics.horizontalAdvance(text_.goal);
-    const double available = width();
-    double x = std::max(0.0, (available - leadingWidth - goalWidth) / 2);
-    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    painter.setFont(textFont_);
+    const QFontMetricsF metrics(textFont_);
+    double x = std::max(0.0, (width() - leadingLayout_.width - goalLayout_.width) / 2);
+    const double top = (height() - metrics.height()) / 2;
     const QColor color = style_.labelColor(clock_.now(), theme_);
     painter.setPen(color);
-    painter.drawText(QPointF(x, baseline), text_.leading);
-    x += leadingWidth;
+    painter.drawStaticText(QPointF(x, top), leadingLayout_.text);
+    x += leadingLayout_.width;
     painter.setPen(text_.asksForGoal ? theme_.accent : color);
-    painter.drawText(QPointF(x, baseline), text_.goal);
+    painter.drawStaticText(QPointF(x, top), goalLayout_.text);
 }
 
 void SessionSummaryLine::enterEvent(QEnterEvent*)

@@ -7,6 +7,7 @@
 #include "ui/VeskTheme.h"
 
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 namespace vesk {
@@ -66,7 +67,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A piece of the line laid out once for its font: the line sits over the
+    // twinkling stars, which repaint it many times a second.
+    struct TextLayout {
+        QStaticText text;
+        double width = 0;
+    };
+
     void refresh();
+    void layOutText();
     void showOrHidePopover();
 
     SessionSetupModel& model_;
@@ -77,6 +86,9 @@ private:
     MetaLineButtonStyle style_;
     MainQueueTimer frames_;
     Text text_;
+    QFont textFont_;
+    TextLayout leadingLayout_;
+    TextLayout goalLayout_;
     QPointer<MetaPopoverWindow> popover_;
     MetaPopoverWindow::ListWindow listPopover_;
 };

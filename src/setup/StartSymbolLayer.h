@@ -31,11 +31,11 @@ public:
     static constexpr double warpBlurRadius = 1.4;
     // The interval of the symbol's own motion while the setup screen waits.
     // The symbol drifts slowly: at its fastest a point of its rim moves about
-    // four pixels a second, so a frame every 1/15 s moves it by under a third
-    // of a pixel, as smooth to the eye as sixty frames, each of which would
-    // cost the window a repaint pass. The stars behind twinkle on these
-    // frames too. The start animation runs on frames of its own.
-    static constexpr double idleFrameInterval = 1.0 / 15;
+    // four pixels a second, so a frame every 1/10 s moves it by under half a
+    // pixel, as smooth to the eye as sixty frames, each of which would cost
+    // the window a repaint pass. The stars behind twinkle on these frames
+    // too. The start animation runs on frames of its own.
+    static constexpr double idleFrameInterval = 1.0 / 10;
 
     StartSymbolLayer(SessionSetupModel& model, const Clock& clock, Scheduler& scheduler,
                      const ReducedMotion& reducedMotion, QWidget* parent);

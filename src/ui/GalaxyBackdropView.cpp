@@ -93,9 +93,10 @@ void copyPixels(const QImage& from, QImage& to, const QRect& pixels)
 {
     const QRect area = pixels & from.rect() & to.rect();
     const auto bytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
+    uchar* toBits = to.bits() + area.left() * sizeof(QRgb);
+    const uchar* fromBits = from.constBits() + area.left() * sizeof(QRgb);
     for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + area.left() * sizeof(QRgb), from.constScanLine(y) + area.left() * sizeof(QRgb),
-                    bytes);
+        std::memcpy(toBits + y * to.bytesPerLine(), fromBits + y * from.bytesPerLine(), bytes);
 }
 
 } // namespace

@@ -18,9 +18,9 @@ class Scheduler;
 
 // The setup screen's animated background: the theme's window gradient, a
 // faint two-part nebula and a seeded field of twinkling stars (a few glowing,
-// the rarest with a cross-shaped sparkle), on a 1/24 s timeline. Under
-// reduced motion the timeline stops and every star shows at its brightest.
-// It takes no mouse input. A new style makes a new star field.
+// the rarest with a cross-shaped sparkle), on a timeline of at most 6
+// updates a second. Under reduced motion the timeline stops and every star
+// shows at its brightest. It takes no mouse input. A new style makes a new star field.
 //
 // What does not move is drawn once for the view's size and pixel ratio: the
 // gradient with the nebula as one image and each star (with its glow, and
@@ -31,8 +31,11 @@ class GalaxyBackdropView final : public QWidget {
     Q_OBJECT
 
 public:
-    // The timeline's interval: at most 24 updates a second.
-    static constexpr double frameInterval = 1.0 / 24;
+    // The timeline's interval: at most 6 updates a second. A twinkle lasts
+    // three to nine seconds, so a star changes by a few levels of brightness
+    // from one update to the next, while every update repaints whatever lies
+    // over the stars: widgets all over the window.
+    static constexpr double frameInterval = 1.0 / 6;
 
     GalaxyBackdropView(const Clock& clock, Scheduler& scheduler, const ReducedMotion& reducedMotion,
                        WormveskStyle style, int starCount, double topInset, QWidget* parent = nullptr);
@@ -44,7 +47,7 @@ public:
     const std::vector<GalaxyBackdropStar>& stars() const { return stars_; }
     bool isTimelineRunning() const { return timeline_.isRunning(); }
     // Twinkles on the frames of another view's timeline in the same window
-    // (at most 24 a second), so that the window repaints both in one pass.
+    // (at most 6 a second), so that the window repaints both in one pass.
     void followFramesOf(const MotionTimeline& leader) { timeline_.followFramesOf(leader); }
     // How often the still layers have been drawn; only a new size, pixel
     // ratio or style draws them again.

@@ -508,8 +508,9 @@ TEST_F(SessionSetupViewTest, TheBackdropTwinklesOnTheSymbolsFramesInOnePaintPass
     const int symbolRate = static_cast<int>(std::lround(1 / StartSymbolLayer::idleFrameInterval));
     EXPECT_GE(symbolFrames, symbolRate - 1);
     EXPECT_LE(passes, symbolRate + 1) << "one pass per frame of the symbol";
-    EXPECT_GE(starFrames, std::min(symbolRate, 24) - 1);
-    EXPECT_LE(starFrames, 24) << "at most 24 twinkles a second";
+    const int starRate = static_cast<int>(std::lround(1 / GalaxyBackdropView::frameInterval));
+    EXPECT_GE(starFrames, symbolRate / 2 - 1) << "every other frame of the symbol";
+    EXPECT_LE(starFrames, starRate) << "at most " << starRate << " twinkles a second";
     EXPECT_EQ(starsAlone, 0) << "the stars twinkle in the symbol's passes";
     EXPECT_TRUE(backdrop.isTimelineRunning());
 }

@@ -97,6 +97,23 @@ TEST_F(SessionSummaryLineTest, FollowsTheModel)
     EXPECT_EQ(line->toolTip(), "Kapitel drei fertig");
 }
 
+TEST_F(SessionSummaryLineTest, ALineChangedInPlaceDrawsAsANewLineWithItsText)
+{
+    const auto drawnAsNew = [&] {
+        SessionSummaryLine fresh(*model, scheduler, scheduler, {}, &host);
+        fresh.setGeometry(line->geometry());
+        fresh.setHovered(line->isHovered());
+        scheduler.advance(0.5);
+        return fresh.grab().toImage();
+    };
+    const QImage before = line->grab().toImage();
+    model->setSelectedBundleIDs({editor, browser});
+    model->setSessionGoalText("Kapitel drei");
+    EXPECT_NE(line->grab().toImage(), before);
+    EXPECT_EQ(line->grab().toImage(), drawnAsNew());
+
+}
+
 TEST_F(SessionSummaryLineTest, PressingOpensThePopoverUnderTheLineAndEscapeClosesIt)
 {
     QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
@@ -183,6 +200,20 @@ TEST_F(SessionSummaryLineTest, HoveringUnderlinesAndBrightensTheLine)
         return best;
     };
     EXPECT_GT(brightest(hovered, 0, 150), brightest(quiet, 0, 150) + 40);
+    // The underline: one lit run along the text, longer than any letter.
+    const auto longestRun = [](const QImage& image) {
+        int longest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                run = qGray(image.pixel(x, y)) > 60 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return longest;
+    };
+    EXPECT_LT(longestRun(quiet), 20);
+    EXPECT_GT(longestRun(hovered), 50);
 }
 
 } // namespace

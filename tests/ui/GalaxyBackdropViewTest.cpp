@@ -94,7 +94,7 @@ TEST_F(GalaxyBackdropViewTest, BetweenFramesARepaintShowsTheStarsOfTheLastFrame)
     const QImage atFrame = view.grab().toImage();
 
     // Most of a frame later the window repaints for another view: the stars
-    // stand as they were, at most 24 changes a second.
+    // stand as they were until the next frame.
     scheduler.advance(GalaxyBackdropView::frameInterval * 0.85);
     EXPECT_EQ(view.grab().toImage(), atFrame);
     scheduler.advance(GalaxyBackdropView::frameInterval * 0.3);
