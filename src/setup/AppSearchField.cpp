@@ -53,12 +53,13 @@ void AppSearchField::layOutPrompt()
 
 void AppSearchField::paintEvent(QPaintEvent* event)
 {
+    // Under the cursor, as a line edit draws its placeholder.
+    if (!prompt_.isEmpty() && text().isEmpty() && !composing_) {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawStaticText(promptOrigin_, promptLayout_);
+    }
     QLineEdit::paintEvent(event);
-    if (prompt_.isEmpty() || !text().isEmpty() || composing_)
-        return;
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawStaticText(promptOrigin_, promptLayout_);
 }
 
 void AppSearchField::inputMethodEvent(QInputMethodEvent* event)

@@ -585,10 +585,10 @@ TEST_F(ScriptedRunTest, ControlsAreClickedByTheirTextAndTypingGoesToTheFocusedFi
         << run_->error().toStdString();
 
     const QJsonObject search = stepEntry("clickText");
-    EXPECT_EQ(search.value("control"), "QLineEdit") << "found by its placeholder";
+    EXPECT_EQ(search.value("control"), "vesk::AppSearchField") << "found by its prompt";
     EXPECT_EQ(search.value("delivered"), true);
     const QJsonObject typing = stepEntry("type");
-    EXPECT_EQ(typing.value("field"), "QLineEdit");
+    EXPECT_EQ(typing.value("field"), "vesk::AppSearchField");
     EXPECT_EQ(typing.value("typed"), 4);
     EXPECT_FALSE(typing.contains("error"));
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,13 @@ void setUp(QLineEdit& field, const QSize& size)
     field.resize(size);
 }
 
+// The field over the setup screen's dark background.
 QImage look(QWidget& widget)
 {
-    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(18, 18, 22));
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
 }
 
 TEST(AppSearchField, ShowsItsPromptAsALineEditShowsItsPlaceholder)
@@ -43,6 +48,41 @@ TEST(AppSearchField, ShowsItsPromptAsALineEditShowsItsPlaceholder)
         plain.setText(QStringLiteral("Not"));
         EXPECT_EQ(look(field), look(plain)) << "with text, at " << size.width() << "×" << size.height();
     }
+}
+
+TEST(AppSearchField, TheCursorStandsOverThePrompt)
+{
+    // The cursor's pixels: where a field without a prompt changes with the
+    // focus. Over the prompt they show the prompt inverted.
+    const auto unfocusedAndFocused = [](const QString& prompt) {
+        AppSearchField field;
+        setUp(field, QSize(260, 22));
+        field.setPrompt(prompt);
+        const QImage unfocused = look(field);
+        field.show();
+        field.activateWindow();
+        field.setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&field));
+        return std::pair{unfocused, look(field)};
+    };
+    const auto [bare, bareWithCursor] = unfocusedAndFocused({});
+    const auto [prompted, promptedWithCursor] = unfocusedAndFocused(QStringLiteral("Apps hinzufuegen"));
+    int cursorPixels = 0;
+    for (int y = 0; y < bare.height(); ++y) {
+        for (int x = 0; x < bare.width(); ++x) {
+            const QRgb drawn = promptedWithCursor.pixel(x, y);
+            if (bare.pixel(x, y) == bareWithCursor.pixel(x, y)) {
+                ASSERT_EQ(drawn, prompted.pixel(x, y)) << "at " << x << "," << y;
+                continue;
+            }
+            // A line edit draws its cursor by inverting what lies under it.
+            ++cursorPixels;
+            const QRgb under = prompted.pixel(x, y);
+            ASSERT_EQ(drawn, qRgb(255 - qRed(under), 255 - qGreen(under), 255 - qBlue(under)))
+                << "at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(cursorPixels, 10);
 }
 
 TEST(AppSearchField, HidesItsPromptWhileATextIsComposed)
