@@ -10,9 +10,8 @@ namespace vesk {
 
 namespace {
 
-// A line edit's own margins around its text line.
+// A line edit's own margin on each side of its text line.
 constexpr int horizontalMargin = 2;
-constexpr int verticalMargin = 1;
 
 } // namespace
 
