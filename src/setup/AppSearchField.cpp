@@ -15,8 +15,7 @@ constexpr int horizontalMargin = 2;
 
 } // namespace
 
-AppSearchField::AppSearchField(QWidget* parent)
-    : QLineEdit(parent)
+AppSearchField::AppSearchField(QWidget* parent) : QLineEdit(parent)
 {
     promptLayout_.setTextFormat(Qt::PlainText);
 }
@@ -35,7 +34,7 @@ QRectF AppSearchField::promptLine() const
     initStyleOption(&option);
     const QRect contents =
         style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics = fontMetrics();
     const int height = std::max(metrics.boundingRect(prompt_).height(), metrics.height());
     const int top = contents.y() + (contents.height() - height + 1) / 2;
     return QRectF(contents.x() + horizontalMargin, top, contents.width() - 2 * horizontalMargin, height);

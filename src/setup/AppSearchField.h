@@ -16,7 +16,6 @@ class AppSearchField final : public QLineEdit {
 public:
     explicit AppSearchField(QWidget* parent = nullptr);
 
-    QString prompt() const { return prompt_; }
     void setPrompt(const QString& prompt);
 
 protected:

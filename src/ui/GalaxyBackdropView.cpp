@@ -94,9 +94,11 @@ void copyPixels(const QImage& from, QImage& to, const QRect& pixels)
     const QRect area = pixels & from.rect() & to.rect();
     const auto bytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
     uchar* toBits = to.bits() + area.left() * sizeof(QRgb);
+    const qsizetype toStride = to.bytesPerLine();
     const uchar* fromBits = from.constBits() + area.left() * sizeof(QRgb);
+    const qsizetype fromStride = from.bytesPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(toBits + y * to.bytesPerLine(), fromBits + y * from.bytesPerLine(), bytes);
+        std::memcpy(toBits + y * toStride, fromBits + y * fromStride, bytes);
 }
 
 } // namespace

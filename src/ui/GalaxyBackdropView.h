@@ -20,7 +20,8 @@ class Scheduler;
 // faint two-part nebula and a seeded field of twinkling stars (a few glowing,
 // the rarest with a cross-shaped sparkle), on a timeline of at most 6
 // updates a second. Under reduced motion the timeline stops and every star
-// shows at its brightest. It takes no mouse input. A new style makes a new star field.
+// shows at its brightest. It takes no mouse input. A new style makes a new
+// star field.
 //
 // What does not move is drawn once for the view's size and pixel ratio: the
 // gradient with the nebula as one image and each star (with its glow, and

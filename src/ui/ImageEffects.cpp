@@ -175,12 +175,14 @@ void drawPixelsAtOpacity(QImage& target, const QPoint& at, const QImage& image, 
     const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
     if (area.isEmpty() || alpha == 0)
         return;
-    // The rows found once: scanLine() checks for sharing on every call.
+    // The rows found from the bits: scanLine() checks for sharing on every call.
     uchar* targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
     const uchar* imageBits = image.constBits();
+    const qsizetype imageStride = image.bytesPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(targetBits + y * target.bytesPerLine());
-        const auto* source = reinterpret_cast<const QRgb*>(imageBits + (y - at.y()) * image.bytesPerLine());
+        auto* row = reinterpret_cast<QRgb*>(targetBits + y * targetStride);
+        const auto* source = reinterpret_cast<const QRgb*>(imageBits + (y - at.y()) * imageStride);
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb drawn = multiplied(source[x - at.x()], alpha);
             row[x] = drawn + multiplied(row[x], 255 - qAlpha(drawn));

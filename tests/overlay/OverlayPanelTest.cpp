@@ -8,10 +8,10 @@
 
 #include "FakeScreens.h"
 #include "LogCapture.h"
+#include "PaintedRegion.h"
 #include "PixelChecks.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -61,7 +61,7 @@ protected:
 // window only within its shape, as the X server does.
 class ShapeShownWindows final : public platform::OwnWindowRegistering {
 public:
-    explicit ShapeShownWindows(platform::OwnWindowRegistering& windows) : windows_(windows) {}
+    explicit ShapeShownWindows(platform::OwnWindowRegistering& windows) : windows_(windows) { }
 
     platform::WindowNumber addOwnWindow(const platform::OwnWindowSpec& spec) override
     {
@@ -87,21 +87,6 @@ public:
 
 private:
     platform::OwnWindowRegistering& windows_;
-};
-
-// Counts the paint passes that reach a widget.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 } // namespace
@@ -215,25 +200,27 @@ TEST_F(OverlayPanelTest, TheOpaquePanelShowsItsHolesThroughItsShape)
 
 TEST_F(OverlayPanelTest, WhereOnlyTheShapeIsShownAMovingHoleOnlyReshapesThePanel)
 {
+    // What the panel repaints while its hole moves.
     const auto paintsWhileAHoleMoves = [&](platform::OwnWindowRegistering& windows) {
         OverlayPanel panel(screenInfo, quartzFrame, screens, &windows);
         panel.setPassthroughRects({Rect{100, 100, 200, 100}});
         panel.orderFrontRegardless();
         QCoreApplication::processEvents();
-        PaintCounter viewPaints(panel.contentView());
-        PaintCounter panelPaints(&panel);
+        test::PaintedRegion viewPaints(*panel.contentView());
+        test::PaintedRegion panelPaints(panel);
         for (int step = 1; step <= 5; ++step) {
             panel.setPassthroughRects({Rect{100.0 + 10 * step, 100, 200, 100}});
             QCoreApplication::processEvents();
         }
         EXPECT_FALSE(panel.mask().contains(QPoint(300, 750))) << "the hole is cut out where it moved to";
         EXPECT_TRUE(panel.mask().contains(QPoint(120, 750))) << "and closed where it left";
-        return viewPaints.paints + panelPaints.paints;
+        return viewPaints.region + panelPaints.region;
     };
 
     ShapeShownWindows shapeShown(desktop);
-    EXPECT_EQ(paintsWhileAHoleMoves(shapeShown), 0);
-    EXPECT_GT(paintsWhileAHoleMoves(desktop), 0) << "the simulated desktop shows the panel as it paints itself";
+    EXPECT_TRUE(paintsWhileAHoleMoves(shapeShown).isEmpty());
+    EXPECT_FALSE(paintsWhileAHoleMoves(desktop).isEmpty())
+        << "the simulated desktop shows the panel as it paints itself";
 }
 
 struct ButtonCase {

@@ -16,7 +16,8 @@ void setUp(QLineEdit& field, const QSize& size)
 {
     field.setFrame(false);
     field.setFont(VeskFont::interface(14));
-    field.setStyleSheet(QStringLiteral("QLineEdit { color: #e6e1d6; background: transparent; border: none; padding: 0; }"));
+    field.setStyleSheet(
+        QStringLiteral("QLineEdit { color: #e6e1d6; background: transparent; border: none; padding: 0; }"));
     QPalette palette = field.palette();
     palette.setColor(QPalette::PlaceholderText, QColor(150, 144, 132));
     field.setPalette(palette);

@@ -111,7 +111,6 @@ TEST_F(SessionSummaryLineTest, ALineChangedInPlaceDrawsAsANewLineWithItsText)
     model->setSessionGoalText("Kapitel drei");
     EXPECT_NE(line->grab().toImage(), before);
     EXPECT_EQ(line->grab().toImage(), drawnAsNew());
-
 }
 
 TEST_F(SessionSummaryLineTest, PressingOpensThePopoverUnderTheLineAndEscapeClosesIt)

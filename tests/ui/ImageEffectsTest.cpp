@@ -1,11 +1,11 @@
 #include "ui/ImageEffects.h"
+#include "ImageDifference.h"
 #include "ui/OpacityOffsetBlurEffect.h"
 
 #include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace vesk {
@@ -111,15 +111,8 @@ TEST(ImageEffects, PixelsDrawnAtAnOpacityMatchThePaintersDrawing)
                 painter.drawImage(at, spot);
             }
             drawPixelsAtOpacity(drawn, at, spot, opacity);
-            int largest = 0;
-            for (int y = 0; y < drawn.height(); ++y) {
-                for (int x = 0; x < drawn.width(); ++x) {
-                    const QRgb one = drawn.pixel(x, y), other = expected.pixel(x, y);
-                    largest = std::max({largest, std::abs(qRed(one) - qRed(other)),
-                                        std::abs(qGreen(one) - qGreen(other)), std::abs(qBlue(one) - qBlue(other))});
-                }
-            }
-            EXPECT_LE(largest, 1) << "opacity " << opacity << " at " << at.x() << "," << at.y();
+            EXPECT_LE(test::ImageDifference::between(drawn, expected, 1).largest, 1)
+                << "opacity " << opacity << " at " << at.x() << "," << at.y();
             EXPECT_NE(drawn, background) << "drawn at all";
         }
     }
