@@ -151,13 +151,15 @@ void X11Connection::handle(const xcb_generic_event_t& event)
                     QStringLiteral("X error: ")
                         + X11RequestError::describe(reinterpret_cast<const xcb_generic_error_t&>(event)));
     }
-    std::vector<int> ids;
-    for (const auto& [id, handler] : handlers_)
-        ids.push_back(id);
-    for (int id : ids) {
-        const auto it = handlers_.find(id);
-        if (it != handlers_.end())
-            it->second(event);
+    // A handler may add or remove handlers: the event goes to those there
+    // when it came that are still there, each found anew after the one before.
+    if (handlers_.empty())
+        return;
+    const int newest = handlers_.rbegin()->first;
+    for (auto it = handlers_.begin(); it != handlers_.end() && it->first <= newest;) {
+        const int id = it->first;
+        it->second(event);
+        it = handlers_.upper_bound(id);
     }
 }
 

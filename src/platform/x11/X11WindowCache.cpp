@@ -153,7 +153,14 @@ void X11WindowCache::handleEvent(const xcb_generic_event_t& event)
         const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         if (configure.window == connection_.root())
             screenSize_ = QSize(configure.width, configure.height);
-        markDirty(configure.window, geometryAspect);
+        // A manager that moves a framed window tells its client where it is
+        // now, in root coordinates, with an event of its own: taken as it
+        // comes, so that a dragged window costs no round trip per move. The
+        // server's own events are relative to the frame: those are read again.
+        if ((event.response_type & 0x80) && framed_.contains(configure.window))
+            takeMovedGeometry(configure);
+        else
+            markDirty(configure.window, geometryAspect);
         break;
     }
     case XCB_REPARENT_NOTIFY:
@@ -218,6 +225,21 @@ void X11WindowCache::handlePropertyChange(xcb_window_t window, xcb_atom_t atom)
         aspect = opacityAspect;
     if (aspect)
         markDirty(window, aspect);
+}
+
+void X11WindowCache::takeMovedGeometry(const xcb_configure_notify_event_t& configure)
+{
+    const auto it = records_.find(configure.window);
+    if (it == records_.end())
+        return;
+    // The event gives the outer corner of the client's border; the cache
+    // keeps the corner inside it, as the server translates the window's origin.
+    const QRect geometry(configure.x + configure.border_width, configure.y + configure.border_width, configure.width,
+                         configure.height);
+    if (geometry == it->second.clientGeometry)
+        return;
+    it->second.clientGeometry = geometry;
+    changed_ = true;
 }
 
 void X11WindowCache::forget(xcb_window_t window)

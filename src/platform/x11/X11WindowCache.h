@@ -19,7 +19,8 @@ class X11Connection;
 // manager supports. It listens to the root window's and each client's
 // property changes, configure, map, unmap and destroy events, and after each
 // batch of events reads again only what those events changed (all requests
-// first, then the replies). Reading the cache never talks to the server.
+// first, then the replies); where the manager moved a framed window, its
+// event says all. Reading the cache never talks to the server.
 class X11WindowCache final : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +89,7 @@ private:
 
     void handleEvent(const xcb_generic_event_t& event);
     void handlePropertyChange(xcb_window_t window, xcb_atom_t atom);
+    void takeMovedGeometry(const xcb_configure_notify_event_t& configure);
     void markDirty(xcb_window_t window, unsigned aspects);
     void setMapped(xcb_window_t window, bool mapped);
     void forgetUnmappedOutOfList();

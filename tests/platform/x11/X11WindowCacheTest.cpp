@@ -1,4 +1,5 @@
 #include "X11DesktopScene.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QSysInfo>
 #include <QTimer>
@@ -339,11 +340,57 @@ TEST_P(X11WindowManagerSupportTest, ReadsWhichRequestsTheManagerSupports)
     EXPECT_TRUE(cache->supports(ewmh._NET_WM_STATE));
 }
 
+// A window the manager moves is followed from the manager's word alone: no
+// round trip per move, which a dragged window would pay sixty times a second.
+class X11WindowMoveTest : public X11WindowManagerSupportTest { };
+
+TEST_P(X11WindowMoveTest, AWindowTheManagerMovesIsFollowedWithoutARequest)
+{
+    const xcb_window_t id = openWindow({"--geometry", "400x300+200+150"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    // Framed and given the focus, the window has settled.
+    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == id; }));
+    const QRect before = windowOf(id).clientGeometry;
+    const QPoint by(37, 23);
+
+    // As a pager asks: the frame's corner, which moves the client with it.
+    const QPoint frameCorner = windowOf(id).bounds().topLeft() + by;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = connection->ewmh()->_NET_MOVERESIZE_WINDOW;
+    message.data.data32[0] = (1u << 8) | (1u << 9) | (2u << 12);
+    message.data.data32[1] = std::uint32_t(frameCorner.x());
+    message.data.data32[2] = std::uint32_t(frameCorner.y());
+    xcb_send_event(connection->xcb(), 0, connection->root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    const unsigned sent = connection->markRequestSequence();
+    connection->flush();
+    ASSERT_TRUE(waitFor([&] { return windowOf(id).clientGeometry.topLeft() == before.topLeft() + by; }))
+        << "the window is at " << windowOf(id).clientGeometry.x() << "," << windowOf(id).clientGeometry.y();
+    EXPECT_EQ(connection->markRequestSequence() - sent, 1u);
+
+    // And where the cache has it, the server has it too.
+    xcb_connection_t* c = connection->xcb();
+    const X11Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, connection->root(), 0, 0), nullptr));
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(windowOf(id).clientGeometry, QRect(origin->dst_x, origin->dst_y, before.width(), before.height()));
+}
+
 const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& param) {
     return X11TestServer::name(param.param).toStdString();
 };
 INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11WindowManagerSupportTest,
                          ::testing::ValuesIn(X11TestServer::everyWindowManager()), managerName);
+
+// A tiling manager moves no window on a pager's request.
+INSTANTIATE_TEST_SUITE_P(FloatingWindowManagers, X11WindowMoveTest,
+                         ::testing::Values(X11WindowManager::openbox, X11WindowManager::xfwm4, X11WindowManager::mutter,
+                                           X11WindowManager::kwin),
+                         managerName);
 
 } // namespace
 } // namespace vesk::platform::testing
