@@ -4,8 +4,10 @@
 #include "overlay/PanelScreen.h"
 #include "platform/WindowLevel.h"
 
+#include <QEvent>
 #include <QRegion>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <utility>
 
@@ -18,8 +20,8 @@ OverlayPanel::OverlayPanel(const platform::ScreenInfo& screen, const Rect& quart
                                         ownWindows))
     , cocoaFrame_(rectFromQRectF(screen.frame))
     , screens_(screens)
-    , registration_(ownWindows, overlayPanelWindowSpec(QStringLiteral("Overlay"), windowLevel(), cocoaFrame_, true, true),
-                    this)
+    , registration_(ownWindows,
+                    overlayPanelWindowSpec(QStringLiteral("Overlay"), windowLevel(), cocoaFrame_, true, true), this)
 {
     // Opaque, with the holes cut out of its shape: a window with an alpha
     // channel has its whole backing store cleared before every paint pass,
@@ -37,8 +39,10 @@ OverlayPanel::OverlayPanel(const platform::ScreenInfo& screen, const Rect& quart
     // Where the window system shows a window only within its shape, the
     // panel is black all over and a moving hole only changes the shape: no
     // paint pass and no pixels to send for it.
-    if (ownWindows && ownWindows->showsWindowsOnlyWithinTheirShape())
+    if (ownWindows && ownWindows->showsWindowsOnlyWithinTheirShape()) {
         contentView_->paintHolesBlack();
+        blackPaintedByWindowSystem_ = ownWindows->paintsBlackBackgroundsItself();
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(contentView_);
@@ -104,6 +108,23 @@ void OverlayPanel::orderFrontRegardless()
     show();
     raise();
     registration_.orderIn();
+    if (blackPaintedByWindowSystem_)
+        windowHandle()->installEventFilter(this);
+}
+
+// Where a moving hole gives back part of the panel, the window system has
+// painted it black already: no paint pass and no pixels to send. The pass
+// when the panel comes on screen still paints it whole, as it may come
+// before the window system knows the panel is black.
+bool OverlayPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Expose || watched != windowHandle())
+        return QWidget::eventFilter(watched, event);
+    if (!windowHandle()->isExposed()) {
+        paintedSinceExposed_ = false;
+        return false;
+    }
+    return std::exchange(paintedSinceExposed_, true);
 }
 
 void OverlayPanel::orderOut()

@@ -47,6 +47,9 @@ public:
     // The panel's number in the desktop's window list once it was ordered in.
     std::optional<quint32> windowNumber() const { return registration_.windowNumber(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void cutHolesOutOfShape();
     // The holes in widget coordinates, whole pixels.
@@ -55,6 +58,10 @@ private:
     VeskLogger logger_{QStringLiteral("OverlayPanel")};
     std::vector<Rect> passthroughRects_;
     bool hasShape_ = false; // the holes have been cut out of the shape once
+    // The window system paints the panel's black itself wherever a part of
+    // it comes into sight: it is painted only when it comes on screen.
+    bool blackPaintedByWindowSystem_ = false;
+    bool paintedSinceExposed_ = false;
     Rect cocoaFrame_;
     const platform::ScreenProviding& screens_;
     OwnWindowRegistration registration_;

@@ -51,6 +51,11 @@ public:
     // Whether the window system shows a window only within its shape (the
     // shape extension on X11): what a window draws outside it is never seen.
     virtual bool showsWindowsOnlyWithinTheirShape() const { return false; }
+    // Whether the window system itself paints black what comes into sight of
+    // a window registered with a black background, from the moment its real
+    // window is handed over: the window needs a paint pass only when it comes
+    // on screen.
+    virtual bool paintsBlackBackgroundsItself() const { return false; }
 };
 
 } // namespace vesk::platform

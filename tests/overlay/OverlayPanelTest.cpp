@@ -12,6 +12,7 @@
 #include "PixelChecks.h"
 
 #include <QCoreApplication>
+#include <QExposeEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -58,10 +59,15 @@ protected:
 };
 
 // The simulated desktop's window list, on a window system that shows a
-// window only within its shape, as the X server does.
+// window only within its shape, as the X server does, and that may paint a
+// black window's uncovered parts itself.
 class ShapeShownWindows final : public platform::OwnWindowRegistering {
 public:
-    explicit ShapeShownWindows(platform::OwnWindowRegistering& windows) : windows_(windows) { }
+    explicit ShapeShownWindows(platform::OwnWindowRegistering& windows, bool paintsBlack = false)
+        : windows_(windows)
+        , paintsBlack_(paintsBlack)
+    {
+    }
 
     platform::WindowNumber addOwnWindow(const platform::OwnWindowSpec& spec) override
     {
@@ -84,9 +90,11 @@ public:
     std::optional<platform::WindowNumber> keyOwnWindow() const override { return windows_.keyOwnWindow(); }
     std::vector<platform::OwnWindowInfo> ownWindows() const override { return windows_.ownWindows(); }
     bool showsWindowsOnlyWithinTheirShape() const override { return true; }
+    bool paintsBlackBackgroundsItself() const override { return paintsBlack_; }
 
 private:
     platform::OwnWindowRegistering& windows_;
+    bool paintsBlack_;
 };
 
 } // namespace
@@ -221,6 +229,59 @@ TEST_F(OverlayPanelTest, WhereOnlyTheShapeIsShownAMovingHoleOnlyReshapesThePanel
     EXPECT_TRUE(paintsWhileAHoleMoves(shapeShown).isEmpty());
     EXPECT_FALSE(paintsWhileAHoleMoves(desktop).isEmpty())
         << "the simulated desktop shows the panel as it paints itself";
+}
+
+// The expose events that get past the panel's own handling to the toolkit,
+// which draws the exposed part anew or sends it to the window system again.
+class ExposesPassedOn final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(OverlayPanelTest, WhereTheWindowSystemPaintsTheBlackThePanelIsDrawnOnlyWhenItComesOnScreen)
+{
+    // How often the panel is drawn when it comes on screen, when a part of
+    // it comes into sight again (where a hole was), and when it comes back.
+    struct Exposes {
+        int shown = 0, uncovered = 0, shownAgain = 0;
+    };
+    const auto exposes = [&](platform::OwnWindowRegistering& windows) {
+        Exposes result;
+        OverlayPanel panel(screenInfo, quartzFrame, screens, &windows);
+        panel.setPassthroughRects({Rect{100, 100, 200, 100}});
+        // Watched behind whatever the panel puts in front of the toolkit.
+        panel.winId();
+        ExposesPassedOn passed;
+        panel.windowHandle()->installEventFilter(&passed);
+        panel.orderFrontRegardless();
+        QCoreApplication::processEvents();
+        result.shown = std::exchange(passed.count, 0);
+        QExposeEvent expose(QRegion(100, 700, 10, 100));
+        QCoreApplication::sendEvent(panel.windowHandle(), &expose);
+        QCoreApplication::processEvents();
+        result.uncovered = std::exchange(passed.count, 0);
+        panel.orderOut();
+        QCoreApplication::processEvents();
+        panel.orderFrontRegardless();
+        QCoreApplication::processEvents();
+        result.shownAgain = passed.count;
+        return result;
+    };
+
+    ShapeShownWindows blackPainting(desktop, true);
+    const Exposes black = exposes(blackPainting);
+    EXPECT_EQ(black.shown, 1) << "it may come on screen before the window system knows it is black";
+    EXPECT_EQ(black.uncovered, 0);
+    EXPECT_EQ(black.shownAgain, 1);
+
+    ShapeShownWindows shapeShown(desktop);
+    EXPECT_EQ(exposes(shapeShown).uncovered, 1) << "where the window system does not paint the black, the panel does";
 }
 
 struct ButtonCase {

@@ -16,7 +16,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , popups_(*connection_)
     , control_(*connection_, cache_)
     , screens_(connection_.get())
-    , ownWindows_(screens_)
+    , ownWindows_(screens_, connection_.get())
     , ownWindowStacking_(*connection_, ownWindows_)
     , windowList_(cache_, ownWindows_, ProcessID(QCoreApplication::applicationPid()), ownName,
                   [this]() -> const X11RootMapping& { return screens_.rootMapping(); }, &popups_)

@@ -142,7 +142,7 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
         mapped_.insert(map.window);
         moved = map.window;
         unmanagedMapped = map.override_redirect;
-        letServerPaintBlack(map.window);
+        ownWindows_.letServerPaintBlack(map.window);
         break;
     }
     case XCB_UNMAP_NOTIFY: {
@@ -211,9 +211,8 @@ bool X11OwnWindowStacking::compositorPaintsByMapOrder() const
 bool X11OwnWindowStacking::isOwn(xcb_window_t window) const
 {
     const auto& entries = ownWindows_.entries();
-    return std::any_of(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
-        return X11OwnWindows::nativeWindow(entry) == window;
-    });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const X11OwnWindows::Entry& entry) { return X11OwnWindows::nativeWindow(entry) == window; });
 }
 
 // True when the window lies directly above the same sibling (or at the
@@ -224,23 +223,6 @@ bool X11OwnWindowStacking::keepsItsPlace(xcb_window_t window, xcb_window_t above
     if (it == lastStacking_.end())
         return false;
     return aboveSibling == (it == lastStacking_.begin() ? xcb_window_t(XCB_WINDOW_NONE) : *(it - 1));
-}
-
-// A black panel gets black as its window's background: the server itself
-// paints what comes into sight (where the panel's shape grows, say), and
-// Vesk has no pixels to send for it.
-void X11OwnWindowStacking::letServerPaintBlack(xcb_window_t window)
-{
-    const auto& entries = ownWindows_.entries();
-    const bool black = std::any_of(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
-        return entry.spec.blackBackground && X11OwnWindows::nativeWindow(entry) == window;
-    });
-    if (!black)
-        return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_.xcb())).data;
-    const std::uint32_t pixel = screen->black_pixel;
-    xcb_change_window_attributes(connection_.xcb(), window, XCB_CW_BACK_PIXEL, &pixel);
-    connection_.flush();
 }
 
 std::vector<xcb_window_t> X11OwnWindowStacking::mappedChildrenBottomToTop()

@@ -45,7 +45,6 @@ public:
 private:
     void handleEvent(const xcb_generic_event_t& event);
     void readMappedChildren();
-    void letServerPaintBlack(xcb_window_t window);
     std::vector<xcb_window_t> mappedChildrenBottomToTop();
     bool keepsItsPlace(xcb_window_t window, xcb_window_t aboveSibling) const;
     bool isOwn(xcb_window_t window) const;

@@ -1,5 +1,6 @@
 #include "platform/x11/X11OwnWindows.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ScreenProvider.h"
 
 #include <algorithm>
@@ -65,7 +66,26 @@ void X11OwnWindows::setOwnWindowHandle(WindowNumber number, QWindow* window)
     if (Entry* entry = find(number)) {
         entry->handle = window;
         ++revision_;
+        // Asked before any later change of the window can uncover a part
+        // of it: from here on the server paints every such part black.
+        if (const std::optional<quint32> native = nativeWindow(*entry))
+            letServerPaintBlack(*native);
     }
+}
+
+void X11OwnWindows::letServerPaintBlack(quint32 window) const
+{
+    if (!connection_)
+        return;
+    const bool black = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.spec.blackBackground && nativeWindow(entry) == window;
+    });
+    if (!black)
+        return;
+    xcb_connection_t* c = connection_->xcb();
+    const std::uint32_t pixel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->black_pixel;
+    xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &pixel);
+    connection_->flush();
 }
 
 void X11OwnWindows::makeOwnWindowKey(WindowNumber number)

@@ -9,6 +9,7 @@
 
 namespace vesk::platform {
 
+class X11Connection;
 class X11ScreenProvider;
 
 // Vesk's own windows and panels as they register themselves, front to back
@@ -27,7 +28,12 @@ public:
 
     static constexpr WindowNumber firstNumber = 0xE0000001;
 
-    explicit X11OwnWindows(const X11ScreenProvider& screens) : screens_(screens) { }
+    // Without a connection, the server is not asked to paint any window black.
+    explicit X11OwnWindows(const X11ScreenProvider& screens, X11Connection* connection = nullptr)
+        : screens_(screens)
+        , connection_(connection)
+    {
+    }
 
     WindowNumber addOwnWindow(const OwnWindowSpec& spec) override;
     bool updateOwnWindow(WindowNumber number, const OwnWindowSpec& spec) override;
@@ -40,10 +46,14 @@ public:
     // Override-redirect, stacked by X11OwnWindowStacking.
     bool keepsPanelsUnmanaged() const override { return true; }
     bool showsWindowsOnlyWithinTheirShape() const override { return true; }
+    bool paintsBlackBackgroundsItself() const override { return connection_ != nullptr; }
 
     const std::vector<Entry>& entries() const { return entries_; }
     // The X window that shows a registered window, when it has one.
     static std::optional<quint32> nativeWindow(const Entry& entry);
+    // A window registered with a black background gets black as its X
+    // window's background: the server itself paints what comes into sight.
+    void letServerPaintBlack(quint32 window) const;
     // Grows with every change.
     quint64 revision() const { return revision_; }
 
@@ -52,6 +62,7 @@ private:
     const Entry* find(WindowNumber number) const;
 
     const X11ScreenProvider& screens_;
+    X11Connection* connection_;
     std::vector<Entry> entries_;
     WindowNumber nextNumber_ = firstNumber;
     std::optional<WindowNumber> key_;

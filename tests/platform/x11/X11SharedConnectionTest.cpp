@@ -1,4 +1,5 @@
 #include "X11DesktopScene.h"
+#include "XvfbFramebuffer.h"
 #include "platform/VirtualKeyCodes.h"
 #include "platform/x11/X11EventTaps.h"
 #include "platform/x11/X11OwnWindowStacking.h"
@@ -319,8 +320,9 @@ TEST_F(X11SharedConnectionTest, TheStackingIsReadAgainWhenAWindowChangesItsPlace
         ASSERT_TRUE(clients.back()->waitForStarted(10000));
         ASSERT_TRUE(clients.back()->waitForReadyRead(10000));
         windows.push_back(xcb_window_t(clients.back()->readLine().trimmed().toUInt()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cache.window(windows.back()) && cache.window(windows.back())->mapped; },
-                                    5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cache.window(windows.back()) && cache.window(windows.back())->mapped; },
+                            5000));
     }
     // Returns once the desktop has heard of the move, and of all before it.
     const auto moveTo = [&](xcb_window_t window, int x) {
@@ -345,13 +347,56 @@ TEST_F(X11SharedConnectionTest, TheStackingIsReadAgainWhenAWindowChangesItsPlace
     }
 }
 
+// Vesk's window that is black wherever it draws nothing has the server paint
+// black what comes into sight of it: where a hole in its shape closes, the
+// screen is black though the window never draws a pixel.
+TEST_F(X11SharedConnectionTest, WhereABlackWindowsHoleClosesTheServerPaintsItBlack)
+{
+    auto connection = X11Connection::forApplication();
+    ASSERT_TRUE(connection);
+    X11ScreenProvider screens;
+    X11OwnWindows ownWindows(screens, connection.get());
+    const auto screenAt = [](QPoint point) {
+        return vesk::testing::readXvfbFramebuffer(qEnvironmentVariable("VESK_TEST_FRAMEBUFFER")).pixel(point)
+               & 0xffffff;
+    };
+
+    QProcess beneath;
+    beneath.start(VESK_X11_TEST_CLIENT, {"--geometry", "200x200+300+300", "--background", "FF0000"});
+    ASSERT_TRUE(beneath.waitForStarted(10000));
+    ASSERT_TRUE(beneath.waitForReadyRead(10000));
+    const QPoint inHole(400, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screenAt(inHole) == 0xff0000; }, 5000));
+
+    // Above it a window that draws nothing, with a hole over the red one.
+    QWindow window;
+    window.setFlags(Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+    window.setGeometry(250, 250, 300, 300);
+    window.setMask(QRegion(0, 0, 300, 300) - QRegion(100, 100, 100, 100));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isExposed(); }, 5000));
+    OwnWindowSpec spec;
+    spec.frame = QRectF(250, 250, 300, 300);
+    spec.blackBackground = true;
+    ownWindows.setOwnWindowHandle(ownWindows.addOwnWindow(spec), &window);
+    QTest::qWait(100);
+    EXPECT_EQ(screenAt(inHole), 0xff0000u) << "the hole shows what is beneath";
+
+    window.setMask(QRegion(0, 0, 300, 300));
+    connection->flush();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenAt(inHole) == 0; }, 5000))
+        << "the closed hole shows " << std::hex << screenAt(inHole);
+    beneath.kill();
+    beneath.waitForFinished();
+}
+
 class X11SharedConnectionRunTest : public X11DesktopScene { };
 
 TEST_F(X11SharedConnectionRunTest, RunsOnQtsOwnConnection)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
-    runUnderQtsConnection("X11SharedConnectionTest.*", 6);
+    runUnderQtsConnection("X11SharedConnectionTest.*", 7);
 }
 
 } // namespace
