@@ -139,6 +139,59 @@ QList<QVariantMap> X11WindowListProvider::copyWindowInfo(int options) const
     return cached.list;
 }
 
+const QVariantMap& X11WindowListProvider::managedEntry(const X11ManagedWindow& window, bool onScreen,
+                                                       const X11RootMapping& mapping) const
+{
+    ManagedEntry& cached = managedEntries_[window.id];
+    if (!cached.entry.isEmpty() && cached.window == window && cached.onScreen == onScreen && cached.mapping == mapping)
+        return cached.entry;
+    const QString owner = window.className.isEmpty() ? window.instanceName : window.className;
+    QVariantMap entry;
+    entry.insert(kWindowNumber, qint64(window.id));
+    entry.insert(kWindowOwnerPID, window.owner());
+    if (!owner.isEmpty())
+        entry.insert(kWindowOwnerName, owner);
+    if (!window.title.isEmpty())
+        entry.insert(kWindowName, window.title);
+    entry.insert(kWindowLayer, levelOf(window));
+    entry.insert(kWindowBounds, boundsMap(mapping.topLeftFromRoot(window.bounds())));
+    entry.insert(kWindowAlpha, window.opacity);
+    entry.insert(kWindowIsOnscreen, onScreen);
+    cached = ManagedEntry{window, onScreen, mapping, std::move(entry)};
+    return cached.entry;
+}
+
+const QVariantMap& X11WindowListProvider::ownEntry(WindowNumber number, const OwnWindowSpec& spec,
+                                                   const QRectF& bounds) const
+{
+    OwnEntry& cached = ownEntries_[number];
+    if (!cached.entry.isEmpty() && cached.spec == spec && cached.bounds == bounds)
+        return cached.entry;
+    QVariantMap entry;
+    entry.insert(kWindowNumber, qint64(number));
+    entry.insert(kWindowOwnerPID, ownPID_);
+    if (!ownName_.isEmpty())
+        entry.insert(kWindowOwnerName, ownName_);
+    if (!spec.title.isEmpty())
+        entry.insert(kWindowName, spec.title);
+    entry.insert(kWindowLayer, spec.level);
+    entry.insert(kWindowBounds, boundsMap(bounds));
+    entry.insert(kWindowAlpha, spec.alpha);
+    entry.insert(kWindowIsOnscreen, spec.visible);
+    cached = OwnEntry{spec, bounds, std::move(entry)};
+    return cached.entry;
+}
+
+void X11WindowListProvider::forgetGoneEntries() const
+{
+    std::erase_if(managedEntries_, [&](const auto& cached) { return !cache_.window(cached.first); });
+    const auto& own = ownWindows_.entries();
+    std::erase_if(ownEntries_, [&](const auto& cached) {
+        return std::none_of(own.begin(), own.end(),
+                            [&](const X11OwnWindows::Entry& entry) { return entry.number == cached.first; });
+    });
+}
+
 QList<QVariantMap> X11WindowListProvider::build(int options, const X11RootMapping& mapping) const
 {
     const bool onScreenOnly = options & WindowListOnScreenOnly;
@@ -153,20 +206,7 @@ QList<QVariantMap> X11WindowListProvider::build(int options, const X11RootMappin
         const bool onScreen = isOnScreen(window, cache_.currentDesktop());
         if ((onScreenOnly && !onScreen) || (excludeDesktop && window.type == X11WindowType::desktop))
             continue;
-        const QString owner = window.className.isEmpty() ? window.instanceName : window.className;
-        QVariantMap entry;
-        entry.insert(kWindowNumber, qint64(window.id));
-        entry.insert(kWindowOwnerPID, window.owner());
-        if (!owner.isEmpty())
-            entry.insert(kWindowOwnerName, owner);
-        if (!window.title.isEmpty())
-            entry.insert(kWindowName, window.title);
-        const int layer = levelOf(window);
-        entry.insert(kWindowLayer, layer);
-        entry.insert(kWindowBounds, boundsMap(mapping.topLeftFromRoot(window.bounds())));
-        entry.insert(kWindowAlpha, window.opacity);
-        entry.insert(kWindowIsOnscreen, onScreen);
-        listed.push_back(Listed{layer, rank, std::move(entry)});
+        listed.push_back(Listed{levelOf(window), rank, managedEntry(window, onScreen, mapping)});
     }
 
     if (popups_)
@@ -182,19 +222,9 @@ QList<QVariantMap> X11WindowListProvider::build(int options, const X11RootMappin
             if (it != windows.end())
                 rank = int(it - windows.begin());
         }
-        QVariantMap entry;
-        entry.insert(kWindowNumber, qint64(own.number));
-        entry.insert(kWindowOwnerPID, ownPID_);
-        if (!ownName_.isEmpty())
-            entry.insert(kWindowOwnerName, ownName_);
-        if (!own.spec.title.isEmpty())
-            entry.insert(kWindowName, own.spec.title);
-        entry.insert(kWindowLayer, own.spec.level);
-        entry.insert(kWindowBounds, boundsMap(own.topLeftBounds));
-        entry.insert(kWindowAlpha, own.spec.alpha);
-        entry.insert(kWindowIsOnscreen, own.spec.visible);
-        listed.push_back(Listed{own.spec.level, rank, std::move(entry)});
+        listed.push_back(Listed{own.spec.level, rank, ownEntry(own.number, own.spec, own.topLeftBounds)});
     }
+    forgetGoneEntries();
 
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
         return a.layer != b.layer ? a.layer > b.layer : a.stackRank < b.stackRank;

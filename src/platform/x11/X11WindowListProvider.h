@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OwnWindowSpec.h"
 #include "platform/WindowListProviding.h"
 #include "platform/x11/X11ManagedWindow.h"
 #include "platform/x11/X11RootMapping.h"
@@ -26,7 +27,9 @@ class X11WindowCache;
 // coordinates from the primary display's top-left corner, in logical pixels:
 // `rootMapping()` takes them there from the root window's (none given: the
 // same).
-// While nothing changes, a read hands out the list it built last time.
+// While nothing changes, a read hands out the list it built last time; a
+// list built anew shares the entries of the windows that did not change
+// with the list before.
 class X11WindowListProvider final : public WindowListProviding {
 public:
     X11WindowListProvider(const X11WindowCache& cache, const X11OwnWindows& ownWindows, ProcessID ownPID,
@@ -42,7 +45,22 @@ public:
     static bool isOnScreen(const X11ManagedWindow& window, quint32 currentDesktop);
 
 private:
+    struct ManagedEntry {
+        X11ManagedWindow window;
+        bool onScreen = false;
+        X11RootMapping mapping;
+        QVariantMap entry;
+    };
+    struct OwnEntry {
+        OwnWindowSpec spec;
+        QRectF bounds;
+        QVariantMap entry;
+    };
+
     QList<QVariantMap> build(int options, const X11RootMapping& mapping) const;
+    const QVariantMap& managedEntry(const X11ManagedWindow& window, bool onScreen, const X11RootMapping& mapping) const;
+    const QVariantMap& ownEntry(WindowNumber number, const OwnWindowSpec& spec, const QRectF& bounds) const;
+    void forgetGoneEntries() const;
 
     struct CachedList {
         quint64 windowsRevision = 0;
@@ -59,6 +77,8 @@ private:
     std::function<const X11RootMapping&()> rootMapping_;
     const X11PopupWindows* popups_;
     mutable std::map<int, CachedList> lists_;
+    mutable std::map<xcb_window_t, ManagedEntry> managedEntries_;
+    mutable std::map<WindowNumber, OwnEntry> ownEntries_;
 };
 
 } // namespace vesk::platform

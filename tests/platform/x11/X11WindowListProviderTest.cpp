@@ -256,6 +256,40 @@ TEST_F(X11WindowListProviderTest, AnUnchangedListIsHandedOutAgainWithoutARequest
     EXPECT_TRUE(second.isSharedWith(first));
 }
 
+// A window dragged across the screen changes the list on every frame: the
+// list built anew keeps the entries of the windows that did not change.
+TEST_F(X11WindowListProviderTest, AListBuiltAnewSharesTheEntriesOfTheWindowsThatDidNotChange)
+{
+    const xcb_window_t still = openWindow({"--title", "still", "--geometry", "300x200+50+50"});
+    const xcb_window_t moved = openWindow({"--title", "moved", "--geometry", "300x200+500+300"});
+    ASSERT_NE(still, XCB_WINDOW_NONE);
+    ASSERT_NE(moved, XCB_WINDOW_NONE);
+    OwnWindowSpec spec;
+    spec.title = "Vesk's panel";
+    spec.frame = QRectF(0, 0, 400, 40);
+    spec.visible = true;
+    const WindowNumber own = ownWindows->addOwnWindow(spec);
+    ASSERT_TRUE(waitFor([&] { return onScreen(still) && onScreen(moved); }));
+    ASSERT_TRUE(waitFor([&] { return !windowOf(moved).frameExtents.isNull(); }));
+    const auto entryIn = [](const QList<QVariantMap>& list, quint32 number) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const QVariantMap& entry) {
+            return entry.value(kWindowNumber).toLongLong() == qint64(number);
+        });
+        return it == list.end() ? QVariantMap() : *it;
+    };
+    const QList<QVariantMap> before = provider->copyWindowInfo(WindowListOnScreenOnly);
+
+    const QRect target(560, 320, 300, 200);
+    ASSERT_TRUE(control->moveResize(moved, target));
+    ASSERT_TRUE(waitFor([&] { return boundsOf(*entryFor(moved)) == QRectF(target); }));
+    const QList<QVariantMap> after = provider->copyWindowInfo(WindowListOnScreenOnly);
+
+    EXPECT_FALSE(after.isSharedWith(before));
+    EXPECT_TRUE(entryIn(after, still).isSharedWith(entryIn(before, still)));
+    EXPECT_TRUE(entryIn(after, own).isSharedWith(entryIn(before, own)));
+    EXPECT_FALSE(entryIn(after, moved).isSharedWith(entryIn(before, moved)));
+}
+
 // A popup a program maps itself (override-redirect, naming neither its
 // process nor a window) is listed as that program's; one of Vesk's process is not.
 TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
@@ -318,7 +352,8 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
         return changes > changesBefore && std::any_of(mapped.begin(), mapped.end(), [&](const X11PopupWindow& popup) {
                    return popup.id == bare;
                });
-    })) << changes << " changes told";
+    })) << changes
+        << " changes told";
     xcb_destroy_window(c, bare);
     connection->flush();
 }
