@@ -99,6 +99,11 @@ QString arrayText(const QStringList& items)
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+QString fixedText(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
 QString doubleText(double value)
 {
     if (std::isnan(value))

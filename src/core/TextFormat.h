@@ -23,6 +23,10 @@ QString arrayText(const QStringList& items);
 // below 0.0001 and above 2^53 ("1e-05", "1e+16"); "nan", "inf", "-inf".
 QString doubleText(double value);
 
+// `decimals` digits after the point, as printf's "%.*f" writes them
+// ("-0.0", "nan", "inf" included), without the cost of parsing a format.
+QString fixedText(double value, int decimals);
+
 // "true" or "false".
 QString boolText(bool value);
 

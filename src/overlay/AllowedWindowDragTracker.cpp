@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/TextFormat.h"
 #include "overlay/OverlayLogText.h"
 #include "overlay/ScreenSeams.h"
 
@@ -12,11 +13,6 @@ namespace {
 double secondsBetween(const QDateTime& earlier, const QDateTime& later)
 {
     return earlier.msecsTo(later) / 1000.0;
-}
-
-QString oneDecimal(double value)
-{
-    return QString::asprintf("%.1f", value);
 }
 
 } // namespace
@@ -280,7 +276,7 @@ void AllowedWindowDragTracker::trackAllowedWindowMotion(const std::vector<Overla
                         QStringLiteral("[OverlayService] drag motion — bundleID=%1, rect=%2, rectScreen=%3, "
                                        "prevRect=%4, pointer=%5, pointerScreen=%6, seamEdge=%7, deltaX=%8, deltaY=%9")
                             .arg(id, rectText, rectScreen, toString(event.previousRect), pointerText, pointerScreen,
-                                 seamEdge, oneDecimal(event.deltaX), oneDecimal(event.deltaY)));
+                                 seamEdge, fixedText(event.deltaX, 1), fixedText(event.deltaY, 1)));
             lastDragMotionLogAt_[id] = now;
         }
     }

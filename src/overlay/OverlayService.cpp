@@ -372,7 +372,7 @@ void OverlayService::handleGracePeriod(const std::optional<AllowedWindowsVisibil
         const double remaining = std::max(0.0, now.msecsTo(action->graceDeadline) / 1000.0);
         logger_.log(VeskLogLevel::warning,
                     QStringLiteral("No allowed windows visible — starting grace period (%1s, remaining=%2s)")
-                        .arg(doubleText(visibilityGuard_.gracePeriod()), QString::asprintf("%.2f", remaining)));
+                        .arg(doubleText(visibilityGuard_.gracePeriod()), fixedText(remaining, 2)));
         callHandler(allowedWindowsTemporarilyMissingHandler_);
         break;
     }

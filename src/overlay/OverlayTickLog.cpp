@@ -13,17 +13,12 @@ namespace {
 
 constexpr int kMaxListedWindows = 5;
 
-QString threeDecimals(double value)
-{
-    return QString::asprintf("%.3f", value);
-}
-
 QString blockerText(const OverlayBlockerSnapshot& blocker)
 {
     return QStringLiteral("%1(layer=%2, alpha=%3, rect=%4)")
         .arg(blocker.bundleID)
         .arg(blocker.layer)
-        .arg(threeDecimals(blocker.alpha), toString(blocker.rect));
+        .arg(fixedText(blocker.alpha, 3), toString(blocker.rect));
 }
 
 QString blockerArrayText(const std::vector<OverlayBlockerSnapshot>& blockers)
@@ -91,7 +86,7 @@ void OverlayTickLog::logEvaluation(const WindowClassification& classification, c
                 break;
             windows << QStringLiteral("%1(reason=%2, alpha=%3, rect=%4)")
                            .arg(window.bundleID, OverlaySuppressedWindowSnapshot::toRaw(window.reason),
-                                threeDecimals(window.alpha), toString(window.rect));
+                                fixedText(window.alpha, 3), toString(window.rect));
         }
         logger_.log(VeskLogLevel::debug,
                     QStringLiteral("Suppressed unstable passthrough windows — windows=") + arrayText(windows));
@@ -117,7 +112,7 @@ void OverlayTickLog::logTransitions(const WindowTransitionUpdate& update, double
                         .arg(event.bundleID, OverlayWindowTransitionSuppressionEvent::toRaw(event.reason),
                              toString(event.previousRect),
                              event.currentRect ? toString(*event.currentRect) : QStringLiteral("none"),
-                             event.areaRatio ? threeDecimals(*event.areaRatio) : QStringLiteral("none"), duration));
+                             event.areaRatio ? fixedText(*event.areaRatio, 3) : QStringLiteral("none"), duration));
     }
     for (const QString& bundleID : update.endedBundleIDs)
         logger_.log(VeskLogLevel::debug, QStringLiteral("Window transition suppression ended — bundleID=") + bundleID);
@@ -126,7 +121,7 @@ void OverlayTickLog::logTransitions(const WindowTransitionUpdate& update, double
                     QStringLiteral("Fresh moved rect accepted — bundleID=%1, previousRect=%2, currentRect=%3, "
                                    "deltaX=%4, deltaY=%5")
                         .arg(motion.bundleID, toString(motion.previousRect), toString(motion.currentRect),
-                             QString::asprintf("%.1f", motion.deltaX), QString::asprintf("%.1f", motion.deltaY)));
+                             fixedText(motion.deltaX, 1), fixedText(motion.deltaY, 1)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "stage/StageVeskWindowCandidates.h"
 
+#include "core/TextFormat.h"
+
 #include <QCollator>
 
 namespace vesk {
@@ -34,8 +36,7 @@ QString describeWindowCandidate(const AllowedWindowSnapshot& window, const std::
 {
     return QStringLiteral("{layer=%1, alpha=%2, bounds=%3, rejectedBy=[%4]}")
         .arg(window.layer)
-        .arg(QString::asprintf("%.2f", window.alpha), toString(window.bounds),
-             stageCandidateRejections(window, geometry).join(','));
+        .arg(fixedText(window.alpha, 2), toString(window.bounds), stageCandidateRejections(window, geometry).join(','));
 }
 
 std::map<QString, Rect> visibleWindowRects(const std::vector<AllowedWindowSnapshot>& onScreenFrontToBack,

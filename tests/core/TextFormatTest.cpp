@@ -1,5 +1,7 @@
 #include "core/TextFormat.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -59,6 +61,22 @@ TEST(TextFormat, DoubleTextIsShortestWithAFractionalDigit)
     };
     for (const auto& c : cases)
         EXPECT_EQ(doubleText(c.value), QString::fromLatin1(c.expected)) << c.expected;
+}
+
+// The same text as printf's "%.*f", rounding, signed zero and the values
+// that are no numbers included.
+TEST(TextFormat, FixedTextWritesWhatPrintfWrites)
+{
+    const double values[] = {0.0, -0.0, -0.04,   0.05,  0.15,       0.25, 0.35,    -0.45,        0.0005,   0.0015,
+                             2.5, -2.5, 1234.45, 99.95, 1e9 + 0.05, 1e20, -1e-300, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (int decimals : {1, 2, 3}) {
+        for (double value : values)
+            EXPECT_EQ(fixedText(value, decimals), QString::asprintf("%.*f", decimals, value)) << value;
+    }
+    for (int step = -2000; step <= 2000; ++step) {
+        const double value = step * 0.37 / 7.0;
+        ASSERT_EQ(fixedText(value, 1), QString::asprintf("%.1f", value)) << value;
+    }
 }
 
 TEST(TextFormat, BoolText)
