@@ -18,8 +18,10 @@ VeskLogRepeats::Row VeskLogRepeats::countRow(const Key& key, int count)
 
 void VeskLogRepeats::takeEndedRuns(const Key& current, qint64 now, std::vector<Row>& rows)
 {
+    // A flood of distinct rows keeps many runs that have not ended: their
+    // time is looked at before their text.
     for (auto it = runs_.begin(); it != runs_.end();) {
-        if (it->first == current || !hasEnded(it->second, now)) {
+        if (!hasEnded(it->second, now) || it->first == current) {
             ++it;
             continue;
         }
