@@ -20,8 +20,8 @@ OverlayPanel::OverlayPanel(const platform::ScreenInfo& screen, const Rect& quart
                                         ownWindows))
     , cocoaFrame_(rectFromQRectF(screen.frame))
     , screens_(screens)
-    , registration_(ownWindows,
-                    overlayPanelWindowSpec(QStringLiteral("Overlay"), windowLevel(), cocoaFrame_, true, true), this)
+    , registration_(ownWindows, overlayPanelWindowSpec(QStringLiteral("Overlay"), windowLevel(), cocoaFrame_, true, true),
+                    this)
 {
     // Opaque, with the holes cut out of its shape: a window with an alpha
     // channel has its whole backing store cleared before every paint pass,

@@ -211,8 +211,9 @@ bool X11OwnWindowStacking::compositorPaintsByMapOrder() const
 bool X11OwnWindowStacking::isOwn(xcb_window_t window) const
 {
     const auto& entries = ownWindows_.entries();
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const X11OwnWindows::Entry& entry) { return X11OwnWindows::nativeWindow(entry) == window; });
+    return std::any_of(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
+        return X11OwnWindows::nativeWindow(entry) == window;
+    });
 }
 
 // True when the window lies directly above the same sibling (or at the
