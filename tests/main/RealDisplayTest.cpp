@@ -220,8 +220,8 @@ TEST_F(RealDisplayTest, WithAnEwmhWindowManagerTheRealDesktopIsTheDefaultAndTheS
             return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
         },
         30000);
-    ASSERT_TRUE(managing) << "openbox did not name itself, started " << openboxStarts << " times: "
-                          << (openboxOutput + QString::fromLocal8Bit(openbox.readAll())).toStdString()
+    ASSERT_TRUE(managing) << "openbox did not name itself, started " << openboxStarts
+                          << " times: " << (openboxOutput + QString::fromLocal8Bit(openbox.readAll())).toStdString()
                           << "; the X server " << (server_.isRunning() ? "runs" : "has ended");
 
     EXPECT_TRUE(logOfRun(environment, home_.filePath("logs-real"), {"--quit-after", "0"})
@@ -350,16 +350,22 @@ TEST_F(RealDisplayTest, ASecondStartBringsBackTheClosedMainWindowAndRaisesIt)
     const QString handedOver = "0: Vesk is already running with the data folder " + home_.filePath("data/Vesk")
                                + "; its main window was brought to the front\n";
 
-    // Ctrl+W closes it (after a click on its background makes it the active window).
+    // Ctrl+W closes it, once a click on its background has given it the keyboard.
     QString geometry;
     ASSERT_TRUE(
         server_.xdotool({"search", "--onlyvisible", "--name", "^VESK$", "getwindowgeometry", "--shell"}, &geometry));
+    const QRegularExpressionMatch id = QRegularExpression("WINDOW=(\\d+)").match(geometry);
     const QRegularExpressionMatch x = QRegularExpression("X=(\\d+)").match(geometry);
     const QRegularExpressionMatch y = QRegularExpression("Y=(\\d+)").match(geometry);
-    ASSERT_TRUE(x.hasMatch() && y.hasMatch()) << geometry.toStdString();
+    ASSERT_TRUE(id.hasMatch() && x.hasMatch() && y.hasMatch()) << geometry.toStdString();
     const QPoint background(x.captured(1).toInt() + 10, y.captured(1).toInt() + 4);
-    ASSERT_TRUE(server_.xdotool({"mousemove", QString::number(background.x()), QString::number(background.y()), "click",
-                                 "1", "sleep", "0.3", "key", "ctrl+w"}));
+    ASSERT_TRUE(
+        server_.xdotool({"mousemove", QString::number(background.x()), QString::number(background.y()), "click", "1"}));
+    ASSERT_TRUE(eventually([&] {
+        QString focus;
+        return server_.xdotool({"getwindowfocus"}, &focus) && focus.trimmed() == id.captured(1);
+    })) << "the click did not give the main window the keyboard";
+    ASSERT_TRUE(server_.xdotool({"key", "ctrl+w"}));
     ASSERT_TRUE(eventually([&] { return !mainWindowShown(); })) << "Ctrl+W did not close the main window";
 
     EXPECT_EQ(startAgain(), handedOver);
