@@ -68,19 +68,24 @@ void X11OwnWindows::setOwnWindowHandle(WindowNumber number, QWindow* window)
         ++revision_;
         // Asked before any later change of the window can uncover a part
         // of it: from here on the server paints every such part black.
-        if (const std::optional<quint32> native = nativeWindow(*entry))
-            letServerPaintBlack(*native);
+        const std::optional<quint32> native = nativeWindow(*entry);
+        if (native && entry->spec.blackBackground)
+            setBlackBackground(*native);
     }
 }
 
 void X11OwnWindows::letServerPaintBlack(quint32 window) const
 {
-    if (!connection_)
-        return;
     const bool black = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {
         return entry.spec.blackBackground && nativeWindow(entry) == window;
     });
-    if (!black)
+    if (black)
+        setBlackBackground(window);
+}
+
+void X11OwnWindows::setBlackBackground(quint32 window) const
+{
+    if (!connection_)
         return;
     xcb_connection_t* c = connection_->xcb();
     const std::uint32_t pixel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->black_pixel;

@@ -60,6 +60,7 @@ public:
 private:
     Entry* find(WindowNumber number);
     const Entry* find(WindowNumber number) const;
+    void setBlackBackground(quint32 window) const;
 
     const X11ScreenProvider& screens_;
     X11Connection* connection_;

@@ -379,7 +379,6 @@ TEST_F(X11SharedConnectionTest, WhereABlackWindowsHoleClosesTheServerPaintsItBla
     spec.frame = QRectF(250, 250, 300, 300);
     spec.blackBackground = true;
     ownWindows.setOwnWindowHandle(ownWindows.addOwnWindow(spec), &window);
-    QTest::qWait(100);
     EXPECT_EQ(screenAt(inHole), 0xff0000u) << "the hole shows what is beneath";
 
     window.setMask(QRegion(0, 0, 300, 300));
