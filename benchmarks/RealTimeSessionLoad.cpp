@@ -253,6 +253,13 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     if (qEnvironmentVariableIsEmpty("VESK_LOGS_DIR"))
         qputenv("VESK_LOGS_DIR", QDir(folder.path()).filePath("logs").toUtf8());
+    // Analytics, reports and the update feed go nowhere (a closed local
+    // port): the measured session reaches no other host, and the time it
+    // would spend on one is not the session's.
+    for (const char* variable : {"VESK_ANALYTICS_BASE_URL", "VESK_BUG_REPORT_ENDPOINT", "VESK_UPDATE_FEED_URL"}) {
+        if (qEnvironmentVariableIsEmpty(variable))
+            qputenv(variable, "http://127.0.0.1:9/");
+    }
     // Only the log file keeps the application's lines, as in a quiet run.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication app(argc, argv);

@@ -113,10 +113,30 @@ const std::vector<AllowedWindowSnapshot>& WindowSnapshotReader::onScreenWindowSn
 {
     QList<QVariantMap> infos = windowList_.copyWindowInfo(kOnScreenOptions);
     if (!infos.isSharedWith(onScreenInfos_)) {
-        parseWindowInfos(infos, onScreenSnapshots_);
+        reparseChangedEntries(infos);
         onScreenInfos_ = std::move(infos);
     }
     return onScreenSnapshots_;
+}
+
+// A new list of mostly the same windows (one of them moved, say) shares the
+// entries that did not change with the list before: an entry at the same
+// place that is the same shared map keeps what was read from it. Only an
+// owner that was not known is asked for again.
+void WindowSnapshotReader::reparseChangedEntries(const QList<QVariantMap>& infos)
+{
+    entries_.resize(std::size_t(infos.size()));
+    onScreenSnapshots_.clear();
+    for (qsizetype index = 0; index < infos.size(); ++index) {
+        const QVariantMap& info = infos[index];
+        Entry& entry = entries_[std::size_t(index)];
+        if (index >= onScreenInfos_.size() || !info.isSharedWith(onScreenInfos_[index]))
+            entry = Entry{readWindowInfo(info), false};
+        if (entry.window && !entry.ownerKnown)
+            entry.ownerKnown = lookUpOwner(*entry.window);
+        if (entry.ownerKnown)
+            onScreenSnapshots_.push_back(entry.window->snapshot);
+    }
 }
 
 std::vector<AllowedWindowSnapshot> WindowSnapshotReader::copyAllWindowSnapshots() const
@@ -125,6 +145,14 @@ std::vector<AllowedWindowSnapshot> WindowSnapshotReader::copyAllWindowSnapshots(
 }
 
 std::optional<AllowedWindowSnapshot> WindowSnapshotReader::parseWindowInfo(const QVariantMap& info) const
+{
+    std::optional<Window> window = readWindowInfo(info);
+    if (!window || !lookUpOwner(*window))
+        return std::nullopt;
+    return std::move(window->snapshot);
+}
+
+std::optional<WindowSnapshotReader::Window> WindowSnapshotReader::readWindowInfo(const QVariantMap& info)
 {
     const std::optional<qint32> processID = exactIntegerIn<qint32>(info.value(platform::kWindowOwnerPID));
     if (!processID)
@@ -135,18 +163,12 @@ std::optional<AllowedWindowSnapshot> WindowSnapshotReader::parseWindowInfo(const
     const std::optional<int> layer = exactIntegerIn<int>(info.value(platform::kWindowLayer));
     if (!layer)
         return std::nullopt;
-    // An empty identifier would be indistinguishable from our own bundle's when
-    // it has none, so it counts as no identifier.
-    const std::optional<QString> bundleID =
-        bundleIdentifierForProcess_ ? bundleIdentifierForProcess_(*processID) : std::nullopt;
-    if (!bundleID || bundleID->isEmpty())
-        return std::nullopt;
     const std::optional<Rect> bounds = parseBounds(boundsValue.toMap());
     if (!bounds)
         return std::nullopt;
 
-    AllowedWindowSnapshot snapshot;
-    snapshot.bundleID = *bundleID;
+    Window window{*processID, {}};
+    AllowedWindowSnapshot& snapshot = window.snapshot;
     snapshot.layer = *layer;
     snapshot.bounds = *bounds;
     // A window number outside the 32-bit range is treated as missing.
@@ -155,7 +177,19 @@ std::optional<AllowedWindowSnapshot> WindowSnapshotReader::parseWindowInfo(const
     const QVariant ownerName = info.value(platform::kWindowOwnerName);
     if (ownerName.typeId() == QMetaType::QString)
         snapshot.ownerName = ownerName.toString();
-    return snapshot;
+    return window;
+}
+
+bool WindowSnapshotReader::lookUpOwner(Window& window) const
+{
+    // An empty identifier would be indistinguishable from our own bundle's when
+    // it has none, so it counts as no identifier.
+    const std::optional<QString> bundleID =
+        bundleIdentifierForProcess_ ? bundleIdentifierForProcess_(window.processID) : std::nullopt;
+    if (!bundleID || bundleID->isEmpty())
+        return false;
+    window.snapshot.bundleID = *bundleID;
+    return true;
 }
 
 } // namespace vesk

@@ -35,14 +35,31 @@ public:
     // The on-screen snapshots for one frame. A list that the provider hands out
     // again unchanged (the same shared copy as last time) keeps the snapshots
     // parsed from it, with the owners looked up then: a window whose owner
-    // changes leaves or changes the list. Valid until the next call.
+    // changes leaves or changes the list. So does an entry that a new list
+    // shares with the last one at the same place. Valid until the next call.
     const std::vector<AllowedWindowSnapshot>& onScreenWindowSnapshots();
     // None when the owner, the bounds or the layer is missing or malformed, or
     // the owner has no bundle identifier.
     std::optional<AllowedWindowSnapshot> parseWindowInfo(const QVariantMap& info) const;
 
 private:
+    // What an entry says of its window; the owner's bundle is looked up apart.
+    struct Window {
+        qint32 processID = 0;
+        AllowedWindowSnapshot snapshot;
+    };
+    // An entry of the last on-screen list: what was read from it (none when
+    // malformed) and whether its owner was known.
+    struct Entry {
+        std::optional<Window> window;
+        bool ownerKnown = false;
+    };
+
     void parseWindowInfos(const QList<QVariantMap>& infos, std::vector<AllowedWindowSnapshot>& snapshots) const;
+    void reparseChangedEntries(const QList<QVariantMap>& infos);
+    static std::optional<Window> readWindowInfo(const QVariantMap& info);
+    // Sets the window's bundle identifier; false when its owner has none.
+    bool lookUpOwner(Window& window) const;
 
     const platform::WindowListProviding& windowList_;
     BundleIdentifierLookup bundleIdentifierForProcess_;
@@ -50,6 +67,7 @@ private:
     // different list, and what it was parsed into.
     QList<QVariantMap> onScreenInfos_;
     std::vector<AllowedWindowSnapshot> onScreenSnapshots_;
+    std::vector<Entry> entries_;
 };
 
 } // namespace vesk

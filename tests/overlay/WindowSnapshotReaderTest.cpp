@@ -177,3 +177,33 @@ TEST_F(WindowSnapshotReaderTest, PerFrameReadParsesAListOnlyWhenItChanges)
     windowList.windows.clear();
     EXPECT_TRUE(counting.onScreenWindowSnapshots().empty());
 }
+
+TEST_F(WindowSnapshotReaderTest, PerFrameReadParsesOnlyTheEntriesANewListDoesNotShareWithTheLast)
+{
+    std::vector<qint32> lookedUp;
+    std::map<qint32, QString> known{{100, "com.example.editor"}, {200, "com.example.browser"}};
+    WindowSnapshotReader counting(windowList, [&](qint32 pid) -> std::optional<QString> {
+        lookedUp.push_back(pid);
+        const auto found = known.find(pid);
+        return found == known.end() ? std::nullopt : std::optional<QString>(found->second);
+    });
+    windowList.windows = {window(100, 1), window(200, 2), window(300, 3)};
+    EXPECT_EQ(counting.onScreenWindowSnapshots().size(), 2u);
+    lookedUp.clear();
+
+    // The second window moves; the others are the same shared entries. The
+    // owner that was not known is asked again, and is known by now.
+    known[300] = "com.example.terminal";
+    windowList.windows[1] = window(200, 2, bounds(50, 60, 300, 200));
+    const auto& snapshots = counting.onScreenWindowSnapshots();
+    EXPECT_EQ(lookedUp, (std::vector<qint32>{200, 300}));
+    EXPECT_EQ(snapshots, counting.copyOnScreenWindowSnapshots());
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_EQ(snapshots[1].bounds, (Rect{50, 60, 300, 200}));
+
+    // Moved to another place in the list, an entry is parsed again.
+    lookedUp.clear();
+    windowList.windows = {windowList.windows[2], windowList.windows[0], windowList.windows[1]};
+    EXPECT_EQ(counting.onScreenWindowSnapshots().size(), 3u);
+    EXPECT_EQ(lookedUp, (std::vector<qint32>{300, 100, 200}));
+}

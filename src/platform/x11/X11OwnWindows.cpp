@@ -1,6 +1,7 @@
 #include "platform/x11/X11OwnWindows.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Reply.h"
 #include "platform/x11/X11ScreenProvider.h"
 
 #include <algorithm>
@@ -83,13 +84,23 @@ void X11OwnWindows::letServerPaintBlack(quint32 window) const
         setBlackBackground(window);
 }
 
+// The server paints black every part of the window that comes into sight,
+// and no longer tells Qt of such parts: a moving hole then costs neither
+// process a thing beyond the new shape. The exposures of a map already under
+// way still reach Qt, which paints the window whole once.
 void X11OwnWindows::setBlackBackground(quint32 window) const
 {
     if (!connection_)
         return;
     xcb_connection_t* c = connection_->xcb();
+    const xcb_get_window_attributes_cookie_t attributes = xcb_get_window_attributes(c, window);
     const std::uint32_t pixel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->black_pixel;
     xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &pixel);
+    const X11Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(c, attributes, nullptr));
+    if (reply && (reply->your_event_mask & XCB_EVENT_MASK_EXPOSURE)) {
+        const std::uint32_t mask = reply->your_event_mask & ~std::uint32_t(XCB_EVENT_MASK_EXPOSURE);
+        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    }
     connection_->flush();
 }
 

@@ -52,7 +52,8 @@ public:
     // The X window that shows a registered window, when it has one.
     static std::optional<quint32> nativeWindow(const Entry& entry);
     // A window registered with a black background gets black as its X
-    // window's background: the server itself paints what comes into sight.
+    // window's background: the server itself paints what comes into sight,
+    // and Qt hears of it no more.
     void letServerPaintBlack(quint32 window) const;
     // Grows with every change.
     quint64 revision() const { return revision_; }

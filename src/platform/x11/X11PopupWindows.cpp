@@ -4,6 +4,7 @@
 #include "platform/x11/X11Reply.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vesk::platform {
 
@@ -107,6 +108,7 @@ void X11PopupWindows::handleEvent(const xcb_generic_event_t& event)
             it->second.mapped = true;
             it->second.mappedAt = ++mapCount_;
             it->second.propertiesRead = false;
+            anyUnread_ = true;
             changed_ = true;
         } else if (mapped.override_redirect) {
             // Made override-redirect after its creation: its geometry is read with its properties.
@@ -150,6 +152,7 @@ void X11PopupWindows::track(xcb_window_t id, QRect bounds, bool mapped)
     entry.propertiesRead = false;
     if (mapped) {
         entry.mappedAt = ++mapCount_;
+        anyUnread_ = true;
         changed_ = true;
     }
 }
@@ -178,6 +181,8 @@ void X11PopupWindows::refresh()
 // read, in one round trip.
 void X11PopupWindows::readProperties()
 {
+    if (!std::exchange(anyUnread_, false))
+        return;
     xcb_connection_t* c = connection_.xcb();
     struct Fetch {
         xcb_window_t id;

@@ -77,6 +77,9 @@ private:
     quint64 mapCount_ = 0;
     quint64 revision_ = 0;
     bool changed_ = false;
+    // Whether a mapped popup's properties wait to be read: every batch of
+    // events asks, most of them while none does.
+    bool anyUnread_ = false;
 };
 
 } // namespace vesk::platform

@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vesk::platform::testing {
@@ -350,7 +351,49 @@ TEST_F(X11SharedConnectionTest, TheStackingIsReadAgainWhenAWindowChangesItsPlace
 // Vesk's window that is black wherever it draws nothing has the server paint
 // black what comes into sight of it: where a hole in its shape closes, the
 // screen is black though the window never draws a pixel.
-TEST_F(X11SharedConnectionTest, WhereABlackWindowsHoleClosesTheServerPaintsItBlack)
+// What the server tells a window of its parts coming into sight, until a
+// message sent to the window after them has arrived.
+class ExposeCounter {
+public:
+    ExposeCounter(X11Connection& connection, xcb_window_t window) : connection_(connection), window_(window)
+    {
+        handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) {
+            const int type = event.response_type & 0x7f;
+            if (type == XCB_EXPOSE && reinterpret_cast<const xcb_expose_event_t&>(event).window == window_)
+                ++exposes_;
+            if (type == XCB_CLIENT_MESSAGE
+                && reinterpret_cast<const xcb_client_message_event_t&>(event).window == window_)
+                ++marks_;
+        });
+    }
+    ~ExposeCounter() { connection_.removeEventHandler(handler_); }
+
+    // The exposes that came since the last count, all of those the server
+    // sent before this call.
+    int countSinceLast()
+    {
+        xcb_client_message_event_t mark{};
+        mark.response_type = XCB_CLIENT_MESSAGE;
+        mark.format = 32;
+        mark.window = window_;
+        mark.type = XCB_ATOM_STRING;
+        // With no mask, the message goes to the window's own client: Qt's connection.
+        xcb_send_event(connection_.xcb(), 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+        connection_.flush();
+        const int marksBefore = marks_;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return marks_ > marksBefore; }, 5000));
+        return std::exchange(exposes_, 0);
+    }
+
+private:
+    X11Connection& connection_;
+    xcb_window_t window_;
+    int handler_ = 0;
+    int exposes_ = 0;
+    int marks_ = 0;
+};
+
+TEST_F(X11SharedConnectionTest, WhereABlackWindowsHoleClosesTheServerPaintsItBlackWithoutTellingQt)
 {
     auto connection = X11Connection::forApplication();
     ASSERT_TRUE(connection);
@@ -372,19 +415,36 @@ TEST_F(X11SharedConnectionTest, WhereABlackWindowsHoleClosesTheServerPaintsItBla
     QWindow window;
     window.setFlags(Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
     window.setGeometry(250, 250, 300, 300);
-    window.setMask(QRegion(0, 0, 300, 300) - QRegion(100, 100, 100, 100));
+    const QRegion whole(0, 0, 300, 300);
+    const QRegion holed = whole - QRegion(100, 100, 100, 100);
+    window.setMask(holed);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isExposed(); }, 5000));
+    ExposeCounter exposes(*connection, xcb_window_t(window.winId()));
+    window.setMask(whole);
+    EXPECT_GT(exposes.countSinceLast(), 0) << "before the hand-over, Qt hears of the closed hole";
+    window.setMask(holed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screenAt(inHole) == 0xff0000; }, 5000));
+
     OwnWindowSpec spec;
     spec.frame = QRectF(250, 250, 300, 300);
     spec.blackBackground = true;
     ownWindows.setOwnWindowHandle(ownWindows.addOwnWindow(spec), &window);
     EXPECT_EQ(screenAt(inHole), 0xff0000u) << "the hole shows what is beneath";
+    exposes.countSinceLast();
 
-    window.setMask(QRegion(0, 0, 300, 300));
-    connection->flush();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screenAt(inHole) == 0; }, 5000))
-        << "the closed hole shows " << std::hex << screenAt(inHole);
+    for (int round = 0; round < 2; ++round) {
+        window.setMask(whole);
+        connection->flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screenAt(inHole) == 0; }, 5000))
+            << "the closed hole shows " << std::hex << screenAt(inHole);
+        window.setMask(holed);
+        connection->flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screenAt(inHole) == 0xff0000; }, 5000));
+    }
+    window.setMask(whole);
+    EXPECT_EQ(exposes.countSinceLast(), 0) << "the server paints the closed holes on its own";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenAt(inHole) == 0; }, 5000));
     beneath.kill();
     beneath.waitForFinished();
 }

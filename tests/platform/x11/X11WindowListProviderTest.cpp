@@ -358,6 +358,53 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
     connection->flush();
 }
 
+// A popup that names its process or the window it belongs to is read when
+// it is mapped, again when it is mapped anew, and not before.
+TEST_F(X11WindowListProviderTest, APopupsProcessAndParentAreReadEachTimeItIsMapped)
+{
+    X11PopupWindows popups(*connection);
+    xcb_connection_t* c = connection->xcb();
+    const auto popupWith = [&](std::uint32_t pid, xcb_window_t parent) {
+        const xcb_window_t id = xcb_generate_id(c);
+        const std::uint32_t overrideRedirect = 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, connection->root(), 40, 40, 60, 40, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                          &overrideRedirect);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, connection->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 32, 1,
+                            &pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parent);
+        return id;
+    };
+    const auto read = [&](xcb_window_t id, std::uint32_t pid, xcb_window_t parent) {
+        return waitFor([&] {
+            const auto& mapped = popups.popups();
+            return std::any_of(mapped.begin(), mapped.end(), [&](const X11PopupWindow& popup) {
+                return popup.id == id && popup.pid == ProcessID(pid) && popup.transientFor == parent;
+            });
+        });
+    };
+    const xcb_window_t first = popupWith(4242, 0x00c00001);
+    const xcb_window_t second = popupWith(4343, 0x00c00002);
+    xcb_map_window(c, first);
+    connection->flush();
+    EXPECT_TRUE(read(first, 4242, 0x00c00001));
+    xcb_map_window(c, second);
+    connection->flush();
+    EXPECT_TRUE(read(second, 4343, 0x00c00002));
+
+    // Unmapped, it names another process and is mapped again.
+    xcb_unmap_window(c, first);
+    const std::uint32_t otherPID = 4444;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, first, connection->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 32, 1,
+                        &otherPID);
+    xcb_map_window(c, first);
+    connection->flush();
+    EXPECT_TRUE(read(first, 4444, 0x00c00001));
+    xcb_destroy_window(c, first);
+    xcb_destroy_window(c, second);
+    connection->flush();
+}
+
 // openbox unmaps the clients of a desktop it does not show; other window
 // managers leave them mapped, and then the desktop alone decides.
 TEST(X11OnScreenRule, AMappedWindowIsOnScreenOnItsOwnDesktopOrOnAllUnlessHidden)
