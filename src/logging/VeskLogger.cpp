@@ -88,22 +88,9 @@ void VeskLogger::log(VeskLogLevel level, const QString& message) const
     const QtMsgType type = systemLogType(level);
     const QLoggingCategory& category = categoryFor(component_);
     if (category.isEnabled(type)) {
-        QMessageLogger logger(nullptr, 0, nullptr, category.categoryName());
-        const QByteArray text = message.toUtf8();
-        switch (type) {
-        case QtDebugMsg:
-            logger.debug("%s", text.constData());
-            break;
-        case QtInfoMsg:
-            logger.info("%s", text.constData());
-            break;
-        case QtWarningMsg:
-            logger.warning("%s", text.constData());
-            break;
-        default:
-            logger.critical("%s", text.constData());
-            break;
-        }
+        // Straight to the message handler: the text needs no printf pass.
+        const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
+        qt_message_output(type, context, message);
     }
     // The file gets every row, debug included, whatever the system log collects.
     VeskLogFileStore::shared().enqueueWrite(level, component_, message);
