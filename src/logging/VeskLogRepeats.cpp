@@ -1,11 +1,13 @@
 #include "logging/VeskLogRepeats.h"
 
+#include <algorithm>
+
 namespace vesk {
 
-bool VeskLogRepeats::hasEnded(const Run& run, qint64 now)
+bool VeskLogRepeats::hasEnded(qint64 lastWritten, qint64 now)
 {
     // A clock set back ends the run too: nothing is held until it catches up.
-    const qint64 elapsed = now - run.lastWritten;
+    const qint64 elapsed = now - lastWritten;
     return elapsed >= interval || elapsed < 0;
 }
 
@@ -18,17 +20,50 @@ VeskLogRepeats::Row VeskLogRepeats::countRow(const Key& key, int count)
 
 void VeskLogRepeats::takeEndedRuns(const Key& current, qint64 now, std::vector<Row>& rows)
 {
-    // A flood of distinct rows keeps many runs that have not ended: their
-    // time is looked at before their text.
-    for (auto it = runs_.begin(); it != runs_.end();) {
-        if (!hasEnded(it->second, now) || it->first == current) {
-            ++it;
-            continue;
-        }
-        if (it->second.held > 0)
-            rows.push_back(countRow(it->first, it->second.held));
-        it = runs_.erase(it);
+    if (!byLastWritten_.empty() && now < byLastWritten_.back().at) {
+        takeEndedRunsAfterClockSetBack(current, now, rows);
+        return;
     }
+    // The runs in the order of their last written rows: a flood of distinct
+    // rows keeps many runs that have not ended, and only the oldest are looked at.
+    while (!byLastWritten_.empty() && hasEnded(byLastWritten_.front().at, now)) {
+        const Written oldest = std::move(byLastWritten_.front());
+        byLastWritten_.pop_front();
+        const auto it = runs_.find(oldest.key);
+        // A run written since is further back; the current row's own run is left to it.
+        if (it == runs_.end() || it->second.lastWritten != oldest.at || oldest.key == current)
+            continue;
+        endRun(it, rows);
+    }
+}
+
+void VeskLogRepeats::takeEndedRunsAfterClockSetBack(const Key& current, qint64 now, std::vector<Row>& rows)
+{
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        if (!hasEnded(it->second.lastWritten, now) || it->first == current)
+            ++it;
+        else
+            it = endRun(it, rows);
+    }
+    byLastWritten_.clear();
+    for (const auto& [key, run] : runs_)
+        byLastWritten_.push_back({run.lastWritten, key});
+    std::sort(byLastWritten_.begin(), byLastWritten_.end(),
+              [](const Written& a, const Written& b) { return a.at < b.at; });
+}
+
+std::map<VeskLogRepeats::Key, VeskLogRepeats::Run>::iterator VeskLogRepeats::endRun(std::map<Key, Run>::iterator run,
+                                                                                    std::vector<Row>& rows)
+{
+    if (run->second.held > 0)
+        rows.push_back(countRow(run->first, run->second.held));
+    return runs_.erase(run);
+}
+
+void VeskLogRepeats::startRun(const Key& key, Run& run, qint64 now)
+{
+    run = Run{now, 0};
+    byLastWritten_.push_back({now, key});
 }
 
 std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDateTime& now)
@@ -37,20 +72,20 @@ std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDat
     const Key key{row.level, row.component, row.message};
     std::vector<Row> rows;
     takeEndedRuns(key, nowMs, rows);
-    const auto it = runs_.find(key);
-    if (it == runs_.end()) {
-        runs_.emplace(key, Run{nowMs, 0});
+    const auto [it, isNew] = runs_.try_emplace(key);
+    Run& run = it->second;
+    if (isNew) {
+        startRun(key, run, nowMs);
         rows.push_back(row);
         return rows;
     }
-    Run& run = it->second;
-    if (!hasEnded(run, nowMs)) {
+    if (!hasEnded(run.lastWritten, nowMs)) {
         ++run.held;
         return rows;
     }
     // This row closes the run and is counted in it.
     rows.push_back(run.held > 0 ? countRow(key, run.held + 1) : row);
-    run = Run{nowMs, 0};
+    startRun(key, run, nowMs);
     return rows;
 }
 
@@ -62,6 +97,7 @@ std::vector<VeskLogRepeats::Row> VeskLogRepeats::takeHeld()
             rows.push_back(countRow(key, run.held));
     }
     runs_.clear();
+    byLastWritten_.clear();
     return rows;
 }
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -44,11 +45,22 @@ private:
         int held = 0;
     };
 
-    static bool hasEnded(const Run& run, qint64 now);
+    // When a run's row was written, in the order of writing.
+    struct Written {
+        qint64 at = 0;
+        Key key;
+    };
+
+    static bool hasEnded(qint64 lastWritten, qint64 now);
     static Row countRow(const Key& key, int count);
     void takeEndedRuns(const Key& current, qint64 now, std::vector<Row>& rows);
+    void takeEndedRunsAfterClockSetBack(const Key& current, qint64 now, std::vector<Row>& rows);
+    // Writes the run's count, if it holds one, and forgets it.
+    std::map<Key, Run>::iterator endRun(std::map<Key, Run>::iterator run, std::vector<Row>& rows);
+    void startRun(const Key& key, Run& run, qint64 now);
 
     std::map<Key, Run> runs_;
+    std::deque<Written> byLastWritten_;
 };
 
 } // namespace vesk

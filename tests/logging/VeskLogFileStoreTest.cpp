@@ -596,6 +596,24 @@ TEST_F(VeskLogFileStoreTest, OnlyTheSameLineSoonAgainIsARepeat)
     }
 }
 
+// With the clock set back, a run last written after the new time has ended;
+// one written before it has not.
+TEST_F(VeskLogFileStoreTest, AClockSetBackEndsTheRunsWrittenAfterTheNewTime)
+{
+    auto store = makeStore();
+    for (qint64 at : {1000, 1010})
+        writeAt(*store, at, QStringLiteral("earlier"));
+    for (qint64 at : {1400, 1410})
+        writeAt(*store, at, QStringLiteral("later"));
+    writeAt(*store, 1200, QStringLiteral("set back"));
+    EXPECT_EQ(rows(*store), (QStringList{
+                                "| 2026-01-05T09:00:01.000Z | DEBUG | X11Workspace | earlier |",
+                                "| 2026-01-05T09:00:01.400Z | DEBUG | X11Workspace | later |",
+                                "| 2026-01-05T09:00:01.200Z | DEBUG | X11Workspace | later (repeated 1 time) |",
+                                "| 2026-01-05T09:00:01.200Z | DEBUG | X11Workspace | set back |",
+                            }));
+}
+
 // The count of a run still held goes out before the session-start marker
 // and when the log is drained (as the application ends).
 TEST_F(VeskLogFileStoreTest, HeldCountsAreWrittenAtTheSessionStartAndWhenDrained)
