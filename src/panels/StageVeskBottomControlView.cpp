@@ -81,7 +81,7 @@ StageVeskBottomControlView::StageVeskBottomControlView(SessionControlling& sessi
     rows->addWidget(confirmationRow_);
     confirmationRow_->hide();
 
-    connect(&stage, &StageVeskService::stateChanged, this, &StageVeskBottomControlView::refresh);
+    connect(&stage, &StageVeskService::stateChanged, this, &StageVeskBottomControlView::refreshCount);
     connect(&session, &SessionControlling::changed, this, &StageVeskBottomControlView::refresh);
     refresh();
     clockTick_ = std::make_unique<MainQueueTimer>(scheduler, 1.0, [this] { refreshClock(); });
@@ -190,11 +190,23 @@ void StageVeskBottomControlView::refresh()
     if (!session_ || !stage_)
         return;
     refreshClock();
-    const int count = int(stage_->state().stagedBundleIDs().size());
-    countLabel_->setText(localizer_.translate("StageVeskBottomControlView", "%n offen", nullptr, count));
+    refreshCount();
     const bool hardcore = session_->isHardcoreSession();
     leaveButton_->setVisible(!hardcore);
     hardcoreBadge_->setVisible(hardcore);
+}
+
+// The count is all the bar shows of the stage, whose state changes with every
+// step of a dragged window: the text is made only for a new count.
+void StageVeskBottomControlView::refreshCount()
+{
+    if (!stage_)
+        return;
+    const int count = int(stage_->state().stagedBundleIDs().size());
+    if (count == shownCount_)
+        return;
+    shownCount_ = count;
+    countLabel_->setText(localizer_.translate("StageVeskBottomControlView", "%n offen", nullptr, count));
 }
 
 void StageVeskBottomControlView::refreshClock()

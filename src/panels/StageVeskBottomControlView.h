@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 
@@ -49,6 +50,7 @@ private:
     void setShowingExitConfirmation(bool showing);
     void refresh();
     void refreshClock();
+    void refreshCount();
 
     QPointer<SessionControlling> session_;
     QPointer<StageVeskService> stage_;
@@ -57,6 +59,8 @@ private:
     Clock& clock_;
     Localizer localizer_;
     bool isShowingExitConfirmation_ = false;
+    // None before the first refresh.
+    std::optional<int> shownCount_;
 
     QWidget* normalRow_ = nullptr;
     QWidget* confirmationRow_ = nullptr;

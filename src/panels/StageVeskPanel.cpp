@@ -140,7 +140,8 @@ void StageVeskPanel::layoutSidebar(const platform::ScreenInfo& screen)
 
     VeskDefaultsStore* defaults = makeViewDefaults();
     auto* view = new StageVeskSidebarControlView(
-        *stage_, *defaults, screenID, !expandedSidebars_.contains(screenID),
+        *stage_, [stage = stage_](const QString& bundleID) { return stage ? stage->displayName(bundleID) : bundleID; },
+        *defaults, screenID, !expandedSidebars_.contains(screenID),
         [panel = QPointer<StageVeskPanel>(this), screenID] {
             if (panel)
                 panel->toggleSidebarExpansion(screenID);

@@ -23,13 +23,14 @@ using namespace stagepalette;
 
 } // namespace
 
-StageVeskSidebarControlView::StageVeskSidebarControlView(StageVeskService& stage, VeskDefaultsStore& defaults,
-                                                         StageVeskScreenID screenID, bool isCollapsed,
-                                                         std::function<void()> onToggleCollapsed,
+StageVeskSidebarControlView::StageVeskSidebarControlView(StageVeskService& stage, DisplayNameProvider displayName,
+                                                         VeskDefaultsStore& defaults, StageVeskScreenID screenID,
+                                                         bool isCollapsed, std::function<void()> onToggleCollapsed,
                                                          const std::vector<InstalledApp>& installedApps, Clock& clock,
                                                          const Localizer& localizer, QWidget* parent)
     : QWidget(parent)
     , stage_(&stage)
+    , displayName_(std::move(displayName))
     , defaults_(&defaults)
     , screenID_(screenID)
     , isCollapsed_(isCollapsed)
@@ -108,35 +109,44 @@ QWidget* StageVeskSidebarControlView::makeHeader(const Localizer& localizer)
     return header;
 }
 
+std::vector<StageVeskSidebarControlView::Listed> StageVeskSidebarControlView::listed(const StageVeskState& state,
+                                                                                     StageVeskScreenID screenID,
+                                                                                     const QDateTime& now,
+                                                                                     double agingSeconds)
+{
+    std::vector<Listed> listed;
+    for (const QString& bundleID : state.queuedBundleIDs(screenID))
+        listed.push_back(Listed{*state.app(bundleID), state.isStale(bundleID, now, agingSeconds)});
+    for (const QString& bundleID : state.parkedBundleIDs(screenID))
+        listed.push_back(Listed{*state.app(bundleID), false});
+    return listed;
+}
+
 std::vector<StageVeskSidebarControlView::Tile>
-StageVeskSidebarControlView::tiles(const StageVeskState& state, StageVeskScreenID screenID, bool isCollapsed,
-                                   const std::function<QString(const QString&)>& displayName,
-                                   const std::map<QString, InstalledApp>& installedApps, const QDateTime& now,
-                                   double agingSeconds, const Localizer& localizer)
+StageVeskSidebarControlView::tiles(const std::vector<Listed>& listed, bool isCollapsed,
+                                   const DisplayNameProvider& displayName,
+                                   const std::map<QString, InstalledApp>& installedApps, const Localizer& localizer)
 {
     std::vector<Tile> tiles;
-    const auto add = [&](const QString& bundleID, bool isParked) {
+    for (const Listed& entry : listed) {
+        const QString& bundleID = entry.app.bundleID;
         StageVeskAppTile::Content content;
         content.displayName = displayName(bundleID);
         if (const auto installed = installedApps.find(bundleID); installed != installedApps.end())
             content.icon = installed->second.icon;
-        content.isParked = isParked;
+        content.isParked = entry.app.isParked;
         content.isCollapsed = isCollapsed;
         content.statusColor = white(0.40);
-        if (isParked) {
+        if (content.isParked) {
             content.status = localizer.translate("StageVeskSidebarControlView", "geparkt");
-        } else if (state.isStale(bundleID, now, agingSeconds)) {
+        } else if (entry.isStale) {
             content.status = localizer.translate("StageVeskSidebarControlView", "Brauchst du das noch?");
             content.statusColor = staleYellow();
         } else {
             content.status = localizer.translate("StageVeskSidebarControlView", "in Queue");
         }
         tiles.push_back(Tile{bundleID, content});
-    };
-    for (const QString& bundleID : state.queuedBundleIDs(screenID))
-        add(bundleID, false);
-    for (const QString& bundleID : state.parkedBundleIDs(screenID))
-        add(bundleID, true);
+    }
     return tiles;
 }
 
@@ -151,20 +161,24 @@ void StageVeskSidebarControlView::addTile(const Tile& tile)
     list_->addWidget(button, 0, isCollapsed_ ? Qt::AlignHCenter : Qt::Alignment());
 }
 
-// Rebuilds the tiles when what they show has changed: a dragged window
-// changes the stage's state on every frame, but not its queue. The old tiles
-// go once their events are done: the click of one of them may be what
-// changed the state.
+// A dragged window changes the stage's state on every frame, but not what
+// the bar lists: the bar looks up its texts only when the listing changed,
+// and rebuilds the tiles only when what they show changed. The old tiles go
+// once their events are done: the click of one of them may be what changed
+// the state.
 void StageVeskSidebarControlView::refresh()
 {
     if (!stage_ || !defaults_)
         return;
-    const StageVeskState& state = stage_->state();
-    std::vector<Tile> shown = tiles(
-        state, screenID_, isCollapsed_, [this](const QString& id) { return stage_->displayName(id); }, installedApps_,
-        clock_.now(), double(defaults_->stageVeskAgingMinutes()) * 60, localizer_);
-    queueCount_->setText(localizer_.translate("StageVeskSidebarControlView", "QUEUE · %n", nullptr,
-                                              int(state.queuedBundleIDs(screenID_).size())));
+    std::vector<Listed> listing =
+        listed(stage_->state(), screenID_, clock_.now(), double(defaults_->stageVeskAgingMinutes()) * 60);
+    if (listing == shownListing_)
+        return;
+    std::vector<Tile> shown = tiles(listing, isCollapsed_, displayName_, installedApps_, localizer_);
+    const auto queued =
+        std::count_if(listing.begin(), listing.end(), [](const Listed& entry) { return !entry.app.isParked; });
+    queueCount_->setText(localizer_.translate("StageVeskSidebarControlView", "QUEUE · %n", nullptr, int(queued)));
+    shownListing_ = std::move(listing);
     if (shown == builtTiles_)
         return;
 

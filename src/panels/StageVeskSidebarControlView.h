@@ -27,15 +27,31 @@ class VeskDefaultsStore;
 // have no place on the stage (the queue), then the parked ones; a click on a
 // tile brings its application back onto the stage. A queued application left
 // untouched longer than the aging setting is marked. Collapsed, the bar shows
-// the icons only.
+// the icons only. A tile shows the name `displayName` gives its application:
+// the stage's name for it, which lives in its record, so the bar asks again
+// only when the listed records changed.
 class StageVeskSidebarControlView final : public QWidget {
     Q_OBJECT
 
 public:
-    StageVeskSidebarControlView(StageVeskService& stage, VeskDefaultsStore& defaults, StageVeskScreenID screenID,
-                                bool isCollapsed, std::function<void()> onToggleCollapsed,
+    using DisplayNameProvider = std::function<QString(const QString& bundleID)>;
+
+    StageVeskSidebarControlView(StageVeskService& stage, DisplayNameProvider displayName, VeskDefaultsStore& defaults,
+                                StageVeskScreenID screenID, bool isCollapsed, std::function<void()> onToggleCollapsed,
                                 const std::vector<InstalledApp>& installedApps, Clock& clock,
                                 const Localizer& localizer, QWidget* parent = nullptr);
+
+    // An application the bar lists: its record and whether it has aged.
+    struct Listed {
+        StageVeskAppState app;
+        bool isStale = false;
+        bool operator==(const Listed&) const = default;
+    };
+    // The queued applications of a screen, then its parked ones, each in the
+    // state's order. A queued application is stale when untouched for longer
+    // than `agingSeconds` at `now`.
+    static std::vector<Listed> listed(const StageVeskState& state, StageVeskScreenID screenID, const QDateTime& now,
+                                      double agingSeconds);
 
     // One tile of the bar.
     struct Tile {
@@ -43,13 +59,10 @@ public:
         StageVeskAppTile::Content content;
         bool operator==(const Tile&) const = default;
     };
-    // What the bar of a screen lists for a state: its queued applications,
-    // then its parked ones, each in the state's order. A queued application
-    // is stale when untouched for longer than `agingSeconds` at `now`.
-    static std::vector<Tile> tiles(const StageVeskState& state, StageVeskScreenID screenID, bool isCollapsed,
-                                   const std::function<QString(const QString&)>& displayName,
-                                   const std::map<QString, InstalledApp>& installedApps, const QDateTime& now,
-                                   double agingSeconds, const Localizer& localizer);
+    // The tiles of the listed applications, in their order.
+    static std::vector<Tile> tiles(const std::vector<Listed>& listed, bool isCollapsed,
+                                   const DisplayNameProvider& displayName,
+                                   const std::map<QString, InstalledApp>& installedApps, const Localizer& localizer);
 
     bool isCollapsed() const { return isCollapsed_; }
     // The shown tiles, queued first, then parked.
@@ -68,6 +81,7 @@ private:
     void refresh();
 
     QPointer<StageVeskService> stage_;
+    DisplayNameProvider displayName_;
     QPointer<VeskDefaultsStore> defaults_;
     StageVeskScreenID screenID_;
     bool isCollapsed_;
@@ -82,7 +96,9 @@ private:
     QLabel* footer_ = nullptr;
     QWidget* trailingLine_ = nullptr;
     std::vector<QPointer<StageVeskAppTile>> tiles_;
-    // What the tiles were last built from; none before the first build.
+    // What the bar last listed and the tiles it last built; none before the
+    // first refresh.
+    std::optional<std::vector<Listed>> shownListing_;
     std::optional<std::vector<Tile>> builtTiles_;
 };
 

@@ -81,22 +81,31 @@ StageVeskTopControlView::StageVeskTopControlView(SessionControlling& session, St
         row->addWidget(button);
         modeButtons_[mode.phase] = button;
     }
-    connect(&stage, &StageVeskService::stateChanged, this, &StageVeskTopControlView::refresh);
-    connect(&session, &SessionControlling::changed, this, &StageVeskTopControlView::refresh);
-    refresh();
+    connect(&stage, &StageVeskService::stateChanged, this, &StageVeskTopControlView::refreshLayout);
+    connect(&session, &SessionControlling::changed, this, &StageVeskTopControlView::refreshGoal);
+    refreshGoal();
+    refreshLayout();
 }
 
-void StageVeskTopControlView::refresh()
+// The session changes with many things besides the goal: the label is laid
+// out again only for a new goal.
+void StageVeskTopControlView::refreshGoal()
 {
-    if (!session_ || !stage_)
+    if (!session_)
         return;
-    // The stage changes with every step of a dragged window: only what the
-    // bar shows is laid out and painted again.
     const QString goal = session_->currentGoal().value_or(QStringLiteral("Session"));
     if (goal != goal_ || goalLabel_->text().isEmpty()) {
         goal_ = goal;
         fitGoal();
     }
+}
+
+// The stage changes with every step of a dragged window: the buttons are
+// painted again only for a new layout of this screen.
+void StageVeskTopControlView::refreshLayout()
+{
+    if (!stage_)
+        return;
     const StageVeskPhase current = stage_->state().phase(screenID_);
     if (current == shownPhase_)
         return;

@@ -41,7 +41,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refresh();
+    void refreshGoal();
+    void refreshLayout();
     void fitGoal();
 
     QPointer<SessionControlling> session_;

@@ -126,15 +126,16 @@ TEST_F(StageBarsRenderTest, AppsBar)
     defaults.setStageVeskAgingMinutes(1);
     scene.stage.scheduler.advance(30);
     scene.stage.scheduler.advance(40);
-    StageVeskSidebarControlView collapsed(*scene.stage.service, defaults, first, true, {}, {}, scene.stage.scheduler,
-                                          german);
+    const auto name = [this](const QString& id) { return scene.stage.service->displayName(id); };
+    StageVeskSidebarControlView collapsed(*scene.stage.service, name, defaults, first, true, {}, {},
+                                          scene.stage.scheduler, german);
     QImage image = render(collapsed, {46, 500}, "apps-collapsed");
     EXPECT_EQ(collapsed.width(), 46);
     EXPECT_GT(pixel(image, 45.5, 250).red(), pixel(image, 40, 250).red() + 10)
         << "the trailing line is lighter than the bar";
 
-    StageVeskSidebarControlView expanded(*scene.stage.service, defaults, first, false, {}, {}, scene.stage.scheduler,
-                                         german);
+    StageVeskSidebarControlView expanded(*scene.stage.service, name, defaults, first, false, {}, {},
+                                         scene.stage.scheduler, german);
     render(expanded, {172, 500}, "apps-expanded");
 }
 

@@ -31,6 +31,10 @@ protected:
     Localizer german;
 
     StageVeskService& stage() { return *scene.stage.service; }
+    StageVeskSidebarControlView::DisplayNameProvider stageNames()
+    {
+        return [this](const QString& id) { return stage().displayName(id); };
+    }
 
     // Applications on the stage: "com.a" and "com.b" in slots of the first
     // screen, "com.c" queued there.
@@ -39,6 +43,49 @@ protected:
         scene.stage.visible = {{"com.a", {300, 300, 500, 400}}, {"com.b", {700, 200, 500, 400}}};
         stage().activate({"com.a", "com.b", "com.c"}, {{"com.c", "Chat"}}, first);
         stage().setPhase(StageVeskPhase::split, first);
+    }
+
+    // The first screen's apps, top and control bars, counting the names the
+    // apps bar asks for and the clocks the control bar reads; the top bar is
+    // shown.
+    VeskDefaultsStore barDefaults{scene.defaults, [] { return QStringList{"de-DE"}; }};
+    int namesAsked = 0;
+    int clocksAsked = 0;
+    std::unique_ptr<StageVeskSidebarControlView> apps;
+    std::unique_ptr<StageVeskTopControlView> top;
+    std::unique_ptr<StageVeskBottomControlView> bottom;
+
+    void showFirstScreenBars()
+    {
+        const auto countedNames = [this](const QString& id) {
+            ++namesAsked;
+            return stage().displayName(id);
+        };
+        apps = std::make_unique<StageVeskSidebarControlView>(stage(), countedNames, barDefaults, first, false,
+                                                             std::function<void()>(), std::vector<InstalledApp>(),
+                                                             scene.stage.scheduler, german);
+        scene.session.timeText = [this](const QDateTime&) {
+            ++clocksAsked;
+            return QStringLiteral("25:00");
+        };
+        bottom = std::make_unique<StageVeskBottomControlView>(scene.session, stage(), first, std::function<void()>(),
+                                                              scene.stage.scheduler, scene.stage.scheduler, german);
+        top = std::make_unique<StageVeskTopControlView>(scene.session, stage(), first, german);
+        top->resize(620, 42);
+        top->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(top.get()));
+        QCoreApplication::processEvents();
+    }
+
+    // The glyphs of the top bar's selected layout buttons.
+    static QStringList selectedLayouts(StageVeskTopControlView& bar)
+    {
+        QStringList glyphs;
+        for (const StageVeskPhase phase : allCases<StageVeskPhase>()) {
+            if (bar.modeButton(phase)->look().fill.alpha() > 0)
+                glyphs << bar.modeButton(phase)->text();
+        }
+        return glyphs;
     }
 
     static FilledButton* buttonWithText(QWidget& view, const QString& text)
@@ -72,22 +119,14 @@ TEST_F(StageVeskBarViewsTest, TheTopBarShowsTheGoalAndSetsTheLayoutOfItsOwnScree
     firstBar.show();
 
     EXPECT_EQ(firstBar.shownGoal(), "Session");
-    const auto selected = [](StageVeskTopControlView& bar) {
-        QStringList glyphs;
-        for (const StageVeskPhase phase : allCases<StageVeskPhase>()) {
-            if (bar.modeButton(phase)->look().fill.alpha() > 0)
-                glyphs << bar.modeButton(phase)->text();
-        }
-        return glyphs;
-    };
-    EXPECT_EQ(selected(firstBar), QStringList{"2"});
-    EXPECT_EQ(selected(secondBar), QStringList{"∞"}) << "a screen without a layout is freestyle";
+    EXPECT_EQ(selectedLayouts(firstBar), QStringList{"2"});
+    EXPECT_EQ(selectedLayouts(secondBar), QStringList{"∞"}) << "a screen without a layout is freestyle";
     EXPECT_EQ(secondBar.modeButton(StageVeskPhase::focus)->toolTip(), "Fokus");
 
     secondBar.modeButton(StageVeskPhase::quad)->click();
     EXPECT_EQ(stage().state().phase(second), StageVeskPhase::quad);
-    EXPECT_EQ(selected(secondBar), QStringList{"4"});
-    EXPECT_EQ(selected(firstBar), QStringList{"2"}) << "the other screen keeps its layout";
+    EXPECT_EQ(selectedLayouts(secondBar), QStringList{"4"});
+    EXPECT_EQ(selectedLayouts(firstBar), QStringList{"2"}) << "the other screen keeps its layout";
 
     scene.session.setGoal(QString(200, QChar('x')));
     EXPECT_TRUE(firstBar.shownGoal().endsWith(QChar(0x2026))) << "a long goal is cut to one line";
@@ -247,7 +286,9 @@ TEST_F(StageVeskBarViewsTest, TheAppsBarListsItsScreensQueuedThenParkedAppsAndMa
     iconic.icon = QImage(32, 32, QImage::Format_ARGB32);
     const std::map<QString, InstalledApp> installed{{"com.fresh", iconic}};
     const auto name = [](const QString& id) { return id == "com.queued" ? QStringLiteral("ärger") : QString(); };
-    const auto tiles = StageVeskSidebarControlView::tiles(state, first, false, name, installed, now, 5 * 60, german);
+    const auto tiles =
+        StageVeskSidebarControlView::tiles(StageVeskSidebarControlView::listed(state, first, now, 5 * 60), false, name,
+                                           installed, german);
 
     ASSERT_EQ(tiles.size(), 4u);
     EXPECT_EQ(tiles[0].bundleID, "com.queued");
@@ -265,7 +306,9 @@ TEST_F(StageVeskBarViewsTest, TheAppsBarListsItsScreensQueuedThenParkedAppsAndMa
     EXPECT_TRUE(tiles[3].content.isParked);
 
     // Collapsed, the bar lists the same tiles, the parked ones too.
-    const auto collapsed = StageVeskSidebarControlView::tiles(state, first, true, name, installed, now, 300, german);
+    const auto collapsed =
+        StageVeskSidebarControlView::tiles(StageVeskSidebarControlView::listed(state, first, now, 300), true, name,
+                                           installed, german);
     ASSERT_EQ(collapsed.size(), tiles.size());
     for (size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(collapsed[i].bundleID, tiles[i].bundleID);
@@ -273,23 +316,30 @@ TEST_F(StageVeskBarViewsTest, TheAppsBarListsItsScreensQueuedThenParkedAppsAndMa
         EXPECT_TRUE(collapsed[i].content.isCollapsed);
     }
 
-    const auto others = StageVeskSidebarControlView::tiles(state, second, true, name, installed, now, 300, german);
+    const auto others = StageVeskSidebarControlView::tiles(StageVeskSidebarControlView::listed(state, second, now, 300),
+                                                           true, name, installed, german);
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0].bundleID, "com.elsewhere");
     EXPECT_TRUE(others[0].content.isCollapsed);
 }
 
-// A dragged window changes the stage's state on every frame; the apps bar's
-// queue stays as it was, and so do its tiles.
-TEST_F(StageVeskBarViewsTest, ADragThatLeavesTheQueueAsItWasKeepsTheAppsBarsTiles)
+// A dragged window changes the stage's state on every frame. Frames that
+// only move it change nothing the bars show: the bars look up no name and no
+// clock for them, paint no layout button and keep the apps bar's tiles.
+TEST_F(StageVeskBarViewsTest, ADragThatOnlyMovesTheWindowCostsTheBarsNothing)
 {
     activateThreeApps();
-    VeskDefaultsStore defaults(scene.defaults, [] { return QStringList{"de-DE"}; });
-    StageVeskSidebarControlView bar(stage(), defaults, first, false, {}, {}, scene.stage.scheduler, german);
+    showFirstScreenBars();
     stage().syncUserDrag("com.a", Point{400, 400}, first, {300, 300, 500, 400});
     StageBarsScene::settle();
-    ASSERT_EQ(bar.tileButtons().size(), 1u);
-    const QPointer<StageVeskAppTile> tile = bar.tileButtons()[0];
+    QCoreApplication::processEvents();
+    ASSERT_EQ(apps->tileButtons().size(), 1u);
+    const QPointer<StageVeskAppTile> tile = apps->tileButtons()[0];
+    std::vector<std::unique_ptr<test::PaintedRegion>> paints;
+    for (const StageVeskPhase phase : allCases<StageVeskPhase>())
+        paints.push_back(std::make_unique<test::PaintedRegion>(*top->modeButton(phase)));
+    namesAsked = 0;
+    clocksAsked = 0;
 
     for (double x = 303; x < 330; x += 3) {
         const StageVeskState before = stage().state();
@@ -297,23 +347,57 @@ TEST_F(StageVeskBarViewsTest, ADragThatLeavesTheQueueAsItWasKeepsTheAppsBarsTile
         ASSERT_FALSE(stage().state() == before) << "the drag is recorded";
     }
     StageBarsScene::settle();
-    ASSERT_EQ(bar.tileButtons().size(), 1u);
-    EXPECT_EQ(bar.tileButtons()[0], tile.data()) << "the tile was not rebuilt";
-    EXPECT_EQ(bar.headerText(), "QUEUE · 1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(namesAsked, 0) << "the apps bar made no tiles";
+    EXPECT_EQ(clocksAsked, 0) << "the control bar read no clock";
+    for (const auto& painted : paints)
+        EXPECT_TRUE(painted->region.isEmpty()) << "the top bar painted no layout button";
+    ASSERT_EQ(apps->tileButtons().size(), 1u);
+    EXPECT_EQ(apps->tileButtons()[0], tile.data()) << "the tile was not rebuilt";
+    EXPECT_EQ(apps->headerText(), "QUEUE · 1");
+    EXPECT_EQ(bottom->countText(), "2 offen");
+}
+
+// A drag frame that changes what a bar shows reaches the bar at once. The
+// first one turns the layout freestyle and finds the queued application aged
+// meanwhile; a queued window dragged onto the stage leaves the queue and
+// joins the count.
+TEST_F(StageVeskBarViewsTest, ADragThatChangesWhatTheBarsShowUpdatesThemAtOnce)
+{
+    activateThreeApps();
+    barDefaults.setStageVeskAgingMinutes(1);
+    showFirstScreenBars();
+    scene.stage.scheduler.setDate(scene.stage.scheduler.now().addSecs(120));
+    ASSERT_EQ(apps->tileButtons().size(), 1u);
+    EXPECT_EQ(apps->tileButtons()[0]->content().status, "in Queue");
+
+    stage().syncUserDrag("com.a", Point{400, 400}, first, {300, 300, 500, 400});
+    EXPECT_EQ(selectedLayouts(*top), QStringList{"∞"});
+    StageBarsScene::settle();
+    ASSERT_EQ(apps->tileButtons().size(), 1u);
+    EXPECT_EQ(apps->tileButtons()[0]->content().status, "Brauchst du das noch?");
+
+    stage().syncUserDrag("com.c", Point{700, 400}, first, {600, 300, 500, 400});
+    StageBarsScene::settle();
+    EXPECT_TRUE(apps->tileButtons().empty());
+    EXPECT_EQ(apps->headerText(), "QUEUE · 0");
+    EXPECT_EQ(bottom->countText(), "3 offen");
 }
 
 TEST_F(StageVeskBarViewsTest, AClickOnATileBringsTheAppBackOntoTheStageFromWithinTheRebuild)
 {
     activateThreeApps();
     VeskDefaultsStore defaults(scene.defaults, [] { return QStringList{"de-DE"}; });
-    StageVeskSidebarControlView expanded(stage(), defaults, first, false, {}, {}, scene.stage.scheduler, german);
+    StageVeskSidebarControlView expanded(stage(), stageNames(), defaults, first, false, {}, {}, scene.stage.scheduler,
+                                         german);
     EXPECT_EQ(expanded.headerText(), "QUEUE · 1");
     EXPECT_TRUE(expanded.showsFooter());
     EXPECT_FALSE(expanded.showsParkedTitle());
     ASSERT_EQ(expanded.tileButtons().size(), 1u);
     EXPECT_EQ(expanded.tileButtons()[0]->text(), "Chat");
 
-    StageVeskSidebarControlView collapsed(stage(), defaults, first, true, {}, {}, scene.stage.scheduler, german);
+    StageVeskSidebarControlView collapsed(stage(), stageNames(), defaults, first, true, {}, {}, scene.stage.scheduler,
+                                          german);
     EXPECT_EQ(collapsed.headerText(), "");
     EXPECT_FALSE(collapsed.showsFooter());
 
