@@ -24,7 +24,6 @@ public:
             return false;
         const auto& event = *static_cast<const xcb_generic_event_t*>(message);
         connection_.handle(event);
-        connection_.finishBatchLater();
         return connection_.isChildConfigureNotify(event);
     }
 
@@ -86,6 +85,7 @@ X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, boo
         filter_ = std::make_unique<NativeEventFilter>(*this);
         QCoreApplication::instance()->installNativeEventFilter(filter_.get());
     }
+    finishBatchesEveryTurn();
 }
 
 X11Connection::~X11Connection()
@@ -104,17 +104,23 @@ void X11Connection::watchOwnSocket()
 {
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &X11Connection::dispatchEvents);
-    // A request that waits for its reply reads the events that came before it
-    // into xcb's queue, where the socket no longer shows them: they are handed
-    // out on every turn of the event loop, also one that never sleeps.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        auto handOutQueued = [this] {
-            if (!hasError())
-                finishBatch();
-        };
-        aboutToBlock_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, handOutQueued);
-        awake_ = connect(dispatcher, &QAbstractEventDispatcher::awake, this, handOutQueued);
-    }
+}
+
+// The events of one turn of the event loop are one batch, finished when the
+// next turn starts, also one that never sleeps: Qt hands its events over one
+// by one, and a request that waits for its reply reads the events that came
+// before it into xcb's queue, where the socket no longer shows them.
+void X11Connection::finishBatchesEveryTurn()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher)
+        return;
+    auto finish = [this] {
+        if (!hasError())
+            finishBatch();
+    };
+    aboutToBlock_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, finish);
+    awake_ = connect(dispatcher, &QAbstractEventDispatcher::awake, this, finish);
 }
 
 xcb_window_t X11Connection::root() const

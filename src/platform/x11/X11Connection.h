@@ -73,6 +73,7 @@ private:
     void finishBatchLater();
     void finishBatch();
     void watchOwnSocket();
+    void finishBatchesEveryTurn();
 
     xcb_connection_t* connection_ = nullptr;
     int screenNumber_ = 0;
