@@ -113,9 +113,10 @@ void OverlayPanel::orderFrontRegardless()
 }
 
 // Where a moving hole gives back part of the panel, the window system has
-// painted it black already: no paint pass and no pixels to send. The pass
-// when the panel comes on screen still paints it whole, as it may come
-// before the window system knows the panel is black.
+// painted it black already: no paint pass and no pixels to send (the X11
+// desktop mostly no longer tells of such parts at all). The pass when the
+// panel comes on screen still paints it whole, as it may come before the
+// window system knows the panel is black.
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::Expose || watched != windowHandle())

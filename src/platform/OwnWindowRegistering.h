@@ -53,8 +53,8 @@ public:
     virtual bool showsWindowsOnlyWithinTheirShape() const { return false; }
     // Whether the window system itself paints black what comes into sight of
     // a window registered with a black background, from the moment its real
-    // window is handed over: the window needs a paint pass only when it comes
-    // on screen.
+    // window is handed over: the window needs a paint pass at most when it
+    // first comes on screen.
     virtual bool paintsBlackBackgroundsItself() const { return false; }
 };
 
