@@ -231,12 +231,13 @@ void X11Connection::finishBatchLater()
 void X11Connection::finishBatch()
 {
     takeQueuedEvents();
-    if (!batchPending_)
-        return;
-    batchPending_ = false;
-    emit eventsDispatched();
-    // What the batch's handlers asked of the server (an overlay's new shape,
-    // say) goes out now, not whenever the connection is flushed next.
+    if (batchPending_) {
+        batchPending_ = false;
+        emit eventsDispatched();
+    }
+    // What the turn asked of the server (an overlay's new shape, the pointer
+    // asked ahead) goes out now, in one write, not whenever the connection
+    // is flushed next. Nothing to send costs no system call.
     xcb_flush(connection_);
     // Whoever heard of the batch may have waited for replies, which queues
     // the events that came meanwhile: they are the next batch, one turn of

@@ -37,9 +37,11 @@ std::uint16_t maskOfButton(std::uint32_t button)
 
 } // namespace
 
-X11PointerState::X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> bottomLeftFromRoot)
+X11PointerState::X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> bottomLeftFromRoot,
+                                 std::function<Clock::time_point()> now)
     : connection_(connection)
     , bottomLeftFromRoot_(std::move(bottomLeftFromRoot))
+    , now_(std::move(now))
 {
     followRawButtons();
 }
@@ -161,13 +163,14 @@ void X11PointerState::update() const
         takeAnswer();
     if (!pending_)
         askAhead();
-    if (Clock::now() - answerAskedAt_ <= freshAnswer)
+    if (now_() - answerAskedAt_ <= freshAnswer)
         return;
     // The answer known tells where the pointer was a while ago (nobody asked
     // since): a fresh one is waited for, but only briefly, so that a server
     // busy with another client never holds Vesk up.
-    const Clock::time_point giveUp = Clock::now() + longestWait;
-    while (pending_ && !takeAnswer() && Clock::now() < giveUp)
+    xcb_flush(connection_.xcb());
+    const Clock::time_point giveUp = now_() + longestWait;
+    while (pending_ && !takeAnswer() && now_() < giveUp)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (!pending_)
         askAhead();
@@ -175,10 +178,10 @@ void X11PointerState::update() const
 
 void X11PointerState::askAhead() const
 {
-    xcb_connection_t* xcb = connection_.xcb();
-    pending_ = xcb_query_pointer(xcb, connection_.root()).sequence;
-    pendingSentAt_ = Clock::now();
-    xcb_flush(xcb);
+    // Not flushed: the connection sends it when the turn ends, in one write
+    // with whatever else the frame asked of the server.
+    pending_ = xcb_query_pointer(connection_.xcb(), connection_.root()).sequence;
+    pendingSentAt_ = now_();
 }
 
 bool X11PointerState::takeAnswer() const
@@ -200,7 +203,7 @@ bool X11PointerState::takeAnswer() const
 void X11PointerState::queryNow() const
 {
     xcb_connection_t* xcb = connection_.xcb();
-    answerAskedAt_ = Clock::now();
+    answerAskedAt_ = now_();
     if (const X11Reply<xcb_query_pointer_reply_t> reply(
             xcb_query_pointer_reply(xcb, xcb_query_pointer(xcb, connection_.root()), nullptr));
         reply)

@@ -21,17 +21,22 @@ class X11Connection;
 // its own windows). The buttons are followed from the server's raw button
 // events (XInput 2), which no grab holds back, so asking for them sends
 // nothing to the server; a server without them is asked as for the location.
-// The location is asked for ahead: each ask sends a QueryPointer and takes
-// the answer of the one before when it has arrived, so that asked every frame
-// it is at most a frame old. An ask after a pause waits a little for a fresh
-// answer, never long; only the very first ask waits for its answer. Main
-// thread only.
+// The location is asked for ahead: each ask queues a QueryPointer, which goes
+// out with the rest of the event loop's turn (the overlay's new shape, say),
+// and takes the answer of the one before when it has arrived, so that asked
+// every frame it is at most a frame old. An ask after a pause waits a little
+// for a fresh answer, never long; only the very first ask waits for its
+// answer. Main thread only.
 class X11PointerState final : public QObject, public PointerStateProviding {
     Q_OBJECT
 
 public:
-    // `bottomLeftFromRoot` turns a point of the root window into the bottom-left system.
-    X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> bottomLeftFromRoot);
+    using Clock = std::chrono::steady_clock;
+
+    // `bottomLeftFromRoot` turns a point of the root window into the bottom-left system;
+    // `now` tells how old an answer is.
+    X11PointerState(X11Connection& connection, std::function<QPointF(QPoint rootPoint)> bottomLeftFromRoot,
+                    std::function<Clock::time_point()> now = &Clock::now);
     ~X11PointerState() override;
 
     X11PointerState(const X11PointerState&) = delete;
@@ -52,8 +57,6 @@ signals:
     void buttonsChanged();
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     void followRawButtons();
     void handleEvent(const xcb_generic_event_t& event);
     std::uint16_t rawButtonMask() const;
@@ -66,6 +69,7 @@ private:
 
     X11Connection& connection_;
     std::function<QPointF(QPoint)> bottomLeftFromRoot_;
+    std::function<Clock::time_point()> now_;
     std::uint8_t xinputOpcode_ = 0;
     int handlerID_ = 0;
     // The buttons down per device as its raw events tell (both a slave and

@@ -55,6 +55,33 @@ TEST_F(X11PointerStateTest, AnAskAfterTheFirstNeverWaitsForTheServer)
     EXPECT_TRUE(waitFor([&] { return pointer.mouseLocation() == QPointF(40, 50); }));
 }
 
+// A frame's ask goes out with the rest of the turn's requests, in one write
+// when the event loop's turn ends, and its answer is there for a later frame.
+TEST_F(X11PointerStateTest, AnAskGoesOutWhenTheEventLoopsTurnEnds)
+{
+    const auto own = X11Connection::open(server.display());
+    ASSERT_TRUE(own);
+    // The clock stands still: no ask finds its answer too old to take without waiting.
+    const X11PointerState::Clock::time_point now{};
+    X11PointerState pointer(*own, [](QPoint root) { return QPointF(root); }, [&] { return now; });
+    bool sentAlone = false;
+    const auto askUntil = [&](QPointF expected) {
+        return waitFor(
+            [&] {
+                const std::uint64_t written = xcb_total_written(own->xcb());
+                const QPointF location = pointer.mouseLocation();
+                sentAlone = sentAlone || xcb_total_written(own->xcb()) != written;
+                return location == expected;
+            },
+            5000);
+    };
+    warpTo(10, 20);
+    EXPECT_TRUE(askUntil(QPointF(10, 20)));
+    warpTo(40, 50);
+    EXPECT_TRUE(askUntil(QPointF(40, 50)));
+    EXPECT_FALSE(sentAlone) << "an ask went out on its own, not with the turn's other requests";
+}
+
 TEST_F(X11PointerStateTest, ButtonsComeFromTheServersRawEventsWithoutARequestPerAsk)
 {
     X11PointerState pointer(*connection, [](QPoint root) { return QPointF(root); });
