@@ -9,10 +9,10 @@
 //       N times and times each move until the overlay of process P (its large
 //       shaped override-redirect windows) changes its shape: median and p90
 //   overlay_hole_probe drag --pid P --class C --seconds N --cpu PID...
-//       holds the pointer's button down over that window (XTEST) and moves
-//       the window with the pointer at 60 moves a second for N s, as a
-//       window manager moves a dragged window: the overlay's shape changes
-//       per move, and each process's share of one core over the drag
+//       drags that window by its title bar (XTEST: the button held down and
+//       the pointer moved at 60 moves a second for N s; the window manager
+//       moves the window): the overlay's shape changes per move, and each
+//       process's share of one core over the drag
 //
 // Every line it prints is "name value..." for the script to read.
 
@@ -332,12 +332,19 @@ int drag(Probe& probe, std::uint32_t pid, const std::string& windowClass, double
     }
     probe.watchShapes(overlays);
     const QRect window = probe.rootGeometry(*client);
-    // The button held down over the window (a click Vesk lets through), and
-    // the window moved under the pointer a frame at a time, as a window
-    // manager moves a window that is dragged.
-    int x = window.x();
-    const int y = window.y();
-    probe.pointerTo(window.center().x(), window.center().y());
+    // The button pressed on the title bar (a press Vesk lets through to the
+    // window manager) and the pointer moved a frame at a time: the manager
+    // moves the window as it follows the pointer, as when a user drags it.
+    const std::vector<std::uint32_t> extents = probe.cardinals(*client, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    const int titleBar = extents.size() == 4 ? int(extents[2]) : 0;
+    if (titleBar < 4) {
+        std::fprintf(stderr, "overlay_hole_probe: the window of class %s has no title bar\n", windowClass.c_str());
+        return 1;
+    }
+    // Left of the middle, clear of a centred title's text and of the buttons at the ends.
+    int x = window.x() + window.width() / 3;
+    const int y = window.y() - titleBar / 2;
+    probe.pointerTo(x, y);
     probe.shapeChanges(Clock::now() + std::chrono::milliseconds(200));
     probe.button(true);
     probe.shapeChanges(Clock::now() + std::chrono::milliseconds(200));
@@ -348,10 +355,8 @@ int drag(Probe& probe, std::uint32_t pid, const std::string& windowClass, double
     int shapes = 0;
     for (Clock::time_point next = start; Clock::now() - start < std::chrono::duration<double>(seconds);) {
         // Two seconds one way, two seconds back.
-        const int step = (moves / 120) % 2 == 0 ? 3 : -3;
-        x += step;
-        probe.moveAsPager(*client, x, y);
-        probe.pointerTo(x + window.width() / 2, window.center().y());
+        x += (moves / 120) % 2 == 0 ? 3 : -3;
+        probe.pointerTo(x, y);
         ++moves;
         next += frame;
         shapes += probe.shapeChanges(next);

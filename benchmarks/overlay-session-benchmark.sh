@@ -21,9 +21,9 @@
 #     moves it), each time until the overlay's shape changed (ShapeNotify):
 #     median and p90 in milliseconds, and the window manager's share (the
 #     median time until the moved frame's ConfigureNotify);
-#   - drag: the button held down over the window (XTEST) and the window
-#     moved with the pointer at 60 moves a second for --drag-seconds, as a
-#     window manager moves a dragged window: the overlay's shape changes per
+#   - drag: the window dragged by its title bar (XTEST: the button held
+#     down and the pointer moved at 60 moves a second for --drag-seconds;
+#     the window manager moves the window): the overlay's shape changes per
 #     move and the share of one core of Vesk and the X server.
 # The application's own test clients (session_load starts the default
 # scenario's programs beside the allowed one) are ended once the session

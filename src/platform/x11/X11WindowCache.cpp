@@ -6,6 +6,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace vesk::platform {
@@ -16,6 +17,8 @@ using PropertyReply = X11Reply<xcb_get_property_reply_t>;
 
 constexpr std::uint32_t maximumPropertyLength = 4096; // in 32-bit units
 constexpr std::uint32_t watchedEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// The root's children too: the frames the manager moves.
+constexpr std::uint32_t watchedRootEvents = watchedEvents | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 
 xcb_get_property_cookie_t requestProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t atom)
 {
@@ -111,6 +114,7 @@ struct X11WindowCache::WindowFetch {
         shadow{}, opacity{};
     xcb_get_geometry_cookie_t geometry{};
     xcb_translate_coordinates_cookie_t origin{};
+    std::optional<xcb_translate_coordinates_cookie_t> inFrame;
     xcb_get_window_attributes_cookie_t attributes{};
 };
 
@@ -125,7 +129,7 @@ X11WindowCache::X11WindowCache(X11Connection& connection)
         screenSize_ = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
     handlerID_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     connect(&connection_, &X11Connection::eventsDispatched, this, &X11WindowCache::refresh);
-    watchNewWindows({connection_.root()});
+    watchNewWindows({connection_.root()}, watchedRootEvents);
     rootDirty_ = allRootAspects;
     refresh();
 }
@@ -154,12 +158,15 @@ void X11WindowCache::handleEvent(const xcb_generic_event_t& event)
         if (configure.window == connection_.root())
             screenSize_ = QSize(configure.width, configure.height);
         // A manager that moves a framed window tells its client where it is
-        // now, in root coordinates, with an event of its own: taken as it
-        // comes, so that a dragged window costs no round trip per move. The
-        // server's own events are relative to the frame: those are read again.
+        // now, in root coordinates, with an event of its own; one that moves
+        // the frame alone (openbox while a window is dragged) tells only at
+        // the end, and the frame's own event tells the rest. Either is taken
+        // as it comes, so that a dragged window costs no round trip per move.
+        // The server's own events of a client are relative to the frame:
+        // those are read again.
         if ((event.response_type & 0x80) && framed_.contains(configure.window))
             takeMovedGeometry(configure);
-        else
+        else if (configure.event != connection_.root() || !followFrame(configure))
             markDirty(configure.window, geometryAspect);
         break;
     }
@@ -240,6 +247,35 @@ void X11WindowCache::takeMovedGeometry(const xcb_configure_notify_event_t& confi
         return;
     it->second.clientGeometry = geometry;
     changed_ = true;
+}
+
+// The client keeps its place in a frame that moves; a frame that changes its
+// size changes the client's too, whose own event has it read again.
+bool X11WindowCache::followFrame(const xcb_configure_notify_event_t& configure)
+{
+    const auto framed = std::find_if(framed_.begin(), framed_.end(),
+                                     [&](const auto& entry) { return entry.second.window == configure.window; });
+    if (framed == framed_.end())
+        return false;
+    const auto it = records_.find(framed->first);
+    const QPoint frameCorner(configure.x + configure.border_width, configure.y + configure.border_width);
+    const QPoint clientCorner = frameCorner + framed->second.clientOffset;
+    if (it != records_.end() && it->second.clientGeometry.topLeft() != clientCorner) {
+        it->second.clientGeometry.moveTopLeft(clientCorner);
+        changed_ = true;
+    }
+    return true;
+}
+
+void X11WindowCache::takeFrameOffset(const WindowFetch& fetch)
+{
+    if (!fetch.inFrame)
+        return;
+    const X11Reply<xcb_translate_coordinates_reply_t> inFrame(
+        xcb_translate_coordinates_reply(connection_.xcb(), *fetch.inFrame, nullptr));
+    const auto framed = framed_.find(fetch.id);
+    if (inFrame && framed != framed_.end())
+        framed->second.clientOffset = QPoint(inFrame->dst_x, inFrame->dst_y);
 }
 
 void X11WindowCache::forget(xcb_window_t window)
@@ -375,7 +411,7 @@ void X11WindowCache::readWindowManagerCheck(xcb_window_t checkWindow)
     bool present = false;
     QString name;
     if (checkWindow != XCB_WINDOW_NONE) {
-        watchNewWindows({checkWindow});
+        watchNewWindows({checkWindow}, watchedEvents);
         xcb_connection_t* c = connection_.xcb();
         const auto ownCookie = requestProperty(c, checkWindow, connection_.ewmh()->_NET_SUPPORTING_WM_CHECK);
         const auto nameCookie = requestProperty(c, checkWindow, connection_.ewmh()->_NET_WM_NAME);
@@ -417,8 +453,8 @@ void X11WindowCache::applyClientList(const std::vector<xcb_window_t>& bottomToTo
     std::erase_if(records_,
                   [&](const auto& entry) { return std::find(order.begin(), order.end(), entry.first) == order.end(); });
     std::erase_if(dirty_, [&](const auto& entry) { return !records_.contains(entry.first); });
-    std::erase_if(framed_, [&](xcb_window_t id) { return !records_.contains(id); });
-    watchNewWindows(added);
+    std::erase_if(framed_, [&](const auto& entry) { return !records_.contains(entry.first); });
+    watchNewWindows(added, watchedEvents);
     if (order != frontToBack_) {
         frontToBack_ = std::move(order);
         changed_ = true;
@@ -457,7 +493,7 @@ void X11WindowCache::keepShownWindowsWithoutList()
     applyClientList(std::vector<xcb_window_t>(kept.rbegin(), kept.rend()));
 }
 
-void X11WindowCache::watchNewWindows(const std::vector<xcb_window_t>& windows)
+void X11WindowCache::watchNewWindows(const std::vector<xcb_window_t>& windows, std::uint32_t events)
 {
     // When the connection is Qt's, a window may be one of Qt's own, whose
     // event mask Qt needs: ours is added to it, never put in its place.
@@ -470,7 +506,7 @@ void X11WindowCache::watchNewWindows(const std::vector<xcb_window_t>& windows)
             xcb_get_window_attributes_reply(c, cookies[i], nullptr));
         if (!reply)
             continue; // gone already
-        const std::uint32_t mask = reply->your_event_mask | watchedEvents;
+        const std::uint32_t mask = reply->your_event_mask | events;
         // A window may go before the request arrives: its error is dropped
         // rather than reported as an event.
         xcb_discard_reply(c, xcb_change_window_attributes_checked(c, windows[i], XCB_CW_EVENT_MASK, &mask).sequence);
@@ -522,6 +558,8 @@ void X11WindowCache::readDirtyWindows()
         if (aspects & geometryAspect) {
             f.geometry = xcb_get_geometry(c, id);
             f.origin = xcb_translate_coordinates(c, id, root, 0, 0);
+            if (const auto framed = framed_.find(id); framed != framed_.end())
+                f.inFrame = xcb_translate_coordinates(c, id, framed->second.window, 0, 0);
         }
         if (aspects & mapAspect)
             f.attributes = xcb_get_window_attributes(c, id);
@@ -577,6 +615,7 @@ void X11WindowCache::readDirtyWindows()
                 xcb_translate_coordinates_reply(c, f.origin, nullptr));
             if (geometry && origin)
                 next.clientGeometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+            takeFrameOffset(f);
         }
         if (f.aspects & mapAspect) {
             const X11Reply<xcb_get_window_attributes_reply_t> attributes(
@@ -591,19 +630,30 @@ void X11WindowCache::readDirtyWindows()
 }
 
 // Whether each window is in a frame of the manager's (a child of another
-// window than the root).
+// window than the root), and which: the one of its ancestors that is a child
+// of the root, as the manager may nest the client in windows of its own.
 void X11WindowCache::readFraming(const std::vector<xcb_window_t>& windows)
 {
     xcb_connection_t* c = connection_.xcb();
+    const xcb_window_t root = connection_.root();
     std::vector<xcb_query_tree_cookie_t> cookies;
     for (xcb_window_t id : windows)
         cookies.push_back(xcb_query_tree(c, id));
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[i], nullptr));
-        if (tree && tree->parent != connection_.root())
-            framed_.insert(windows[i]);
-        else
+        if (!tree || tree->parent == root) {
             framed_.erase(windows[i]);
+            continue;
+        }
+        xcb_window_t frame = tree->parent;
+        for (;;) {
+            const X11Reply<xcb_query_tree_reply_t> up(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
+            if (!up || up->parent == root || up->parent == XCB_WINDOW_NONE)
+                break;
+            frame = up->parent;
+        }
+        // Where the client is in it comes with the client's geometry.
+        framed_[windows[i]] = Frame{frame, {}};
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/x11/X11ManagedWindow.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 
 #include <map>
@@ -20,7 +21,7 @@ class X11Connection;
 // property changes, configure, map, unmap and destroy events, and after each
 // batch of events reads again only what those events changed (all requests
 // first, then the replies); where the manager moved a framed window, its
-// event says all. Reading the cache never talks to the server.
+// event or its frame's says all. Reading the cache never talks to the server.
 class X11WindowCache final : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +91,8 @@ private:
     void handleEvent(const xcb_generic_event_t& event);
     void handlePropertyChange(xcb_window_t window, xcb_atom_t atom);
     void takeMovedGeometry(const xcb_configure_notify_event_t& configure);
+    bool followFrame(const xcb_configure_notify_event_t& configure);
+    void takeFrameOffset(const WindowFetch& fetch);
     void markDirty(xcb_window_t window, unsigned aspects);
     void setMapped(xcb_window_t window, bool mapped);
     void forgetUnmappedOutOfList();
@@ -100,7 +103,7 @@ private:
     std::vector<xcb_window_t> withShownWindowsKept(std::vector<xcb_window_t> bottomToTop);
     void forget(xcb_window_t window);
     void keepShownWindowsWithoutList();
-    void watchNewWindows(const std::vector<xcb_window_t>& windows);
+    void watchNewWindows(const std::vector<xcb_window_t>& windows, std::uint32_t events);
     void readDirtyWindows();
     void readFraming(const std::vector<xcb_window_t>& windows);
     void noteHiddenChange(X11ManagedWindow& window, bool wasHidden);
@@ -112,8 +115,14 @@ private:
     std::vector<xcb_window_t> frontToBack_;
     std::vector<X11ManagedWindow> windows_;
     std::map<xcb_window_t, unsigned> dirty_;
-    // The windows in a frame of the manager's: only those have frame extents.
-    std::set<xcb_window_t> framed_;
+    // A client's frame: the manager's window around it that is a child of
+    // the root, and where the client's corner is inside it.
+    struct Frame {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QPoint clientOffset;
+    };
+    // The windows in a frame of the manager's, by client: only those have frame extents.
+    std::map<xcb_window_t, Frame> framed_;
     // Still mapped, though the manager's last list left them out.
     std::set<xcb_window_t> keptOutOfList_;
     // Those of them unmapped in the batch being handled: a window a new

@@ -4,6 +4,8 @@
 #include <QSysInfo>
 #include <QTimer>
 
+#include <xcb/xtest.h>
+
 #include <algorithm>
 
 namespace vesk::platform::testing {
@@ -380,6 +382,66 @@ TEST_P(X11WindowMoveTest, AWindowTheManagerMovesIsFollowedWithoutARequest)
     EXPECT_EQ(windowOf(id).clientGeometry, QRect(origin->dst_x, origin->dst_y, before.width(), before.height()));
 }
 
+// A window the user drags by its title bar is followed frame by frame, from
+// the manager's word alone, also where the manager moves only the frame
+// until the button is let go (openbox).
+class X11WindowDragTest : public X11WindowManagerSupportTest {
+protected:
+    void fakePointer(std::uint8_t type, std::uint8_t button, QPoint at = {})
+    {
+        xcb_test_fake_input(connection->xcb(), type, button, XCB_CURRENT_TIME, connection->root(),
+                            std::int16_t(at.x()), std::int16_t(at.y()), 0);
+        connection->flush();
+    }
+};
+
+TEST_P(X11WindowDragTest, AWindowDraggedByItsTitleBarIsFollowedAsItMovesWithoutARequest)
+{
+    const xcb_window_t id = openWindow({"--geometry", "400x300+200+150"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == id && windowOf(id).frameExtents.top() > 4; }));
+    const QRect before = windowOf(id).clientGeometry;
+    const QPoint title(before.x() + before.width() / 3, before.y() - windowOf(id).frameExtents.top() / 2);
+
+    // Past the manager's threshold the drag begins, and the window follows
+    // the pointer from there. A manager that had not yet seen the pointer
+    // over the title bar when the button went down (mutter) is given
+    // another press.
+    QPoint dragged;
+    for (int press = 0; press < 3 && windowOf(id).clientGeometry == before; ++press) {
+        if (press > 0)
+            fakePointer(XCB_BUTTON_RELEASE, 1);
+        dragged = title;
+        fakePointer(XCB_MOTION_NOTIFY, 0, dragged);
+        fakePointer(XCB_BUTTON_PRESS, 1);
+        for (int nudge = 0; nudge < 6 && windowOf(id).clientGeometry == before; ++nudge) {
+            dragged += QPoint(6, 2);
+            fakePointer(XCB_MOTION_NOTIFY, 0, dragged);
+            waitFor([&] { return windowOf(id).clientGeometry != before; }, 500);
+        }
+    }
+    ASSERT_NE(windowOf(id).clientGeometry, before) << "the drag did not begin";
+    const QRect start = windowOf(id).clientGeometry;
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        const QPoint by(12 * step, 5 * step);
+        fakePointer(XCB_MOTION_NOTIFY, 0, dragged + by);
+        const unsigned sent = connection->markRequestSequence();
+        connection->flush();
+        EXPECT_TRUE(waitFor([&] { return windowOf(id).clientGeometry == start.translated(by); }, 5000))
+            << "the window is at " << windowOf(id).clientGeometry.x() << "," << windowOf(id).clientGeometry.y();
+        EXPECT_EQ(connection->markRequestSequence() - sent, 1u);
+    }
+    fakePointer(XCB_BUTTON_RELEASE, 1);
+
+    // And where the cache has it, the server has it too.
+    xcb_connection_t* c = connection->xcb();
+    const X11Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, connection->root(), 0, 0), nullptr));
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(windowOf(id).clientGeometry.topLeft(), QPoint(origin->dst_x, origin->dst_y));
+}
+
 const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& param) {
     return X11TestServer::name(param.param).toStdString();
 };
@@ -390,6 +452,11 @@ INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11WindowManagerSupportTest,
 INSTANTIATE_TEST_SUITE_P(FloatingWindowManagers, X11WindowMoveTest,
                          ::testing::Values(X11WindowManager::openbox, X11WindowManager::xfwm4, X11WindowManager::mutter,
                                            X11WindowManager::kwin),
+                         managerName);
+
+// The managers that give a window a title bar on this server.
+INSTANTIATE_TEST_SUITE_P(TitleBarWindowManagers, X11WindowDragTest,
+                         ::testing::Values(X11WindowManager::openbox, X11WindowManager::xfwm4, X11WindowManager::mutter),
                          managerName);
 
 } // namespace
