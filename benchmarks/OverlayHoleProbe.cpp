@@ -353,6 +353,8 @@ int drag(Probe& probe, std::uint32_t pid, const std::string& windowClass, double
     const auto frame = std::chrono::microseconds(16667);
     int moves = 0;
     int shapes = 0;
+    // Where the window is at the end of the first leg, when the pointer is farthest away.
+    QRect farthest = window;
     for (Clock::time_point next = start; Clock::now() - start < std::chrono::duration<double>(seconds);) {
         // Two seconds one way, two seconds back.
         x += (moves / 120) % 2 == 0 ? 3 : -3;
@@ -360,13 +362,14 @@ int drag(Probe& probe, std::uint32_t pid, const std::string& windowClass, double
         ++moves;
         next += frame;
         shapes += probe.shapeChanges(next);
+        if (moves == 120)
+            farthest = probe.rootGeometry(*client);
     }
     cpuWindow.print("drag_cpu");
     probe.button(false);
     probe.sync();
-    const QRect after = probe.rootGeometry(*client);
     std::printf("drag_moves %d\ndrag_shape_changes %d\ndrag_window_moved %d\n", moves, shapes,
-                after.topLeft() != window.topLeft() ? 1 : 0);
+                farthest.topLeft() != window.topLeft() ? 1 : 0);
     return 0;
 }
 
