@@ -63,7 +63,8 @@ TEST_F(X11PointerStateTest, AnAskGoesOutWhenTheEventLoopsTurnEnds)
     ASSERT_TRUE(own);
     // The clock stands still: no ask finds its answer too old to take without waiting.
     const X11PointerState::Clock::time_point now{};
-    X11PointerState pointer(*own, [](QPoint root) { return QPointF(root); }, [&] { return now; });
+    X11PointerState pointer(
+        *own, [](QPoint root) { return QPointF(root); }, [&] { return now; });
     bool sentAlone = false;
     const auto askUntil = [&](QPointF expected) {
         return waitFor(

@@ -389,8 +389,8 @@ class X11WindowDragTest : public X11WindowManagerSupportTest {
 protected:
     void fakePointer(std::uint8_t type, std::uint8_t button, QPoint at = {})
     {
-        xcb_test_fake_input(connection->xcb(), type, button, XCB_CURRENT_TIME, connection->root(),
-                            std::int16_t(at.x()), std::int16_t(at.y()), 0);
+        xcb_test_fake_input(connection->xcb(), type, button, XCB_CURRENT_TIME, connection->root(), std::int16_t(at.x()),
+                            std::int16_t(at.y()), 0);
         connection->flush();
     }
 };
@@ -456,7 +456,8 @@ INSTANTIATE_TEST_SUITE_P(FloatingWindowManagers, X11WindowMoveTest,
 
 // The managers that give a window a title bar on this server.
 INSTANTIATE_TEST_SUITE_P(TitleBarWindowManagers, X11WindowDragTest,
-                         ::testing::Values(X11WindowManager::openbox, X11WindowManager::xfwm4, X11WindowManager::mutter),
+                         ::testing::Values(X11WindowManager::openbox, X11WindowManager::xfwm4,
+                                           X11WindowManager::mutter),
                          managerName);
 
 } // namespace
