@@ -427,7 +427,12 @@ TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopW
     hold();
 
     ASSERT_TRUE(server.runTool("wmctrl", {"-i", "-r", QString::number(allowed), "-t", "1"}));
-    ASSERT_TRUE(waitFor([&] { return windowOf(allowed).desktop == 1u; }));
+    // Both the test's window list and the desktop's own, which the
+    // activation reads, have heard of the move: they read apart.
+    ASSERT_TRUE(waitFor([&] {
+        const X11ManagedWindow* own = desktop->windowCache().window(allowed);
+        return windowOf(allowed).desktop == 1u && own && own->desktop == 1u;
+    }));
     ASSERT_EQ(cache->currentDesktop(), 0u);
     ASSERT_TRUE(desktop->workspace().runningApplication(pid)->activate(0));
     EXPECT_TRUE(waitFor([&] {
