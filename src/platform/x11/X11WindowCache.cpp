@@ -301,11 +301,15 @@ void X11WindowCache::setMapped(xcb_window_t window, bool mapped)
     const auto it = records_.find(window);
     if (it == records_.end() || it->second.mapped == mapped)
         return;
+    // Whether it was unmapped for good or to be framed the server says: the
+    // map that follows a reparent may come in a later batch.
     if (keptOutOfList_.contains(window)) {
-        if (mapped)
+        if (mapped) {
             unmappedOutOfList_.erase(window);
-        else
+        } else {
             unmappedOutOfList_.insert(window);
+            markDirty(window, mapAspect);
+        }
     }
     it->second.mapped = mapped;
     changed_ = true;
@@ -321,7 +325,6 @@ void X11WindowCache::forgetUnmappedOutOfList()
 
 void X11WindowCache::refresh()
 {
-    forgetUnmappedOutOfList();
     // xfwm4 iconifies the windows before it says that it shows the desktop:
     // whether a window hidden now was put away with the desktop is read in
     // the same go as the window.
@@ -333,6 +336,7 @@ void X11WindowCache::refresh()
         readRoot();
     if (!dirty_.empty())
         readDirtyWindows();
+    forgetUnmappedOutOfList();
     if (!changed_)
         return;
     changed_ = false;
@@ -469,7 +473,8 @@ std::vector<xcb_window_t> X11WindowCache::withShownWindowsKept(std::vector<xcb_w
 {
     std::vector<xcb_window_t> kept;
     for (auto it = frontToBack_.rbegin(); it != frontToBack_.rend(); ++it) {
-        if (records_.at(*it).mapped && std::find(bottomToTop.begin(), bottomToTop.end(), *it) == bottomToTop.end())
+        const bool shown = records_.at(*it).mapped || unmappedOutOfList_.contains(*it);
+        if (shown && std::find(bottomToTop.begin(), bottomToTop.end(), *it) == bottomToTop.end())
             kept.push_back(*it);
     }
     keptOutOfList_ = std::set<xcb_window_t>(kept.begin(), kept.end());

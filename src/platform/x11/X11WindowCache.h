@@ -125,8 +125,9 @@ private:
     std::map<xcb_window_t, Frame> framed_;
     // Still mapped, though the manager's last list left them out.
     std::set<xcb_window_t> keptOutOfList_;
-    // Those of them unmapped in the batch being handled: a window a new
-    // manager frames is unmapped and mapped again in one go.
+    // Those of them unmapped in the batch being handled, until the server
+    // says whether they are mapped again: a window a new manager frames is
+    // unmapped and mapped again in one go, whose map may come a batch later.
     std::set<xcb_window_t> unmappedOutOfList_;
     unsigned rootDirty_ = 0;
     bool changed_ = false;

@@ -276,6 +276,20 @@ TEST_F(X11WindowCacheTest, AMappedWindowTheListLeavesOutForAMomentStays)
     ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == desktopBack; }));
     EXPECT_EQ(listedIDs(), (std::vector<xcb_window_t>{first, second}));
 
+    // The map may come a batch after the unmap: an unmap heard alone, of a
+    // window the server has mapped, does not drop it.
+    xcb_unmap_notify_event_t unmap{};
+    unmap.response_type = XCB_UNMAP_NOTIFY;
+    unmap.event = second;
+    unmap.window = second;
+    xcb_send_event(c, 0, second, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&unmap));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, connection->root(), connection->ewmh()->_NET_CURRENT_DESKTOP,
+                        XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    xcb_flush(c);
+    ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == desktop; }));
+    EXPECT_EQ(listedIDs(), (std::vector<xcb_window_t>{first, second}));
+    EXPECT_TRUE(windowOf(second).mapped);
+
     xcb_unmap_window(c, second);
     xcb_flush(c);
     EXPECT_TRUE(waitFor([&] { return listedIDs() == std::vector<xcb_window_t>{first}; }));

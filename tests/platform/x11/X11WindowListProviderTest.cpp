@@ -188,7 +188,11 @@ TEST_F(X11WindowListProviderTest, AWindowOnAnotherDesktopIsOnScreenOnlyWhileItsD
     ASSERT_NE(here, XCB_WINDOW_NONE);
     ASSERT_NE(there, XCB_WINDOW_NONE);
     ASSERT_NE(everywhere, XCB_WINDOW_NONE);
-    ASSERT_TRUE(waitFor([&] { return windowOf(there).desktop == 1u; }));
+    // Each is read on its own: the last opened may come after the others.
+    ASSERT_TRUE(waitFor([&] {
+        return windowOf(here).mapped && windowOf(there).desktop == 1u && windowOf(everywhere).mapped
+               && windowOf(everywhere).isOnAllDesktops();
+    }));
     EXPECT_TRUE(onScreen(here));
     EXPECT_FALSE(onScreen(there));
     EXPECT_TRUE(onScreen(everywhere));
