@@ -57,6 +57,7 @@ SessionStatistics::SessionStatistics(const ClientEnvironment& environment, Inter
 SessionStatistics::~SessionStatistics()
 {
     sessionDurationUpdater_.cancel();
+    storeHeldDuration();
     persistenceQueue_.sync([this] { persistedSuite_.reset(); });
 }
 
@@ -69,6 +70,7 @@ void SessionStatistics::write(std::function<void(UserDefaults&)> change)
 
 void SessionStatistics::flushPendingWrites()
 {
+    storeHeldDuration();
     persistenceQueue_.sync([] {});
 }
 
@@ -148,13 +150,35 @@ void SessionStatistics::persistCurrentSession()
     const auto duration = static_cast<qint64>(currentSessionDuration_);
     const auto current = std::find_if(recentSessions_.rbegin(), recentSessions_.rend(),
                                       [&](const StoredSession& s) { return s.startedAt == currentSessionStartedAt_; });
-    if (current != recentSessions_.rend())
-        current->durationInSeconds = duration;
-    else
+    const bool added = current == recentSessions_.rend();
+    if (added)
         recentSessions_.push_back({currentSessionStartedAt_, duration});
+    else
+        current->durationInSeconds = duration;
+    // Each store rewrites the suite's file and syncs it to disk: a length
+    // that grows every second is held here for up to a minute.
+    const QDateTime now = clock_.now();
+    const qint64 sinceStored = recentSessionsStoredAt_ ? recentSessionsStoredAt_->secsTo(now) : -1;
+    if (!added && sinceStored >= 0 && sinceStored < kStoreIntervalSeconds) {
+        holdsUnstoredDuration_ = true;
+        return;
+    }
+    storeRecentSessions();
+}
+
+void SessionStatistics::storeRecentSessions()
+{
+    holdsUnstoredDuration_ = false;
+    recentSessionsStoredAt_ = clock_.now();
     write([data = StoredSession::encodeList(recentSessions_)](UserDefaults& suite) {
         suite.setData(kRecentSessionsKey, data);
     });
+}
+
+void SessionStatistics::storeHeldDuration()
+{
+    if (holdsUnstoredDuration_)
+        storeRecentSessions();
 }
 
 void SessionStatistics::handleDidEnterBackgroundNotification()
@@ -184,6 +208,7 @@ void SessionStatistics::stopUpdater()
 {
     sessionDurationUpdater_.cancelAndClear();
     sessionDurationLastUpdatedAt_.reset();
+    storeHeldDuration();
 }
 
 qint64 SessionStatistics::averageSessionSeconds() const

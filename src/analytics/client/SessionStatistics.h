@@ -29,8 +29,11 @@ namespace vesk::telemetry {
 // that the once-a-second write never holds up the main thread. Without a
 // suite nothing is read or written. The distinct days are updated once, when
 // the statistics are built. While measuring, a 1 s timer on the scheduler
-// adds the active time and stores it; time while the application is not
-// active is not counted. Main thread only.
+// adds the active time; time while the application is not active is not
+// counted. The growing length is stored at most once a minute while
+// measuring, and at once when measuring stops or the statistics end, so that
+// an application left open does not rewrite the suite's file every second.
+// Main thread only.
 class SessionStatistics final : public QObject {
     Q_OBJECT
 
@@ -40,6 +43,7 @@ public:
 
     static constexpr qint64 kRecentSessionsSeconds = 7'776'000; // 90 days
     static constexpr qint64 kLastMonthSeconds = 2'592'000;      // 30 days
+    static constexpr qint64 kStoreIntervalSeconds = 60;
 
     SessionStatistics(const ClientEnvironment& environment, InternalSignalSender sendInternalSignal,
                       QObject* parent = nullptr);
@@ -63,15 +67,19 @@ public:
     const std::vector<StoredSession>& recentSessions() const { return recentSessions_; }
     double currentSessionDuration() const { return currentSessionDuration_; }
     bool isMeasuring() const { return sessionDurationUpdater_.isPending(); }
+    // The session's length has grown since it was last stored.
+    bool holdsUnstoredDuration() const { return holdsUnstoredDuration_; }
     // "yyyy-MM-dd" of an instant in the current time zone.
     QString dayText(const QDateTime& date) const;
-    // Waits until every write issued so far has reached the suite.
+    // Stores a length held back and waits until every write so far has reached the suite.
     void flushPendingWrites();
 
 private:
     void loadRecentSessions();
     void updateDistinctDays();
     void persistCurrentSession();
+    void storeRecentSessions();
+    void storeHeldDuration();
     void scheduleUpdater();
     void stopUpdater();
     // Runs the write on the persistence queue; nothing without a suite.
@@ -96,6 +104,8 @@ private:
     double currentSessionDuration_ = 0;
     WorkItem sessionDurationUpdater_;
     std::optional<QDateTime> sessionDurationLastUpdatedAt_;
+    std::optional<QDateTime> recentSessionsStoredAt_;
+    bool holdsUnstoredDuration_ = false;
 };
 
 } // namespace vesk::telemetry

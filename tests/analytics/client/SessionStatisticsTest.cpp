@@ -126,6 +126,51 @@ TEST_F(SessionStatisticsTest, OnlyActiveTimeCounts)
     EXPECT_EQ(storedSessions(), (std::vector<StoredSession>{{scheduler.now().addMSecs(-74500), 14}}));
 }
 
+// Stored every second, the length would rewrite the suite's file every second
+// for as long as Vesk stays in front.
+TEST_F(SessionStatisticsTest, WhileVeskStaysActiveTheLengthIsStoredOnceAMinuteAndAtOnceWhenItStops)
+{
+    setVeskActive(true);
+    launch();
+    statistics->startNewSession();
+    scheduler.advance(1);
+    EXPECT_EQ(storedSessions().back().durationInSeconds, 1);
+    const auto storedNow = [this] {
+        return StoredSession::decodeList(suite->dataForKey("recentSessions").value_or("[]")).value().back();
+    };
+
+    // Held back: nothing waits on the queue, and the suite still has the first second.
+    scheduler.advance(58);
+    EXPECT_TRUE(statistics->holdsUnstoredDuration());
+    EXPECT_EQ(storedNow().durationInSeconds, 1);
+    scheduler.advance(2);
+    EXPECT_FALSE(statistics->holdsUnstoredDuration());
+    EXPECT_EQ(storedSessions().back().durationInSeconds, 61);
+
+    // Vesk going to the background stores what it held.
+    scheduler.advance(9);
+    EXPECT_TRUE(statistics->holdsUnstoredDuration());
+    setVeskActive(false);
+    EXPECT_FALSE(statistics->holdsUnstoredDuration());
+    EXPECT_EQ(storedSessions().back().durationInSeconds, 70);
+
+    // So does the end of the statistics, as the application quits.
+    setVeskActive(true);
+    scheduler.advance(5);
+    ASSERT_TRUE(statistics->holdsUnstoredDuration());
+    statistics.reset();
+    EXPECT_EQ(storedNow().durationInSeconds, 75);
+
+    // A clock set back does not hold the length until it catches up again.
+    launch();
+    statistics->startNewSession();
+    scheduler.advance(62);
+    ASSERT_TRUE(statistics->holdsUnstoredDuration());
+    scheduler.setDate(scheduler.now().addSecs(-20));
+    scheduler.advance(1);
+    EXPECT_FALSE(statistics->holdsUnstoredDuration());
+}
+
 TEST_F(SessionStatisticsTest, ASessionStartedInTheBackgroundCountsFromWhenVeskBecomesActive)
 {
     setVeskActive(false);
