@@ -69,8 +69,12 @@ TEST_P(X11DesktopSwitchTest, ActivatingAnApplicationAsksForItsWindowOnTheDesktop
     // window.)
     ASSERT_TRUE(control.moveToDesktop(elsewhere, 2));
     ASSERT_TRUE(control.activate(other));
+    // The desktop's own window list, which the activation reads, hears of
+    // the move apart from the test's.
     ASSERT_TRUE(waitFor([&] {
-        return windowOf(elsewhere).desktop == 2u && frontOf(elsewhere, here) && cache->activeWindow() == other;
+        const X11ManagedWindow* own = desktop->windowCache().window(elsewhere);
+        return windowOf(elsewhere).desktop == 2u && frontOf(elsewhere, here) && cache->activeWindow() == other && own
+               && own->desktop == 2u;
     }));
     const ProcessID pid = *windowOf(here).pid;
     ASSERT_TRUE(waitFor([&] { return desktop->workspace().runningApplication(pid) != nullptr; }));
@@ -80,7 +84,8 @@ TEST_P(X11DesktopSwitchTest, ActivatingAnApplicationAsksForItsWindowOnTheDesktop
         EXPECT_TRUE(waitFor([&] { return cache->activeWindow() == here; })) << options;
         EXPECT_EQ(cache->currentDesktop(), 0u) << options;
         ASSERT_TRUE(control.activate(other));
-        ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == other; }));
+        ASSERT_TRUE(
+            waitFor([&] { return cache->activeWindow() == other && desktop->windowCache().activeWindow() == other; }));
     }
 }
 
