@@ -64,6 +64,15 @@ run_sanitize_suite() {
   return $status
 }
 
+name_failed_tests() {
+  local suite=$1 build=$2 status=$3
+  local failed="$build/Testing/Temporary/LastTestsFailed.log"
+  if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
+    echo "$suite, failed tests:"
+    sed 's/^/  /' "$failed"
+  fi
+}
+
 # CI runs both suites.
 mode="${1:-}"
 if [ -z "$mode" ] && [ "${CI:-}" = true ]; then
@@ -97,6 +106,10 @@ case "$mode" in
     tail -n 1 "$sanitize_build/build.log"
     sanitize=0
     run_sanitize_suite || sanitize=$?
+    # The sanitizer suite's output comes after the normal suite's: name what
+    # failed once more at the very end, where a reader of the tail sees it.
+    name_failed_tests "Normal suite" "$normal_build" $normal
+    name_failed_tests "Sanitizer suite" "$sanitize_build" $sanitize
     echo "Normal suite: $([ $normal -eq 0 ] && echo passed || echo FAILED)." \
          "Sanitizer suite: $([ $sanitize -eq 0 ] && echo passed || echo FAILED)."
     [ $normal -eq 0 ] && [ $sanitize -eq 0 ]
