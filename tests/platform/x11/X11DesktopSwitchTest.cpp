@@ -476,9 +476,11 @@ TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
                                        XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     connection->flush();
 
+    // Mutter may set the window's desktop only after the switch back: until
+    // the window has been on desktop 1 and come back, it has not come back.
     EXPECT_TRUE(waitFor([&] {
-        return log.count("Switch to desktop 1 taken back") == 1 && cache->currentDesktop() == 0u
-               && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
+        return log.count("Switch to desktop 1 taken back") == 1 && log.count("followed the switch to desktop 1") >= 1
+               && cache->currentDesktop() == 0u && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
     })) << "on desktop "
         << cache->currentDesktop() << ", the window on " << windowOf(allowed).desktop.value_or(99) << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
