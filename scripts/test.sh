@@ -36,7 +36,13 @@ build_sanitize() {
   cmake --build "$sanitize_build"
 }
 
+# What an earlier run left there would otherwise be named as this run's.
+forget_failed_tests() {
+  rm -f "$1/Testing/Temporary/LastTestsFailed.log"
+}
+
 run_normal_suite() {
+  forget_failed_tests "$normal_build"
   ctest --test-dir "$normal_build" --output-on-failure -j "$(nproc)"
 }
 
@@ -51,6 +57,7 @@ run_sanitize_suite() {
   # so that one in a process whose status no test reads (a vesk a test
   # started and ended, say) still fails the suite.
   rm -rf "$reports" && mkdir -p "$reports"
+  forget_failed_tests "$sanitize_build"
   local status=0
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan" \
   LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
