@@ -19,6 +19,13 @@
 namespace vesk::platform::testing {
 namespace {
 
+// The desktop reads the server on a connection of its own, apart from the
+// test's window list: what it acts on must be in its own list first.
+bool listedBy(const X11Desktop& desktop, std::initializer_list<xcb_window_t> ids)
+{
+    return std::ranges::all_of(ids, [&](xcb_window_t id) { return desktop.windowCache().window(id) != nullptr; });
+}
+
 // Four desktops of each window manager under the X11 desktop's interfaces.
 class X11DesktopSwitchTest : public X11DesktopScene, public ::testing::WithParamInterface<X11WindowManager> {
 protected:
@@ -63,10 +70,7 @@ TEST_P(X11DesktopSwitchTest, ActivatingAnApplicationAsksForItsWindowOnTheDesktop
         }
         return false;
     };
-    // The desktop reads the server on a connection of its own: what it acts
-    // on must be in its own window list first.
-    ASSERT_TRUE(
-        waitFor([&] { return desktop->windowCache().window(elsewhere) && desktop->windowCache().window(other); }));
+    ASSERT_TRUE(waitFor([&] { return listedBy(*desktop, {elsewhere, other}); }));
     X11WindowControl& control = desktop->windowControl();
     // Mapped last, the window elsewhere is in front of the one here. (Not
     // raised: after a client's own raise, xfwm4 refused to activate another
@@ -121,13 +125,6 @@ protected:
         for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
             saved.restore(name);
         X11DesktopSwitchTest::TearDown();
-    }
-
-    // The desktop reads the server on a connection of its own, apart from the
-    // test's window list: what it acts on must be in its own list first.
-    bool listedByTheDesktop(std::initializer_list<xcb_window_t> ids) const
-    {
-        return std::ranges::all_of(ids, [&](xcb_window_t id) { return desktop->windowCache().window(id) != nullptr; });
     }
 
     AllowedWindowSpaceClassification classify(const QString& bundleID)
@@ -197,7 +194,7 @@ TEST_P(X11AllowedWindowSpaceTest, WindowsOnAnotherDesktopAreOnAnotherSpaceAndCom
     ASSERT_EQ(pair.size(), 2u);
     ASSERT_TRUE(waitFor([&] {
         return windowOf(pair[0]).mapped && windowOf(pair[1]).mapped
-               && listedByTheDesktop({iconified, pair[0], pair[1]});
+               && listedBy(*desktop, {iconified, pair[0], pair[1]});
     }));
     X11WindowControl& control = desktop->windowControl();
     ASSERT_TRUE(control.minimize(iconified));
@@ -380,7 +377,7 @@ TEST_P(X11DesktopHoldTest, AWindowPutAwayToShowTheDesktopIsNotMinimised)
     const xcb_window_t iconified = openWindow({"--class", "iconified,Iconified", "--geometry", "300x200+400+40"});
     ASSERT_NE(here, XCB_WINDOW_NONE);
     ASSERT_NE(iconified, XCB_WINDOW_NONE);
-    ASSERT_TRUE(waitFor([&] { return listedByTheDesktop({iconified}); }));
+    ASSERT_TRUE(waitFor([&] { return listedBy(*desktop, {iconified}); }));
     ASSERT_TRUE(desktop->windowControl().minimize(iconified));
     ASSERT_TRUE(waitFor([&] { return classify("org.vesk.Iconified").state == AllowedWindowSpaceState::hidden; }));
 
@@ -481,7 +478,7 @@ TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
     ASSERT_TRUE(waitFor([&] {
         const X11ManagedWindow* own = desktop->windowCache().window(allowed);
         return windowOf(allowed).desktop == 0u && windowOf(sentAway).desktop == 0u && own && own->desktop == 0u
-               && listedByTheDesktop({sentAway});
+               && listedBy(*desktop, {sentAway});
     }));
     vesk::test::LogCapture log;
     hold();
