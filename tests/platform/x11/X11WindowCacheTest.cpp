@@ -369,33 +369,27 @@ TEST_P(X11WindowMoveTest, AWindowTheManagerMovesIsFollowedWithoutARequest)
     const QRect before = windowOf(id).clientGeometry;
 
     // As a pager asks: the frame's corner, which moves the client with it.
-    auto askToMoveBy = [&](QPoint by) {
+    const auto askToMoveBy = [&](QPoint by) {
         const QPoint frameCorner = windowOf(id).bounds().topLeft() + by;
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = connection->ewmh()->_NET_MOVERESIZE_WINDOW;
-        message.data.data32[0] = (1u << 8) | (1u << 9) | (2u << 12);
-        message.data.data32[1] = std::uint32_t(frameCorner.x());
-        message.data.data32[2] = std::uint32_t(frameCorner.y());
-        xcb_send_event(connection->xcb(), 0, connection->root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
+        const auto itsOwnGravity = xcb_gravity_t(0);
+        xcb_ewmh_request_moveresize_window(connection->ewmh(), connection->screenNumber(), id, itsOwnGravity,
+                                           XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                           xcb_ewmh_moveresize_window_opt_flags_t(XCB_EWMH_MOVERESIZE_WINDOW_X
+                                                                                  | XCB_EWMH_MOVERESIZE_WINDOW_Y),
+                                           std::uint32_t(frameCorner.x()), std::uint32_t(frameCorner.y()), 0, 0);
     };
     // The manager may still be settling the window it has just made active
     // (mutter raises it and marks it focused a moment later), and the cache
     // reads those changes; a move itself costs no request beyond the mark, so
     // of a few moves the cheapest costs that alone.
+    const QPoint by(37, 23);
     unsigned fewestRequests = std::numeric_limits<unsigned>::max();
-    QPoint moved;
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
-        moved += QPoint(37, 23);
-        askToMoveBy(QPoint(37, 23));
+        askToMoveBy(by);
         const unsigned sent = connection->markRequestSequence();
         connection->flush();
-        ASSERT_TRUE(waitFor([&] { return windowOf(id).clientGeometry.topLeft() == before.topLeft() + moved; }))
+        ASSERT_TRUE(waitFor([&] { return windowOf(id).clientGeometry.topLeft() == before.topLeft() + by * step; }))
             << "the window is at " << windowOf(id).clientGeometry.x() << "," << windowOf(id).clientGeometry.y();
         fewestRequests = std::min(fewestRequests, connection->markRequestSequence() - sent);
     }
