@@ -333,6 +333,43 @@ TEST_F(X11DesktopSettingsKWinTest, KWinsShortcutsAreBlockedForTheSessionAndAfter
     EXPECT_TRUE(switchesDesktopWithItsShortcut());
 }
 
+// A backup that is not kglobalaccel's (another desktop's settings, from a
+// session there, or a text that is no backup at all) had no block to keep:
+// written back, it lifts the block, and KWin's shortcuts work again.
+TEST_F(X11DesktopSettingsKWinTest, ABackupThatIsNotKGlobalAccelsLiftsTheBlock)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("kglobalaccel5")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xmodmap")).isEmpty())
+        GTEST_SKIP() << "Missing kglobalaccel5 or xmodmap (scripts/deps.sh installs them)";
+    startKGlobalAccel();
+    if (HasFatalFailure())
+        return;
+    runner = runnerOn(sessionBus.bus());
+    const QString f2 = keycodeOf(QStringLiteral("F2"));
+    const auto holdsCtrlF2 = [&] { return heldByAnotherClient(f2, XCB_MOD_MASK_CONTROL); };
+    ASSERT_TRUE(waitFor(holdsCtrlF2)) << "kglobalaccel does not hold KWin's Ctrl+F2";
+    const auto write = [&](const QStringList& value) {
+        return runner
+            ->run(QStringLiteral("/usr/bin/defaults"),
+                  QStringList{QStringLiteral("write"), QStringLiteral("com.apple.dock"),
+                              QStringLiteral("mcx-expose-disabled")}
+                      + value)
+            .exitStatus;
+    };
+    const QString notKGlobalAccels[] = {
+        QStringLiteral(R"({"org.gnome.desktop.wm.keybindings switch-applications":null})"),
+        QString(),
+    };
+    for (const QString& backup : notKGlobalAccels) {
+        SCOPED_TRACE(backup.toStdString());
+        ASSERT_EQ(write({QStringLiteral("-bool"), QStringLiteral("true")}), 0);
+        ASSERT_TRUE(waitFor([&] { return !holdsCtrlF2(); }));
+        // Written back as the restore writes a text: as it is.
+        EXPECT_EQ(write({backup}), 0);
+        EXPECT_TRUE(waitFor(holdsCtrlF2));
+    }
+}
+
 // openbox's bindings cannot be switched off: that is said once, and nothing fails.
 TEST_F(X11DesktopSettingsTest, OpenboxsChordsPassAndThatIsSaidOnce)
 {

@@ -313,6 +313,21 @@ protected:
         connection->flush();
     }
 
+    // Every 50 ms, between two desktops (so that each is a switch even
+    // where the last one was not taken back), until the take-backs stop:
+    // a loaded window manager answers late, and several switches at once.
+    // How many seconds that took.
+    double switchFromThePagerUntilTheTakeBacksStop(const vesk::test::LogCapture& log)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (int i = 0; log.count("Desktop take-backs stopped") == 0 && elapsed.elapsed() < 10000; ++i) {
+            switchFromThePager(1 + quint32(i % 2));
+            QTest::qWait(50);
+        }
+        return double(elapsed.elapsed()) / 1000.0;
+    }
+
     std::optional<WorkspaceObserverToken> watch;
     int spaceChanges = 0;
 };
@@ -404,16 +419,7 @@ TEST_P(X11DesktopHoldTest, APagerThatKeepsSwitchingAwayGetsAFewTakeBacksASecondA
     vesk::test::LogCapture log;
     hold();
 
-    // Every 50 ms, between two desktops (so that each is a switch even
-    // where the last one was not taken back), until the take-backs stop:
-    // a loaded window manager answers late, and several switches at once.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    for (int i = 0; log.count("Desktop take-backs stopped") == 0 && elapsed.elapsed() < 10000; ++i) {
-        switchFromThePager(1 + quint32(i % 2));
-        QTest::qWait(50);
-    }
-    const double seconds = double(elapsed.elapsed()) / 1000.0;
+    const double seconds = switchFromThePagerUntilTheTakeBacksStop(log);
 
     const int takenBack = log.count("taken back to desktop 0");
     EXPECT_GE(takenBack, X11TakeBackLimit::maximumTakeBacks);
@@ -424,6 +430,68 @@ TEST_P(X11DesktopHoldTest, APagerThatKeepsSwitchingAwayGetsAFewTakeBacksASecondA
         return log.count("Desktop take-backs start again") == 1 && cache->currentDesktop() == 0;
     })) << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(log.count("Desktop take-backs stopped"), 1);
+}
+
+// While the take-backs are stopped, a pager that goes on switching keeps
+// them stopped: they start again only once the workspace has heard of no
+// switch for a second.
+TEST_P(X11DesktopHoldTest, TakeBacksStartAgainOnlyAfterASecondWithoutASwitch)
+{
+    ASSERT_NE(openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"}), XCB_WINDOW_NONE);
+    vesk::test::LogCapture log;
+    hold();
+    switchFromThePagerUntilTheTakeBacksStop(log);
+    const auto started = [&] { return log.count("Desktop take-backs start again") > 0; };
+
+    // The last switch the workspace heard of before the take-backs started again.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastSwitch = 0;
+    QObject watcher;
+    QObject::connect(&desktop->windowCache(), &X11WindowCache::currentDesktopChanged, &watcher, [&] {
+        if (!started())
+            lastSwitch = clock.elapsed();
+    });
+    // Past the second after the stop.
+    for (int i = 0; clock.elapsed() < 1500 && !started(); ++i) {
+        switchFromThePager(1 + quint32(i % 2));
+        waitFor(started, 100);
+    }
+    switchFromThePager(0);
+    ASSERT_TRUE(waitFor(started)) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_GE(clock.elapsed() - lastSwitch, 900) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_EQ(log.count("Desktop take-backs stopped"), 1) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return cache->currentDesktop() == 0; }));
+}
+
+// Showing the desktop while the take-backs are stopped is taken back when
+// they start again.
+TEST_P(X11DesktopHoldTest, ShowingTheDesktopWhileTheTakeBacksAreStoppedIsTakenBackWhenTheyStartAgain)
+{
+    if (!supports(connection->ewmh()->_NET_SHOWING_DESKTOP))
+        GTEST_SKIP() << X11TestServer::name(GetParam()).toStdString() << " cannot show the desktop";
+    if (QStandardPaths::findExecutable("wmctrl").isEmpty())
+        GTEST_SKIP() << "Missing wmctrl (scripts/deps.sh installs it)";
+    ASSERT_NE(openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"}), XCB_WINDOW_NONE);
+    QObject watcher;
+    bool shown = false;
+    QObject::connect(cache.get(), &X11WindowCache::showingDesktopChanged, &watcher,
+                     [&](bool showing) { shown = shown || showing; });
+    vesk::test::LogCapture log;
+    hold();
+    switchFromThePagerUntilTheTakeBacksStop(log);
+    switchFromThePager(0);
+    ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == 0 && desktop->windowCache().currentDesktop() == 0; }));
+
+    ASSERT_TRUE(server.runTool("wmctrl", {"-k", "on"}));
+    ASSERT_TRUE(waitFor([&] { return shown; })) << "the desktop was not shown";
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("Desktop take-backs start again") == 1 && log.count("Showing the desktop taken back") == 1
+               && !cache->showingDesktop();
+    })) << "showing the desktop: "
+        << cache->showingDesktop() << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_EQ(cache->currentDesktop(), 0u);
 }
 
 // An allowed window sent to another desktop ("send to desktop", wmctrl -t)

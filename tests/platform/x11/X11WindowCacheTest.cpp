@@ -4,6 +4,7 @@
 #include <QSysInfo>
 #include <QTimer>
 
+#include <xcb/xcb_icccm.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -237,6 +238,46 @@ TEST_F(X11WindowCacheTest, AWindowOutOfItsFrameHasNoFrameAndIsFramedAgainByTheNe
 
     ASSERT_TRUE(server.restartWindowManager());
     EXPECT_TRUE(waitFor([&] { return cache->window(id) && windowOf(id).frameExtents == frame; }));
+}
+
+// While a manager that is replaced or restarted has no list (the old one
+// deleted it, or left it empty), an iconified window stays listed, as one
+// shown does: it has not closed, and the next manager lists it again.
+TEST_F(X11WindowCacheTest, AnIconifiedWindowStaysWhileThereIsNoList)
+{
+    const xcb_window_t id = openWindow({"--geometry", "300x200+100+100"});
+    ASSERT_NE(id, XCB_WINDOW_NONE);
+    xcb_connection_t* c = connection->xcb();
+    xcb_client_message_event_t iconify{};
+    iconify.response_type = XCB_CLIENT_MESSAGE;
+    iconify.format = 32;
+    iconify.window = id;
+    iconify.type = connection->atoms().wmChangeState;
+    iconify.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
+    xcb_send_event(c, 0, connection->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&iconify));
+    connection->flush();
+    ASSERT_TRUE(waitFor([&] { return windowOf(id).hidden && !windowOf(id).mapped; }));
+
+    const xcb_atom_t lists[] = {connection->ewmh()->_NET_CLIENT_LIST_STACKING, connection->ewmh()->_NET_CLIENT_LIST};
+    // Deleted, then empty; each followed by a change to know when the cache has read it.
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "empty");
+        for (const xcb_atom_t list : lists) {
+            if (deleted)
+                xcb_delete_property(c, connection->root(), list);
+            else
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, connection->root(), list, XCB_ATOM_WINDOW, 32, 0,
+                                    nullptr);
+        }
+        const std::uint32_t desktop = cache->currentDesktop() + 1;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, connection->root(), connection->ewmh()->_NET_CURRENT_DESKTOP,
+                            XCB_ATOM_CARDINAL, 32, 1, &desktop);
+        connection->flush();
+        ASSERT_TRUE(waitFor([&] { return cache->currentDesktop() == desktop; }));
+        EXPECT_EQ(listedIDs(), std::vector<xcb_window_t>{id});
+        EXPECT_TRUE(windowOf(id).hidden);
+    }
 }
 
 // A manager that starts lists the windows as it takes them in, one by one

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -10,8 +12,9 @@
 
 // A session bus of its own (dbus-daemon) whose services keep their settings
 // in a temporary home: xfconfd starts on it when first asked, with the
-// system's defaults of each channel. `xfconf-query` reads and writes it as
-// the user's tool; this process talks to it through `bus()`.
+// system's defaults of each channel, over which a system folder of the
+// bus's own may lay an administrator's (`start`). `xfconf-query` reads and
+// writes it as the user's tool; this process talks to it through `bus()`.
 class XfconfBus {
 public:
     ~XfconfBus()
@@ -34,7 +37,10 @@ public:
         return missing.join(QStringLiteral(", "));
     }
 
-    bool start()
+    // `systemShortcuts`, when given, is the channel file of
+    // "xfce4-keyboard-shortcuts" an administrator put in a system folder
+    // ahead of the system's own: what the user's settings fall back to.
+    bool start(const QByteArray& systemShortcuts = {})
     {
         if (!home_.isValid())
             return false;
@@ -42,6 +48,16 @@ public:
         environment.insert(QStringLiteral("HOME"), home_.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
+        if (!systemShortcuts.isEmpty()) {
+            const QString system = home_.filePath(QStringLiteral("system"));
+            const QString channels = system + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml");
+            QFile file(channels + QStringLiteral("/xfce4-keyboard-shortcuts.xml"));
+            if (!QDir().mkpath(channels) || !file.open(QIODevice::WriteOnly) || file.write(systemShortcuts) < 0)
+                return false;
+            environment.insert(QStringLiteral("XDG_CONFIG_DIRS"),
+                               system + QLatin1Char(':')
+                                   + environment.value(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg")));
+        }
         environment.remove(QStringLiteral("DISPLAY"));
         daemon_.setProcessEnvironment(environment);
         daemon_.setStandardErrorFile(QProcess::nullDevice());

@@ -28,7 +28,7 @@ protected:
         if (const QString missing = XfconfBus::missingTools(); !missing.isEmpty())
             GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
         ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(xfconf.start());
+        ASSERT_TRUE(xfconf.start(systemShortcuts()));
         ASSERT_TRUE(xfconf.setOverride(true));
         for (const auto& [chord, action] : userShortcuts)
             ASSERT_TRUE(xfconf.setShortcut(chord, action));
@@ -37,6 +37,9 @@ protected:
         defaults = std::make_unique<UserDefaults>(QStringLiteral("standard"), folder.path());
         runner = runnerFor(QStringLiteral("XFCE"));
     }
+
+    // The channel's defaults an administrator gave, none unless a test gives them.
+    virtual QByteArray systemShortcuts() const { return {}; }
 
     std::unique_ptr<DesktopSettingsCommandRunner> runnerFor(const QString& xdgCurrentDesktop) const
     {
@@ -139,6 +142,19 @@ TEST_F(XfconfCommandRunnerTest, AKeyRecordedAsMissingGetsXfwm4sOwnChordsWhereThe
     EXPECT_TRUE(after.contains(QStringLiteral("/xfwm4/custom/<Primary>F12 workspace_12_key")));
 }
 
+// Where the user kept a switching chord of their own, the delete leaves it
+// there: xfwm4's default chord for that action stays free.
+TEST_F(XfconfCommandRunnerTest, AKeyRecordedAsMissingLeavesAnActionTheUserMovedOnTheUsersChord)
+{
+    ASSERT_EQ(runner->run(QStringLiteral("/usr/bin/defaults"), {"delete", "com.apple.dock", "workspaces-auto-swoosh"})
+                  .exitStatus,
+              0);
+    const QStringList after = xfconf.xfwm4Shortcuts();
+    EXPECT_TRUE(after.contains(QStringLiteral("/xfwm4/custom/<Super>2 workspace_2_key")));
+    EXPECT_FALSE(after.contains(QStringLiteral("/xfwm4/custom/<Primary>F2 workspace_2_key")));
+    EXPECT_TRUE(after.contains(QStringLiteral("/xfwm4/custom/<Primary>F3 workspace_3_key")));
+}
+
 TEST_F(XfconfCommandRunnerTest, ABackupTextBindsNothingButItsOwnActionsToXfwm4sChords)
 {
     const char* const forged[] = {
@@ -186,6 +202,37 @@ TEST_F(XfconfCommandRunnerTest, WithoutXfconfdEveryCommandFails)
         EXPECT_NE(result.exitStatus, 0) << arguments.join(u' ').toStdString();
     }
     EXPECT_EQ(logs.count(QStringLiteral("xfwm4 uses its default shortcuts")), 0);
+}
+
+// An administrator's defaults in a system folder (as a distribution ships
+// them) that bind Super+Tab come back when the user's own binding of it is
+// reset: the chord still switches, and switching the chords off says so.
+class XfconfAdministeredDefaultsTest : public XfconfCommandRunnerTest {
+protected:
+    QByteArray systemShortcuts() const override
+    {
+        return R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-keyboard-shortcuts" version="1.0">
+  <property name="xfwm4" type="empty">
+    <property name="custom" type="empty">
+      <property name="&lt;Super&gt;Tab" type="string" value="cycle_windows_key"/>
+    </property>
+  </property>
+</channel>
+)";
+    }
+};
+
+TEST_F(XfconfAdministeredDefaultsTest, ChordsStillBoundAfterTheResetFailTheSwitchOff)
+{
+    const CommandResult result = runner->run(QStringLiteral("/usr/bin/defaults"),
+                                             {"write", "com.apple.dock", "mcx-expose-disabled", "-bool", "true"});
+    EXPECT_NE(result.exitStatus, 0);
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("still read as bound")))
+        << result.standardError.toStdString();
+    const QStringList after = xfconf.xfwm4Shortcuts();
+    EXPECT_TRUE(after.contains(QStringLiteral("/xfwm4/custom/<Super>Tab cycle_windows_key")));
+    EXPECT_FALSE(after.contains(QStringLiteral("/xfwm4/custom/<Alt>Tab cycle_windows_key")));
 }
 
 } // namespace
