@@ -110,6 +110,7 @@ void EmergencyHotkeyService::installEventTap()
         logger_.log(VeskLogLevel::error, QStringLiteral("Failed to create CGEventTap — is Input Monitoring granted?"));
         return;
     }
+    eventTap_->swallowAlways(isHotkeyEvent);
     logger_.log(VeskLogLevel::info, QStringLiteral("CGEventTap installed successfully"));
 }
 

@@ -1,5 +1,7 @@
 #include "enforcement/SessionEventTap.h"
 
+#include <utility>
+
 namespace vesk {
 
 std::unique_ptr<SessionEventTap> SessionEventTap::install(platform::EventTapping& eventTaps, std::uint64_t eventMask,
@@ -34,6 +36,11 @@ bool SessionEventTap::enable()
 {
     eventTaps_.enableTap(id_, true);
     return isEnabled();
+}
+
+void SessionEventTap::swallowAlways(platform::SwallowRule keyDowns)
+{
+    eventTaps_.setAlwaysSwallowed(id_, std::move(keyDowns));
 }
 
 bool SessionEventTap::isDisabledNotice(int type)

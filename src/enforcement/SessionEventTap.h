@@ -24,6 +24,9 @@ public:
     bool isEnabled() const;
     // Switches the tap on again after the system switched it off; whether it is on now.
     bool enable();
+    // The key-downs the tap drops whatever the moment: the system need not
+    // hold the keyboard until the callback answers for them.
+    void swallowAlways(platform::SwallowRule keyDowns);
 
     // The tap-disabled notices the system sends to a tap's callback.
     static bool isDisabledNotice(int type);

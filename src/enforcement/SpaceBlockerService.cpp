@@ -158,6 +158,10 @@ void SpaceBlockerService::installKeyboardTap()
                                    "pass through (fail-open)"));
         return;
     }
+    eventTap_->swallowAlways([hardcore = isHardcoreEnabled_](const platform::InputEvent& event) {
+        return SpaceBlockerPolicy::shouldBlock(event.keyCode(), event.flags, hardcore)
+               == SpaceBlockerPolicy::Action::block;
+    });
     logger_.log(VeskLogLevel::info, QStringLiteral("Space blocker keyboard CGEventTap installed"));
 }
 

@@ -7,7 +7,7 @@ namespace vesk::platform {
 EventTapID EventTapChain::addTap(TapLocation location, TapPlacement placement, TapOptions options,
                                  std::uint64_t eventMask, EventTapCallback callback)
 {
-    Tap tap{nextID_++, location, options, eventMask, std::move(callback), true};
+    Tap tap{nextID_++, location, options, eventMask, std::move(callback), true, {}};
     // Taps are kept in the order events pass them.
     const auto position = std::find_if(taps_.begin(), taps_.end(), [&](const Tap& other) {
         return placement == TapPlacement::headInsert ? other.location >= location : other.location > location;
@@ -48,6 +48,20 @@ void EventTapChain::removeTap(EventTapID tap)
 bool EventTapChain::hasTap(EventTapID tap) const
 {
     return findTap(tap) != nullptr;
+}
+
+void EventTapChain::setAlwaysSwallowed(EventTapID tap, SwallowRule keyDowns)
+{
+    if (Tap* found = findTap(tap))
+        found->alwaysSwallowed = std::move(keyDowns);
+}
+
+bool EventTapChain::isAlwaysSwallowed(const InputEvent& event) const
+{
+    return std::any_of(taps_.begin(), taps_.end(), [&event](const Tap& tap) {
+        return tap.enabled && tap.options != TapOptions::listenOnly && matches(tap.mask, event.type)
+               && tap.alwaysSwallowed && tap.alwaysSwallowed(event);
+    });
 }
 
 std::vector<EventTapID> EventTapChain::tapsInOrder() const

@@ -20,6 +20,9 @@ public:
     bool isTapEnabled(EventTapID tap) const;
     void removeTap(EventTapID tap);
     bool hasTap(EventTapID tap) const;
+    void setAlwaysSwallowed(EventTapID tap, SwallowRule keyDowns);
+    // Whether an enabled tap for its type swallows the event whatever the moment.
+    bool isAlwaysSwallowed(const InputEvent& event) const;
     // Valid taps in the order events pass them.
     std::vector<EventTapID> tapsInOrder() const;
     // The event types some enabled tap that can swallow asks for.
@@ -65,6 +68,7 @@ private:
         std::uint64_t mask;
         EventTapCallback callback;
         bool enabled;
+        SwallowRule alwaysSwallowed;
     };
     struct LocalMonitor {
         EventMonitorID id;

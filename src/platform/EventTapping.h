@@ -21,6 +21,8 @@ using EventTapCallback = std::function<std::optional<InputEvent>(int type, const
 using LocalEventMonitor = std::function<std::optional<InputEvent>(const InputEvent& event)>;
 // A global monitor observes events that go to other applications.
 using GlobalEventMonitor = std::function<void(const InputEvent& event)>;
+// Whether a tap swallows this event whatever the moment.
+using SwallowRule = std::function<bool(const InputEvent& event)>;
 
 // Event taps and event monitors. An event passes the enabled taps in order
 // (HID taps, then session, then annotated session; within a location a
@@ -39,6 +41,12 @@ public:
     virtual bool isTapEnabled(EventTapID tap) const = 0;
     virtual void invalidateTap(EventTapID tap) = 0;
     virtual bool isTapValid(EventTapID tap) const = 0;
+    // The key-downs the tap swallows whatever the moment (the chords it
+    // exists to drop). A desktop may then drop them without waiting for the
+    // tap's answer, so that a Vesk that does not answer (stopped, busy) holds
+    // no input back; the tap still hears each one. Desktops that wait for
+    // no answer ignore it.
+    virtual void setAlwaysSwallowed(EventTapID /*tap*/, SwallowRule /*keyDowns*/) { }
 
     virtual EventMonitorID addLocalMonitor(std::uint64_t eventMask, LocalEventMonitor handler) = 0;
     virtual EventMonitorID addGlobalMonitor(std::uint64_t eventMask, GlobalEventMonitor handler) = 0;

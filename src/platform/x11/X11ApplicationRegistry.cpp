@@ -331,7 +331,9 @@ bool X11ApplicationRegistry::hide(ProcessID pid)
 }
 
 // A hidden program keeps no focus: the keys would go to what the user cannot
-// see (a window the manager cannot iconify, or one it leaves focused).
+// see (a window the manager cannot iconify, or one it leaves focused). With
+// no program before it to take them (its last window closed, say), Vesk
+// keeps them.
 void X11ApplicationRegistry::giveFocusBack(ProcessID hidden)
 {
     // The hidden program's activation may not have been taken in yet.
@@ -341,9 +343,11 @@ void X11ApplicationRegistry::giveFocusBack(ProcessID hidden)
         if (activate(*candidate, 0)) {
             logger_.log(VeskLogLevel::debug,
                         QStringLiteral("Focus given back to process %1 from a hidden one").arg(*candidate));
+            return;
         }
-        return;
     }
+    control_.focusOwnWindow();
+    logger_.log(VeskLogLevel::debug, QStringLiteral("Focus taken from a hidden process to Vesk's own window"));
 }
 
 bool X11ApplicationRegistry::iconify(const std::vector<xcb_window_t>& windows)

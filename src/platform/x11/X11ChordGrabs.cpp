@@ -24,12 +24,15 @@ X11ChordGrabs::X11ChordGrabs(X11Connection& connection, const X11ChordKeymap& ke
     , keymap_(keymap)
     , states_(chords().size(), GrabState::released)
     , grabs_(chords().size())
+    , unanswered_(chords().size(), false)
 {
 }
 
-void X11ChordGrabs::grabForTaps(const std::vector<EventTapID>& swallowingKeyTaps)
+void X11ChordGrabs::grabForTaps(const std::vector<EventTapID>& swallowingKeyTaps,
+                                const std::vector<bool>& alwaysSwallowed)
 {
     const std::set<EventTapID> taps(swallowingKeyTaps.begin(), swallowingKeyTaps.end());
+    regrabForNewAnswers(alwaysSwallowed);
     if (taps.empty()) {
         if (!keyTaps_.empty())
             releaseAll();
@@ -48,6 +51,21 @@ void X11ChordGrabs::grabForTaps(const std::vector<EventTapID>& swallowingKeyTaps
     if (added) {
         restartRetries();
         grabAll(true);
+    }
+}
+
+// Grabbing what this client holds already replaces the grab, so no chord passes meanwhile.
+void X11ChordGrabs::regrabForNewAnswers(const std::vector<bool>& alwaysSwallowed)
+{
+    for (std::size_t index = 0; index < chords().size(); ++index) {
+        if (unanswered_[index] == alwaysSwallowed[index])
+            continue;
+        unanswered_[index] = alwaysSwallowed[index];
+        if (!isHeld(index))
+            continue;
+        grabs_[index].clear();
+        if (grab(index) != GrabResult::taken)
+            states_[index] = GrabState::refused;
     }
 }
 
@@ -115,13 +133,14 @@ X11ChordGrabs::GrabResult X11ChordGrabs::grab(std::size_t index)
     if (keycodes.empty() || !modifiers)
         return GrabResult::impossible;
     xcb_connection_t* c = connection_.xcb();
+    const std::uint8_t keyboardMode = unanswered_[index] ? XCB_GRAB_MODE_ASYNC : XCB_GRAB_MODE_SYNC;
     std::vector<xcb_void_cookie_t> cookies;
     std::vector<Grab>& grabs = grabs_[index];
     for (xcb_keycode_t keycode : keycodes) {
         for (std::uint16_t locks : keymap_.modifiers().lockCombinations()) {
             const Grab grab{keycode, std::uint16_t(*modifiers | locks)};
             cookies.push_back(xcb_grab_key_checked(c, 0, connection_.root(), grab.modifiers, grab.keycode,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+                                                   XCB_GRAB_MODE_ASYNC, keyboardMode));
             grabs.push_back(grab);
         }
     }

@@ -18,9 +18,13 @@ namespace vesk::platform {
 class X11ChordKeymap;
 class X11Connection;
 
-// The passive grabs of the chords (`X11KeyChord::all()`) on the root window:
-// a synchronous grab each, with every combination of the locks the keyboard
-// has (CapsLock, NumLock, ScrollLock), while some key tap can swallow.
+// The passive grabs of the chords (`X11KeyChord::all()`) on the root window,
+// with every combination of the locks the keyboard has (CapsLock, NumLock,
+// ScrollLock), while some key tap can swallow. A chord the taps swallow
+// whatever the moment is grabbed so that the keyboard goes on at once (its
+// press and release come to Vesk, whenever it reads them): a stopped or busy
+// Vesk holds no key back for it. Any other chord waits for the taps' answer,
+// with the keyboard frozen, so that a chord they pass can go on to its window.
 //
 // A chord another client holds (a window manager binds some itself) is logged
 // once and passes, and so is one this keyboard cannot make. Chords refused
@@ -41,8 +45,9 @@ public:
     X11ChordGrabs& operator=(const X11ChordGrabs&) = delete;
 
     // Grabs the chords while there are such taps, releases them when there are
-    // none, and gives back the borrowed ones when a tap goes.
-    void grabForTaps(const std::vector<EventTapID>& swallowingKeyTaps);
+    // none, and gives back the borrowed ones when a tap goes; a flag per chord
+    // tells whether the taps swallow it whatever the moment.
+    void grabForTaps(const std::vector<EventTapID>& swallowingKeyTaps, const std::vector<bool>& alwaysSwallowed);
     // Tries the chords another client held again, while grabbing, when a try is due.
     void retryRefused();
     // Grabs the chords held where the keymap now puts them.
@@ -66,6 +71,8 @@ private:
     };
 
     void grabAll(bool includingGivenBack);
+    // The held chords whose grab is no longer of the kind their flag asks for, grabbed anew.
+    void regrabForNewAnswers(const std::vector<bool>& alwaysSwallowed);
     GrabResult grab(std::size_t chord);
     void ungrab(std::size_t chord);
     void giveBackBorrowed();
@@ -81,6 +88,8 @@ private:
     std::vector<GrabState> states_;
     // What each chord holds now, to let go of exactly that.
     std::vector<std::vector<Grab>> grabs_;
+    // Whether each chord is (or is to be) grabbed to go on at once, unanswered.
+    std::vector<bool> unanswered_;
     // Asks to try the refused chords again since the retries (re)started,
     // and the ask at which the next try is due.
     int retryAsks_ = 0;

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace vesk::platform {
 
 X11EventTaps::X11EventTaps(X11Connection& connection, std::function<const X11RootMapping&()> rootMapping)
@@ -67,6 +69,12 @@ void X11EventTaps::invalidateTap(EventTapID tap)
 bool X11EventTaps::isTapValid(EventTapID tap) const
 {
     return chain_.hasTap(tap);
+}
+
+void X11EventTaps::setAlwaysSwallowed(EventTapID tap, SwallowRule keyDowns)
+{
+    chain_.setAlwaysSwallowed(tap, std::move(keyDowns));
+    takeWhatTheChainAsksFor();
 }
 
 EventMonitorID X11EventTaps::addLocalMonitor(std::uint64_t eventMask, LocalEventMonitor handler)

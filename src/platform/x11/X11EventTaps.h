@@ -45,6 +45,7 @@ public:
     bool isTapEnabled(EventTapID tap) const override;
     void invalidateTap(EventTapID tap) override;
     bool isTapValid(EventTapID tap) const override;
+    void setAlwaysSwallowed(EventTapID tap, SwallowRule keyDowns) override;
     EventMonitorID addLocalMonitor(std::uint64_t eventMask, LocalEventMonitor handler) override;
     EventMonitorID addGlobalMonitor(std::uint64_t eventMask, GlobalEventMonitor handler) override;
     void removeMonitor(EventMonitorID monitor) override;

@@ -16,7 +16,8 @@ namespace vesk::platform {
 class X11Connection;
 
 // Keeps a busy or stuck main thread from freezing the desktop's input. The
-// taps' grabs are synchronous: at a grabbed click or chord the server freezes
+// taps' grabs that wait for an answer (every click, the chords the taps do
+// not always swallow) are synchronous: at such a press the server freezes
 // the pointer or the keyboard until Vesk answers, and the main thread answers
 // only once it has read the event. A thread of this watchdog, on an X
 // connection of its own, hears every press as the server takes it (XInput 2

@@ -25,7 +25,9 @@ class X11Connection;
 // tap that can swallow asks for key-downs. A grabbed press is put to the tap
 // chain in the services' terms (the chord that does that job there); passed,
 // it is replayed to where it was going, untouched; swallowed, it is dropped,
-// and its release with it. When the keymap or the modifier map changes
+// and its release with it. A chord the taps swallow whatever the moment is
+// dropped by its grab alone, and the keyboard goes on meanwhile: the taps
+// hear it when Vesk gets to it. When the keymap or the modifier map changes
 // (`X11ChordKeymap`), the chords held are grabbed anew where they are now.
 //
 // Monitors: global ones see key-downs that go to other applications

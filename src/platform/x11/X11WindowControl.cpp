@@ -66,6 +66,14 @@ X11WindowControl::X11WindowControl(X11Connection& connection, const X11WindowCac
 {
 }
 
+X11WindowControl::~X11WindowControl()
+{
+    if (ownFocusWindow_ != XCB_WINDOW_NONE) {
+        xcb_destroy_window(connection_.xcb(), ownFocusWindow_);
+        send();
+    }
+}
+
 bool X11WindowControl::isListed(xcb_window_t window) const
 {
     return cache_.window(window) != nullptr;
@@ -269,6 +277,21 @@ bool X11WindowControl::activate(xcb_window_t window)
         xcb_set_input_focus(connection_.xcb(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     send();
     return true;
+}
+
+void X11WindowControl::focusOwnWindow()
+{
+    xcb_connection_t* c = connection_.xcb();
+    if (ownFocusWindow_ == XCB_WINDOW_NONE) {
+        ownFocusWindow_ = xcb_generate_id(c);
+        const std::uint32_t overrideRedirect = 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, ownFocusWindow_, connection_.root(), -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                          &overrideRedirect);
+        xcb_map_window(c, ownFocusWindow_);
+    }
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, ownFocusWindow_, XCB_CURRENT_TIME);
+    send();
 }
 
 bool X11WindowControl::raise(xcb_window_t window)

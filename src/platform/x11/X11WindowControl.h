@@ -32,6 +32,9 @@ public:
 
     X11WindowControl(X11Connection& connection, const X11WindowCache& cache,
                      int placementReadBackTime = defaultPlacementReadBackTime);
+    ~X11WindowControl();
+    X11WindowControl(const X11WindowControl&) = delete;
+    X11WindowControl& operator=(const X11WindowControl&) = delete;
 
     // Places the window so that its bounds, what the user sees of it, are
     // `bounds`, in root coordinates as the window cache has them (the window
@@ -50,6 +53,10 @@ public:
     std::optional<X11ManagedWindow> leavePlacedState(xcb_window_t window);
     // Activates the window: its desktop comes up, it is raised and takes the keyboard.
     bool activate(xcb_window_t window);
+    // Gives the keyboard to a window of Vesk's own that shows nothing and
+    // takes no keys (an unmanaged input-only window off the screen, made
+    // once): where no window the user may see is left to take it.
+    void focusOwnWindow();
     // Raises the window to the top of its layer without activating it.
     bool raise(xcb_window_t window);
     // Iconifies the window (ICCCM WM_CHANGE_STATE).
@@ -91,6 +98,7 @@ private:
     int placementReadBackTime_;
     // The bounds a window had when the manager last left it there instead of placing it.
     std::map<xcb_window_t, QRect> unansweredPlacements_;
+    xcb_window_t ownFocusWindow_ = XCB_WINDOW_NONE;
 };
 
 } // namespace vesk::platform

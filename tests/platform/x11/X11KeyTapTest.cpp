@@ -23,6 +23,8 @@
 
 #include <xcb/xtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -329,6 +331,35 @@ public:
     }
 };
 
+constexpr const char* keyTapHolderDisplay = "VESK_KEY_TAP_HOLDER_DISPLAY";
+
+// The Vesk process of AStoppedVeskHoldsNoKeyBackAfterAChordItAlwaysSwallows:
+// a normal session's key taps over the desktop on the display it names, held
+// until the process is killed (or a minute passes).
+TEST(X11KeyTapHolder, HoldsANormalSessionsChords)
+{
+    const QString display = qEnvironmentVariable(keyTapHolderDisplay);
+    if (display.isEmpty())
+        GTEST_SKIP() << "Run by X11KeyTapTest.AStoppedVeskHoldsNoKeyBackAfterAChordItAlwaysSwallows";
+    QTemporaryDir folder;
+    ManualScheduler scheduler;
+    const std::unique_ptr<X11Desktop> desktop = X11Desktop::open(display, QStringLiteral("Vesk"));
+    ASSERT_TRUE(desktop);
+    const PlatformInterfaces platform = desktop->interfaces();
+    UserDefaults defaults(QStringLiteral("standard"), folder.path());
+    DockMissionControlFallbackService dockFallback(std::make_unique<NoSettings>(), defaults);
+    GestureBlockerService gestureBlocker(scheduler, platform.eventTaps, platform.permissions, platform.workspace,
+                                         QStringLiteral("vesk"));
+    EmergencyHotkeyService hotkey(scheduler, scheduler, platform.eventTaps, platform.permissions);
+    SpaceBlockerService spaceBlocker(scheduler, platform.eventTaps, platform.permissions, dockFallback, gestureBlocker);
+    hotkey.activate([] {});
+    spaceBlocker.activate({}, false);
+    ASSERT_TRUE(desktop->eventTaps().keyTap().grabs().grabbedChords().contains(QStringLiteral("Super+Tab")));
+    std::printf("holding the chords\n");
+    std::fflush(stdout);
+    QTest::qWait(60000);
+}
+
 constexpr std::uint32_t tabKeysym = 0xff09;
 constexpr std::uint32_t rightKeysym = 0xff53;
 constexpr std::uint32_t escapeKeysym = 0xff1b;
@@ -400,8 +431,9 @@ TEST_F(X11KeyTapTest, SwitchingChordsDoNothingDuringASessionWithAnyLockOnAndWork
 }
 
 // A main thread that is busy (a long paint, a settings command) reads no
-// input: a click and a chord the session's taps would swallow still reach
-// their window once the watchdog's time is up, long before the thread is back.
+// input: a click and a chord that wait for the session's taps (Ctrl+Shift+Escape
+// passes a normal session) still reach their window once the watchdog's time
+// is up, long before the thread is back.
 TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
 {
     ASSERT_TRUE(server.setWindowManagerConfig(configWithout(switchingChords)));
@@ -415,10 +447,10 @@ TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
                                                TapOptions::defaultFilter, X11PointerTap::kinds,
                                                [](int, const InputEvent&) { return std::optional<InputEvent>(); }));
     const QPoint centre = windowOf(window).clientGeometry.center();
-    const QString tab = keycodeText(tabKeysym);
+    const QString escape = keycodeText(escapeKeysym);
 
     // Another thread clicks into the window, and once the click has arrived
-    // presses Alt+Tab, while this one sleeps (longer than the watchdog waits
+    // presses Ctrl+Shift+Escape, while this one sleeps (longer than the watchdog waits
     // for both), and times how long each took to arrive.
     const std::chrono::milliseconds watchdog = X11InputWatchdog::longestFreeze();
     const std::chrono::milliseconds busyTime = 2 * watchdog + std::chrono::seconds(2);
@@ -438,7 +470,7 @@ TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
     std::thread user([&] {
         clickAfter = arrival({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"},
                              [&] { return logOf().contains(QStringLiteral("button 1")); });
-        chordAfter = arrival({"key", "alt+Tab"}, [&] { return clientKeys().contains("key " + tab); });
+        chordAfter = arrival({"key", "ctrl+shift+Escape"}, [&] { return clientKeys().contains("key " + escape); });
     });
     std::this_thread::sleep_for(busyTime);
     const qint64 busyFor = busy.elapsed();
@@ -461,6 +493,35 @@ TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
     }));
 }
 
+// A Vesk stopped as a whole (SIGSTOP, a debugger) answers nothing, its
+// watchdog included: a chord every session swallows (Super+Tab) does not
+// reach the window, and the keys typed after it do, at once.
+TEST_F(X11KeyTapTest, AStoppedVeskHoldsNoKeyBackAfterAChordItAlwaysSwallows)
+{
+    openFocusedWindow();
+    const QString tab = keycodeText(tabKeysym);
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(keyTapHolderDisplay), server.display());
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11KeyTapHolder.*"});
+    ASSERT_TRUE(waitFor([&] {
+        holder.waitForReadyRead(10);
+        return holder.peek(4096).contains("holding the chords");
+    })) << holder.readAll().toStdString();
+    ASSERT_FALSE(anotherClientCanGrab(tab, desktop->eventTaps().keyTap().modifiers().super));
+
+    ASSERT_EQ(::kill(pid_t(holder.processId()), SIGSTOP), 0);
+    const QStringList keys = windowKeysFor({"super+Tab"});
+    // (xdotool lets go of Super first, which ends the grab before Tab's release.)
+    EXPECT_FALSE(keys.contains("key " + tab)) << keys.join(u',').toStdString();
+    EXPECT_TRUE(keys.contains("key " + keycodeText(0x78))) << keys.join(u',').toStdString();
+
+    ::kill(pid_t(holder.processId()), SIGCONT);
+    holder.kill();
+    holder.waitForFinished();
+}
+
 TEST_F(X11KeyTapTest, AChordTheWindowManagerHoldsIsLoggedOnceAndPasses)
 {
     buildServices(std::make_unique<NoSettings>());
@@ -477,6 +538,36 @@ TEST_F(X11KeyTapTest, AChordTheWindowManagerHoldsIsLoggedOnceAndPasses)
     ASSERT_TRUE(press(QStringLiteral("ctrl+alt+Right")));
     EXPECT_TRUE(waitFor([&] { return cache->currentDesktop() == 1; }));
     stopSession();
+}
+
+// A chord the server refuses with one lock on (another client holds
+// Super+Tab with NumLock) is not held with the locks it could get either:
+// Super+Tab passes with NumLock off too.
+TEST_F(X11KeyTapTest, AChordRefusedWithOneLockIsHeldWithNone)
+{
+    buildServices(std::make_unique<NoSettings>());
+    openFocusedWindow();
+    const QString tab = keycodeText(tabKeysym);
+    const std::uint16_t super = desktop->eventTaps().keyTap().modifiers().super;
+    const std::uint16_t numLock = desktop->eventTaps().keyTap().modifiers().numLock;
+    ASSERT_NE(super, 0);
+    ASSERT_NE(numLock, 0);
+    xcb_connection_t* other = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    ASSERT_EQ(X11Reply<xcb_generic_error_t>(
+                  xcb_request_check(other, xcb_grab_key_checked(other, 0, root, std::uint16_t(super | numLock),
+                                                                std::uint8_t(tab.toUInt()), XCB_GRAB_MODE_ASYNC,
+                                                                XCB_GRAB_MODE_ASYNC))),
+              nullptr);
+
+    startSession(false);
+    EXPECT_FALSE(grabbed().contains(QStringLiteral("Super+Tab")));
+    EXPECT_TRUE(grabbed().contains(QStringLiteral("Super+Shift+Tab")));
+    for (const int locks : {0, int(XCB_MOD_MASK_LOCK), XCB_MOD_MASK_LOCK | numLock})
+        EXPECT_TRUE(anotherClientCanGrab(tab, std::uint16_t(super | locks))) << "with locks " << locks;
+    EXPECT_EQ(eventsOfKey(windowKeysFor({"super+Tab"}), tab), QStringList({"key " + tab, "release " + tab}));
+    stopSession();
+    xcb_disconnect(other);
 }
 
 // Each try is a round trip per chord and lock: a chord that stays held is

@@ -3,6 +3,7 @@
 #include "XdgTestFolders.h"
 #include "platform/x11/X11ApplicationActivity.h"
 #include "platform/x11/X11ApplicationRegistry.h"
+#include "platform/x11/X11Reply.h"
 #include "platform/x11/X11WindowControl.h"
 #include "platform/x11/XdgBundleLocation.h"
 #include "platform/x11/XdgInstalledApplications.h"
@@ -299,6 +300,41 @@ TEST_P(X11WorkspaceHideTest, HidingTheProgramWithTheFocusGivesTheFocusBackToTheO
 
     workspace->runningApplication(untied)->hide();
     EXPECT_TRUE(waitFor([&] { return activePID() == kept; }));
+}
+
+// The last program the user could see has closed, and another client
+// activates a window that is to be hidden (one with no pid here): hidden, it
+// keeps no focus, and with no program left to take it the keyboard goes to a
+// window of the workspace's own client, never to the hidden one.
+TEST_P(X11WorkspaceHideTest, HidingTheProgramWithTheFocusWhenNoneIsLeftGivesTheFocusToVeskItself)
+{
+    const ProcessID closed = openApplicationWindow({"--title", "Closed"});
+    ASSERT_NE(closed, 0);
+    ASSERT_TRUE(workspace->runningApplication(closed)->activate(ActivateIgnoringOtherApps));
+    ASSERT_TRUE(waitFor([&] { return activePID() == closed; }));
+    const xcb_window_t untiedWindow = openWindow({"--pid", "0", "--class", "xlogo,XLogo"});
+    ASSERT_TRUE(waitFor([&] { return windowOf(untiedWindow).mapped; }));
+    const ProcessID untied = windowOf(untiedWindow).owner();
+    ASSERT_TRUE(waitFor([&] { return workspace->runningApplication(untied) != nullptr; }));
+    ASSERT_EQ(::kill(closed, SIGTERM), 0);
+    ASSERT_TRUE(waitFor([&] { return windowsOfProcess(closed).empty() && !workspace->runningApplication(closed); }));
+    xcb_ewmh_request_change_active_window(connection->ewmh(), connection->screenNumber(), untiedWindow,
+                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
+    connection->flush();
+    ASSERT_TRUE(waitFor([&] { return cache->activeWindow() == untiedWindow; }));
+
+    workspace->runningApplication(untied)->hide();
+    xcb_connection_t* c = connection->xcb();
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const auto focus = [&] {
+        const X11Reply<xcb_get_input_focus_reply_t> reply(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    const auto isOwn = [&](xcb_window_t window) {
+        return window > XCB_INPUT_FOCUS_POINTER_ROOT && (window & ~setup->resource_id_mask) == setup->resource_id_base;
+    };
+    EXPECT_TRUE(waitFor([&] { return isOwn(focus()); })) << "the focus is on " << focus();
 }
 
 // A hide puts away the application's normal and dialog windows only: its

@@ -1,0 +1,88 @@
+#include "X11SessionScene.h"
+
+namespace vesk::platform::testing {
+namespace {
+
+// Where the keyboard goes during a session, while the windows the user may
+// see come and go.
+class X11SessionFocusRun : public X11SessionScene {
+protected:
+    // The focus is in an allowed window, or in none of the windows the
+    // window manager manages (Vesk's own, the manager's own, none): never in
+    // a window the session hides.
+    bool focusIsWhereTheUserSees()
+    {
+        const xcb_window_t focus = screen->inputFocus();
+        for (const xcb_window_t managed : screen->managedWindows()) {
+            const X11ManagedWindow* window = desktop->windowCache().window(managed);
+            const bool allowed = window
+                                 && (window->className == QStringLiteral("VeskE2EEditor")
+                                     || window->className == QStringLiteral("VeskE2ENotes"));
+            if (!allowed && screen->isWithin(focus, managed))
+                return false;
+        }
+        return true;
+    }
+
+    // The focus window, and the class of the managed window that holds it.
+    std::string focusText()
+    {
+        const xcb_window_t focus = screen->inputFocus();
+        QString holder = QStringLiteral("no managed window");
+        for (const xcb_window_t managed : screen->managedWindows()) {
+            const X11ManagedWindow* window = desktop->windowCache().window(managed);
+            if (window && screen->isWithin(focus, managed))
+                holder = window->className;
+        }
+        return QStringLiteral("%1 (%2)").arg(focus).arg(holder).toStdString();
+    }
+
+    // Holds now and over the next half second of the session.
+    bool focusStaysWhereTheUserSees()
+    {
+        if (!runUntil([&] { return focusIsWhereTheUserSees(); }))
+            return false;
+        for (int frame = 0; frame < 30; ++frame) {
+            runFor(1.0 / 60);
+            if (!focusIsWhereTheUserSees())
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(X11SessionFocusRun, TheFocusNeverRestsOnAWindowTheSessionHides)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheSession());
+    ASSERT_NO_FATAL_FAILURE(waitForTheAllowedWindows());
+
+    // The allowed windows close (i3's Alt+Shift+q): a window manager that
+    // gives the focus to a window left under the overlay (i3, which hides
+    // none) leaves it there for no longer than the session takes it back.
+    for (const QString& className : {QStringLiteral("VeskE2EEditor"), QStringLiteral("VeskE2ENotes")}) {
+        const X11ManagedWindow* window = windowOfClass(className);
+        ASSERT_TRUE(window);
+        const xcb_window_t id = window->id;
+        screen->requestClose(id);
+        ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(id) == nullptr; }));
+    }
+    EXPECT_TRUE(focusStaysWhereTheUserSees()) << "the focus is on " << focusText();
+    EXPECT_TRUE(app->sessionManager().isSessionActive());
+}
+
+// The session under each window manager a real X11 desktop runs.
+class X11SessionFocusTest : public ::testing::TestWithParam<X11WindowManager> { };
+
+TEST_P(X11SessionFocusTest, KeepsTheFocusOffTheHiddenWindows)
+{
+    runSessionOnTheTestServer(GetParam(), QStringLiteral("X11SessionFocusRun.*"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11SessionFocusTest,
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()),
+                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
+                             return X11TestServer::name(parameter.param).toStdString();
+                         });
+
+} // namespace
+} // namespace vesk::platform::testing
