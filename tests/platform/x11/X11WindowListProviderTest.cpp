@@ -333,7 +333,13 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
     EXPECT_EQ(boundsOf(entry), QRectF(350, 250, 120, 80));
     // In front of the program's own window.
     const QList<QVariantMap> list = withPopups.copyWindowInfo(WindowListOnScreenOnly);
-    EXPECT_EQ(list.front().value(kWindowNumber).toLongLong(), qint64(other[1]));
+    const auto at = [&](quint32 number) {
+        return std::find_if(list.begin(), list.end(), [&](const QVariantMap& listed) {
+                   return listed.value(kWindowNumber).toLongLong() == qint64(number);
+               })
+               - list.begin();
+    };
+    EXPECT_LT(at(other[1]), at(other[0]));
 
     ASSERT_TRUE(waitFor([&] { return cache->window(own[0]) && entryIn(own[1]).has_value(); }));
     EXPECT_EQ(entryIn(own[1])->value(kWindowOwnerPID).toInt(), kWindowlessProgramOwner);
