@@ -143,9 +143,8 @@ TEST_F(X11SessionPopupsRun, OnlyTheAllowedProgramsOwnPopupsShowOverItsWindow)
               << " ms showed in " << raiserFrames.showing << " of " << raiserFrames.sampled << " frames (about "
               << int(shownPart * raiseEveryMs) << " ms of each raise)" << std::endl;
     // Each raise shows it until Vesk's panels are back over it: a few
-    // milliseconds, but under KWin, which restacks too after each raise,
-    // about a fifth of the time (measured here: 20-25 % of the frames; 1-7 %
-    // under the others).
+    // milliseconds, but under KWin about a fifth of the time (measured here:
+    // 20-25 % of the frames under KWin, 1-7 % under the others).
     const double bound = windowManager == QStringLiteral("kwin") ? 0.5 : 0.15;
     EXPECT_LE(shownPart, bound) << raiserFrames.showing << " of " << raiserFrames.sampled;
     nextPopup.kill();
