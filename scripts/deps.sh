@@ -26,6 +26,8 @@ packages=(
   # The keys by their place and new keymaps (XKB); for the keyboard tests setxkbmap and keys pressed by keycode (XTEST).
   libxcb-xkb-dev x11-xkb-utils libxcb-xtest0-dev
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xfixes0-dev
+  # X-Resource: which process a window's client is.
+  libxcb-res0-dev
   libsodium-dev openssl
 )
 

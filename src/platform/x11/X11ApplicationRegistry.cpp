@@ -1,5 +1,6 @@
 #include "platform/x11/X11ApplicationRegistry.h"
 
+#include "platform/x11/X11PopupWindows.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
 #include "platform/x11/XdgApplicationMatcher.h"
@@ -191,6 +192,8 @@ std::vector<ProcessID> X11ApplicationRegistry::processes() const
 
 std::optional<QString> X11ApplicationRegistry::applicationID(ProcessID pid) const
 {
+    if (pid == kWindowlessProgramOwner)
+        return kUntiedApplicationPrefix + QStringLiteral("windowless");
     const auto it = records_.find(pid);
     return it == records_.end() ? std::nullopt : it->second.applicationID;
 }

@@ -64,6 +64,8 @@ public:
     // In the order they were taken in.
     std::vector<ProcessID> processes() const;
     bool isRunning(ProcessID pid) const { return records_.contains(pid); }
+    // A running process's; for `kWindowlessProgramOwner` (the popups of
+    // programs without a known window) an untied id of its own.
     std::optional<QString> applicationID(ProcessID pid) const;
     std::optional<ProcessID> runningProcess(const QString& applicationID) const;
     std::optional<ProcessID> activeProcess() const;

@@ -3,6 +3,8 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Reply.h"
 
+#include <xcb/res.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -15,11 +17,43 @@ QRect boundsOf(int x, int y, int width, int height, int border)
     return QRect(x, y, width + 2 * border, height + 2 * border);
 }
 
+// X-Resource 1.2 names the process of the client that made a window.
+bool serverNamesClientProcesses(xcb_connection_t* c)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
+    if (!extension || !extension->present)
+        return false;
+    const X11Reply<xcb_res_query_version_reply_t> version(
+        xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
+    return version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+}
+
+xcb_res_query_client_ids_cookie_t askForClientProcess(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    return xcb_res_query_client_ids(c, 1, &spec);
+}
+
+// None for a client of another host: the server knows no process of it.
+std::optional<ProcessID> clientProcess(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t cookie)
+{
+    const X11Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+    if (!reply)
+        return std::nullopt;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+            && xcb_res_client_id_value_value_length(it.data) == 1)
+            return ProcessID(*xcb_res_client_id_value_value(it.data));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 X11PopupWindows::X11PopupWindows(X11Connection& connection)
     : connection_(connection)
     , resourceIdMask_(xcb_get_setup(connection.xcb())->resource_id_mask)
+    , asksForClientProcesses_(serverNamesClientProcesses(connection.xcb()))
 {
     handlerID_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     connect(&connection_, &X11Connection::eventsDispatched, this, &X11PopupWindows::refresh);
@@ -177,8 +211,8 @@ void X11PopupWindows::refresh()
     emit changed();
 }
 
-// The owner's marks and the geometry of the popups mapped since the last
-// read, in one round trip.
+// The owner's marks, the process of its client and the geometry of the
+// popups mapped since the last read, in one round trip.
 void X11PopupWindows::readProperties()
 {
     if (!std::exchange(anyUnread_, false))
@@ -189,6 +223,7 @@ void X11PopupWindows::readProperties()
         xcb_get_property_cookie_t pid;
         xcb_get_property_cookie_t transientFor;
         xcb_get_geometry_cookie_t geometry;
+        std::optional<xcb_res_query_client_ids_cookie_t> clientProcess;
     };
     std::vector<Fetch> fetches;
     for (auto& [id, entry] : tracked_) {
@@ -197,12 +232,15 @@ void X11PopupWindows::readProperties()
         entry.propertiesRead = true;
         fetches.push_back({id, xcb_get_property(c, 0, id, connection_.ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1),
                            xcb_get_property(c, 0, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
-                           xcb_get_geometry(c, id)});
+                           xcb_get_geometry(c, id),
+                           asksForClientProcesses_ ? std::optional(askForClientProcess(c, id)) : std::nullopt});
     }
     for (const Fetch& fetch : fetches) {
         const X11Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, fetch.pid, nullptr));
         const X11Reply<xcb_get_property_reply_t> transient(xcb_get_property_reply(c, fetch.transientFor, nullptr));
         const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, fetch.geometry, nullptr));
+        const std::optional<ProcessID> client =
+            fetch.clientProcess ? clientProcess(c, *fetch.clientProcess) : std::nullopt;
         const auto it = tracked_.find(fetch.id);
         if (it == tracked_.end())
             continue;
@@ -214,6 +252,7 @@ void X11PopupWindows::readProperties()
         };
         const std::optional<std::uint32_t> process = first(pid.get());
         popup.pid = process ? std::optional<ProcessID>(ProcessID(*process)) : std::nullopt;
+        popup.clientPID = client;
         popup.transientFor = first(transient.get()).value_or(XCB_WINDOW_NONE);
         if (geometry)
             popup.bounds =
@@ -240,20 +279,24 @@ const X11ManagedWindow* X11PopupWindows::ownerWindow(const X11PopupWindow& popup
                                                      const std::vector<X11ManagedWindow>& windows,
                                                      quint32 resourceIdMask)
 {
-    const auto find = [&](auto matches) -> const X11ManagedWindow* {
-        const auto it = std::find_if(windows.begin(), windows.end(), matches);
-        return it == windows.end() ? nullptr : &*it;
+    const auto ownerAmong = [&](auto isCandidate) -> const X11ManagedWindow* {
+        const X11ManagedWindow* first = nullptr;
+        for (const X11ManagedWindow& window : windows) {
+            if (!isCandidate(window))
+                continue;
+            if (window.id == popup.transientFor)
+                return &window;
+            first = first ? first : &window;
+        }
+        return first;
     };
-    if (popup.pid) {
-        if (const X11ManagedWindow* window = find([&](const X11ManagedWindow& w) { return w.pid == popup.pid; }))
-            return window;
-    }
-    if (popup.transientFor != XCB_WINDOW_NONE)
-        return find([&](const X11ManagedWindow& window) { return window.id == popup.transientFor; });
-    if (popup.pid)
-        return nullptr;
     const quint32 client = popup.id & ~resourceIdMask;
-    return find([&](const X11ManagedWindow& window) { return (window.id & ~resourceIdMask) == client; });
+    if (const X11ManagedWindow* window =
+            ownerAmong([&](const X11ManagedWindow& w) { return (w.id & ~resourceIdMask) == client; }))
+        return window;
+    if (!popup.clientPID)
+        return nullptr;
+    return ownerAmong([&](const X11ManagedWindow& w) { return w.pid == popup.clientPID; });
 }
 
 } // namespace vesk::platform

@@ -16,12 +16,20 @@ namespace vesk::platform {
 
 class X11Connection;
 
+// The owner a popup is listed under when no managed window of its program is
+// known: a number no process and no `X11ManagedWindow::owner` has.
+inline constexpr ProcessID kWindowlessProgramOwner = -1;
+
 // A window a program maps on the root without the window manager
 // (override-redirect): a menu, a combo box's list, a tooltip, a dropdown.
 struct X11PopupWindow {
     xcb_window_t id = XCB_WINDOW_NONE;
     QRect bounds;                                // root coordinates, border included
-    std::optional<ProcessID> pid;                // _NET_WM_PID
+    std::optional<ProcessID> pid;                // _NET_WM_PID: what the window claims
+    // The process of the client that made the window, as the server knows it
+    // (X-Resource); none for a client of another host, or a server without
+    // the extension.
+    std::optional<ProcessID> clientPID;
     xcb_window_t transientFor = XCB_WINDOW_NONE; // WM_TRANSIENT_FOR
 
     bool operator==(const X11PopupWindow&) const = default;
@@ -40,11 +48,12 @@ public:
     // Grows with every change.
     quint64 revision() const { return revision_; }
 
-    // The managed window a popup belongs to: the one of its `_NET_WM_PID`,
-    // else the one it is transient for, else, when it names neither (as GTK's
-    // and Qt's menus often do), one its client created: ids of one client
-    // share the bits outside the server's resource-id mask. None: no
-    // managed window of the program is known.
+    // The managed window a popup belongs to, told by who made it, never by
+    // what it claims (any client can write `_NET_WM_PID` or WM_TRANSIENT_FOR
+    // on its window): one its client created (ids of one client share the
+    // bits outside the server's resource-id mask), else one of its client's
+    // process. Among several, the one it is transient for. None: no managed
+    // window of the program is known.
     static const X11ManagedWindow* ownerWindow(const X11PopupWindow& popup,
                                                const std::vector<X11ManagedWindow>& windows, quint32 resourceIdMask);
     quint32 resourceIdMask() const { return resourceIdMask_; }
@@ -72,6 +81,7 @@ private:
     X11Connection& connection_;
     int handlerID_ = -1;
     quint32 resourceIdMask_ = 0;
+    bool asksForClientProcesses_ = false;
     std::map<xcb_window_t, Tracked> tracked_;
     std::vector<X11PopupWindow> popups_;
     quint64 mapCount_ = 0;

@@ -34,8 +34,9 @@ bool isOwnWindow(const X11OwnWindows& ownWindows, xcb_window_t id)
                        [id](const X11OwnWindows::Entry& own) { return X11OwnWindows::nativeWindow(own) == id; });
 }
 
-// The popups of other programs' managed windows, front to back among
-// themselves and in front of the windows of their level.
+// The popups of other programs, front to back among themselves and in front
+// of the windows of their level. Vesk's own are known by the process that
+// made them, or where the server cannot tell, by the one they name.
 void listPopups(const X11PopupWindows& popups, const std::vector<X11ManagedWindow>& windows,
                 const X11OwnWindows& ownWindows, ProcessID ownPID, const X11RootMapping& mapping,
                 std::vector<Listed>& listed)
@@ -43,15 +44,17 @@ void listPopups(const X11PopupWindows& popups, const std::vector<X11ManagedWindo
     const auto& mapped = popups.popups();
     for (int rank = 0; rank < int(mapped.size()); ++rank) {
         const X11PopupWindow& popup = mapped[std::size_t(rank)];
-        if (popup.pid == ownPID || popup.bounds.isEmpty() || isOwnWindow(ownWindows, popup.id))
+        const bool own = popup.clientPID ? *popup.clientPID == ownPID : popup.pid == ownPID;
+        if (own || popup.bounds.isEmpty() || isOwnWindow(ownWindows, popup.id))
             continue;
-        const X11ManagedWindow* owner = X11PopupWindows::ownerWindow(popup, windows, popups.resourceIdMask());
-        if (!owner || owner->pid == ownPID)
-            continue;
-        const QString ownerName = owner->className.isEmpty() ? owner->instanceName : owner->className;
+        const X11ManagedWindow* found = X11PopupWindows::ownerWindow(popup, windows, popups.resourceIdMask());
+        // Not Vesk's popup, so not of a window that claims Vesk's process either.
+        const X11ManagedWindow* owner = found && found->owner() != ownPID ? found : nullptr;
         QVariantMap entry;
         entry.insert(kWindowNumber, qint64(popup.id));
-        entry.insert(kWindowOwnerPID, owner->owner());
+        entry.insert(kWindowOwnerPID, owner ? owner->owner() : kWindowlessProgramOwner);
+        const QString ownerName =
+            !owner ? QString() : (owner->className.isEmpty() ? owner->instanceName : owner->className);
         if (!ownerName.isEmpty())
             entry.insert(kWindowOwnerName, ownerName);
         entry.insert(kWindowLayer, WindowLevel::popUpMenu);

@@ -20,9 +20,10 @@ class X11WindowCache;
 // frame's bounds, opacity and whether it is on screen (mapped, not hidden,
 // on the current desktop or all of them); and Vesk's own registered windows
 // at their levels. A popup a program maps without the window manager
-// (override-redirect) is listed as its program's, at the pop-up menu level,
-// when it belongs to a managed window of another process (`popups`, see
-// `X11PopupWindows::ownerWindow`); others' popups and Vesk's own are not.
+// (override-redirect) is listed at the pop-up menu level as the program's of
+// the managed window it belongs to (`popups`, see
+// `X11PopupWindows::ownerWindow`), or as `kWindowlessProgramOwner`'s when no
+// window of its program is known; Vesk's own popups are not listed.
 // Front to back by level, then stacking. Bounds are top-left
 // coordinates from the primary display's top-left corner, in logical pixels:
 // `rootMapping()` takes them there from the root window's (none given: the

@@ -11,11 +11,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -33,6 +38,34 @@ inline QByteArray clientExec(const QString& className, const QString& title, con
     return QStringLiteral("Exec=\"%1\" --class %2,%3 --title %4 --geometry %5 --background %6\n")
         .arg(QStringLiteral(VESK_X11_TEST_CLIENT), className.toLower(), className, title, geometry, colourText(colour))
         .toUtf8();
+}
+
+// Asks the test client that made `window` to map a popup of its own there, in
+// that colour, as a menu of the program opens (an empty place: to unmap it);
+// false when no message could be sent.
+inline bool requestClientPopup(xcb_window_t window, const QRect& place, QRgb colour)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const char name[] = "_VESK_TEST_POPUP";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const bool sent = atom && !xcb_connection_has_error(c);
+    if (sent) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom->atom;
+        const std::uint32_t data[] = {std::uint32_t(place.x()), std::uint32_t(place.y()), std::uint32_t(place.width()),
+                                      std::uint32_t(place.height()), colour & 0xffffff};
+        std::memcpy(message.data.data32, data, sizeof data);
+        // No event mask: the event goes to the client that made the window.
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return sent;
 }
 
 // Installs a desktop entry in the data folder whose windows match by `className`.

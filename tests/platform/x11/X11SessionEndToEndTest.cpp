@@ -254,8 +254,8 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
         client->waitForFinished();
     }
 
-    // A menu of the editor (no window manager manages it; it names the
-    // editor's process) where no allowed window is shows whole: it is part of
+    // A menu of the editor (no window manager manages it; the editor's own
+    // client maps it) where no allowed window is shows whole: it is part of
     // the allowed region. Where the windows fill the screen (i3 tiles them) it
     // reaches out of the editor's window over the other one.
     const QRect editorBounds = editorWindow()->bounds();
@@ -263,12 +263,15 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     const QRect menuRect =
         clearPlace.isEmpty() ? QRect(editorBounds.right() - 60, editorBounds.top() + editorBounds.height() / 3, 140, 80)
                              : clearPlace;
-    editorMenu.start(QStringLiteral(VESK_X11_TEST_CLIENT),
-                     {"--override-redirect", "1", "--pid", QString::number(*editorWindow()->pid), "--title", "Menu",
-                      "--background", "e0a020", "--geometry",
-                      QStringLiteral("140x80+%1+%2").arg(menuRect.x()).arg(menuRect.y())});
-    ASSERT_TRUE(editorMenu.waitForReadyRead(10000));
-    const xcb_window_t menuWindow = editorMenu.readLine().trimmed().toUInt();
+    ASSERT_TRUE(requestClientPopup(editorWindow()->id, menuRect, editorMenuColour));
+    xcb_window_t menuWindow = XCB_WINDOW_NONE;
+    ASSERT_TRUE(runUntil([&] {
+        for (const X11PopupWindow& mapped : desktop->popupWindows().popups()) {
+            if (mapped.bounds == menuRect)
+                menuWindow = mapped.id;
+        }
+        return menuWindow != XCB_WINDOW_NONE;
+    }));
     // The server puts the window mapped last on top: the screen is read once
     // Vesk has put its panels back over it.
     const auto panelsAboveTheMenu = [&] {
@@ -296,8 +299,7 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     allowedPopups = {menuRect};
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-editor-menu"));
     allowedPopups.clear();
-    editorMenu.kill();
-    editorMenu.waitForFinished();
+    ASSERT_TRUE(requestClientPopup(editorWindow()->id, QRect(), 0));
 
     const QRect frameBeforeTheStop = editorWindow()->bounds();
     const bool chatHiddenBeforeTheStop = desktop->windowCache().window(chatWindow)->hidden;

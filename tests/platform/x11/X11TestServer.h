@@ -79,6 +79,8 @@ public:
     // Starts the test client with the arguments and waits (bounded) until
     // it has mapped its windows; their ids, none when it fails.
     std::vector<quint32> startClient(const QStringList& arguments, int windowCount = 1);
+    // The process of the client started last; 0 before the first.
+    qint64 lastClientProcessID() const { return clients_.empty() ? 0 : clients_.back()->processId(); }
     // Runs a tool of the X server (xdotool) against it.
     bool runTool(const QString& program, const QStringList& arguments) const;
     // openbox's configuration (rc.xml) from the next start or reconfiguration

@@ -295,7 +295,8 @@ TEST_F(X11WindowListProviderTest, AListBuiltAnewSharesTheEntriesOfTheWindowsThat
 }
 
 // A popup a program maps itself (override-redirect, naming neither its
-// process nor a window) is listed as that program's; one of Vesk's process is not.
+// process nor a window) is listed as that program's; one Vesk's process
+// made is not, but one of a client that claims Vesk's process is.
 TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
 {
     X11PopupWindows popups(*connection);
@@ -332,15 +333,16 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
     EXPECT_EQ(boundsOf(entry), QRectF(350, 250, 120, 80));
     // In front of the program's own window.
     const QList<QVariantMap> list = withPopups.copyWindowInfo(WindowListOnScreenOnly);
-    EXPECT_EQ(list.front().value(kWindowNumber).toLongLong(), qint64(other[1]));
+    const auto at = [&](quint32 number) {
+        return std::find_if(list.begin(), list.end(), [&](const QVariantMap& listed) {
+                   return listed.value(kWindowNumber).toLongLong() == qint64(number);
+               })
+               - list.begin();
+    };
+    EXPECT_LT(at(other[1]), at(other[0]));
 
-    ASSERT_TRUE(waitFor([&] {
-        const auto& mapped = popups.popups();
-        return cache->window(own[0]) && std::any_of(mapped.begin(), mapped.end(), [&](const X11PopupWindow& popup) {
-                   return popup.id == own[1];
-               });
-    }));
-    EXPECT_FALSE(entryIn(own[1]));
+    ASSERT_TRUE(waitFor([&] { return cache->window(own[0]) && entryIn(own[1]).has_value(); }));
+    EXPECT_EQ(entryIn(own[1])->value(kWindowOwnerPID).toInt(), kWindowlessProgramOwner);
 
     // A popup that comes is a change of the list, as a managed window is.
     const int changesBefore = changes;
@@ -358,6 +360,7 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
                });
     })) << changes
         << " changes told";
+    EXPECT_FALSE(entryIn(bare));
     xcb_destroy_window(c, bare);
     connection->flush();
 }
@@ -407,6 +410,46 @@ TEST_F(X11WindowListProviderTest, APopupsProcessAndParentAreReadEachTimeItIsMapp
     xcb_destroy_window(c, first);
     xcb_destroy_window(c, second);
     connection->flush();
+}
+
+// A popup is a program's by the client that made it: one that names another
+// program's process (`_NET_WM_PID`) and window (WM_TRANSIENT_FOR) is no
+// known program's; the program's own popup, naming neither, is its.
+TEST_F(X11WindowListProviderTest, APopupClaimingAnotherProgramsProcessIsNotThatProgramsPopup)
+{
+    X11PopupWindows popups(*connection);
+    X11WindowListProvider withPopups(*cache, *ownWindows, ownPID, "Vesk", {}, &popups);
+    const auto entryIn = [&](quint32 number) -> std::optional<QVariantMap> {
+        for (const QVariantMap& entry : withPopups.copyWindowInfo(WindowListOnScreenOnly)) {
+            if (entry.value(kWindowNumber).toLongLong() == qint64(number))
+                return entry;
+        }
+        return std::nullopt;
+    };
+    const auto editor =
+        server.startClient({"--class", "editor,Editor", "--geometry", "300x200+100+100", "--popup", "120x80+150+150"},
+                           2);
+    ASSERT_EQ(editor.size(), 2u);
+    const qint64 editorPID = server.lastClientProcessID();
+    const auto liar =
+        server.startClient({"--override-redirect", "1", "--pid", QString::number(editorPID), "--transient-for",
+                            QString::number(editor[0]), "--geometry", "120x80+180+180"});
+    ASSERT_EQ(liar.size(), 1u);
+    const qint64 liarPID = server.lastClientProcessID();
+
+    ASSERT_TRUE(waitFor([&] { return cache->window(editor[0]) && entryIn(editor[1]) && entryIn(liar[0]); }));
+    EXPECT_EQ(entryIn(editor[1])->value(kWindowOwnerPID).toLongLong(), editorPID);
+    EXPECT_EQ(entryIn(editor[1])->value(kWindowOwnerName).toString(), "Editor");
+    EXPECT_EQ(entryIn(liar[0])->value(kWindowOwnerPID).toInt(), kWindowlessProgramOwner);
+    EXPECT_FALSE(entryIn(liar[0])->contains(kWindowOwnerName));
+    // What it claims is read, and the server's word on who made it.
+    const auto& mapped = popups.popups();
+    const auto read =
+        std::find_if(mapped.begin(), mapped.end(), [&](const X11PopupWindow& p) { return p.id == liar[0]; });
+    ASSERT_NE(read, mapped.end());
+    EXPECT_EQ(read->pid, ProcessID(editorPID));
+    EXPECT_EQ(read->transientFor, editor[0]);
+    EXPECT_EQ(read->clientPID, ProcessID(liarPID));
 }
 
 // openbox unmaps the clients of a desktop it does not show; other window

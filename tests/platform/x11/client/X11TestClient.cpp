@@ -19,6 +19,12 @@
 //                                           as a menu does: no _NET_WM_PID, no WM_TRANSIENT_FOR; its id is printed
 //                                           after the windows')
 //                        [--popup-background RRGGBB]
+//                        [--transient-for WINDOW]   (WM_TRANSIENT_FOR on the windows)
+//                        [--raise-every MS]   (the windows raise themselves to the top that often, as a
+//                                           program fighting for the top does)
+//                        A client message _VESK_TEST_POPUP to one of its windows (data: x, y, width, height,
+//                        colour) maps an override-redirect popup of this client there, as a menu that opens
+//                        does; one with width 0 unmaps it.
 //                        [--stdin-opens 1]   (each line on standard input opens one more window like the first,
 //                                             as a program that opens new windows in its running instance does;
 //                                             with --count 0 it starts without one, as a background instance)
@@ -29,7 +35,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +69,8 @@ struct Options {
     bool popup = false;
     int popupWidth = 0, popupHeight = 0, popupX = 0, popupY = 0;
     long popupBackground = -1;
+    long transientFor = 0;
+    int raiseEveryMs = 0;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -113,6 +123,10 @@ bool parse(int argc, char** argv, Options& options)
                                         &options.popupX, &options.popupY) == 4;
             if (!options.popup)
                 return false;
+        } else if (key == "--transient-for") {
+            options.transientFor = std::atol(value.c_str());
+        } else if (key == "--raise-every") {
+            options.raiseEveryMs = std::atoi(value.c_str());
         } else if (key == "--popup-background") {
             options.popupBackground = std::strtol(value.c_str(), nullptr, 16);
         } else {
@@ -228,6 +242,8 @@ int main(int argc, char** argv)
             setCardinals(c, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, states);
         if (options.desktop >= 0)
             setCardinals(c, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, {uint32_t(options.desktop)});
+        if (options.transientFor)
+            setCardinals(c, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, {uint32_t(options.transientFor)});
         xcb_map_window(c, w);
         windows.insert(w);
     };
@@ -249,11 +265,43 @@ int main(int argc, char** argv)
         xcb_flush(c);
     };
 
+    // A popup on request, as a menu that opens and closes.
+    const xcb_atom_t popupRequest = atom(c, "_VESK_TEST_POPUP");
+    xcb_window_t requestedPopup = XCB_WINDOW_NONE;
+    const auto placeRequestedPopup = [&](const uint32_t* data) {
+        if (requestedPopup != XCB_WINDOW_NONE) {
+            xcb_destroy_window(c, requestedPopup);
+            requestedPopup = XCB_WINDOW_NONE;
+        }
+        if (data[2] > 0 && data[3] > 0) {
+            requestedPopup = xcb_generate_id(c);
+            const uint32_t values[] = {data[4], 1u};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, requestedPopup, screen->root, int16_t(data[0]), int16_t(data[1]),
+                              uint16_t(data[2]), uint16_t(data[3]), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+            xcb_map_window(c, requestedPopup);
+        }
+        xcb_flush(c);
+    };
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextRaise = Clock::now();
+    const auto raiseWhenDue = [&] {
+        if (options.raiseEveryMs <= 0 || Clock::now() < nextRaise)
+            return;
+        const uint32_t top = XCB_STACK_MODE_ABOVE;
+        for (const xcb_window_t w : windows)
+            xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, &top);
+        xcb_flush(c);
+        nextRaise = Clock::now() + std::chrono::milliseconds(options.raiseEveryMs);
+    };
+
     std::set<xcb_window_t> announced;
     const xcb_atom_t netWmName = atom(c, "_NET_WM_NAME");
     unsigned long retitles = 0;
     bool watchInput = options.stdinOpens;
     while (!windows.empty() || (watchInput && opened == 0)) {
+        raiseWhenDue();
         const bool churning = options.churn && announced.size() == windows.size();
         if (churning) {
             setText(c, *windows.begin(), netWmName, utf8, "churn " + std::to_string(++retitles));
@@ -275,6 +323,13 @@ int main(int argc, char** argv)
                 }
                 xcb_flush(c);
             }
+            continue;
+        }
+        if (!event && options.raiseEveryMs > 0 && !xcb_connection_has_error(c)) {
+            raiseWhenDue();
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextRaise - Clock::now());
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&fd, 1, int(std::max<long>(0, long(wait.count()))));
             continue;
         }
         if (!event)
@@ -313,7 +368,9 @@ int main(int argc, char** argv)
             break;
         case XCB_CLIENT_MESSAGE: {
             const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-            if (message->type == wmProtocols && message->data.data32[0] == wmDelete) {
+            if (message->type == popupRequest) {
+                placeRequestedPopup(message->data.data32);
+            } else if (message->type == wmProtocols && message->data.data32[0] == wmDelete) {
                 logLine(log, "close %u\n", message->window);
                 if (options.refuseClose)
                     break;
