@@ -179,10 +179,9 @@ void OverlayWindowTransitionTracker::updatePresent(const QString& bundleID, cons
     missingBundleIDs_.erase(bundleID);
     restoringCandidatesByBundleID_.erase(bundleID);
 
-    if (auto stable = lastStableLargeRectByBundleID_.find(bundleID); tuning_.windowsAnimate
-                                                                     && stable != lastStableLargeRectByBundleID_.end()
-                                                                     && isLargeRect(stable->second)
-                                                                     && isShrink(stable->second, current)) {
+    if (auto stable = lastStableLargeRectByBundleID_.find(bundleID);
+        tuning_.windowsAnimate && stable != lastStableLargeRectByBundleID_.end() && isLargeRect(stable->second)
+        && isShrink(stable->second, current)) {
         const QDateTime deadline = deadlineFrom(now);
         result.events.push_back({bundleID, OverlayWindowTransitionSuppressionEvent::Reason::shrunk, stable->second,
                                  current, areaRatio(stable->second, current), deadline});
