@@ -163,8 +163,9 @@ void AllowedWindowDragTracker::updateDragPassthrough(const std::vector<OverlayWi
 
 void AllowedWindowDragTracker::updateRelaxedWindowRects(const std::vector<OverlayAllowedWindowFragment>& fragments)
 {
-    std::erase_if(dragPassthroughWindowRectsByBundleID_,
-                  [this](const auto& entry) { return !dragPassthroughBundleIDs_.contains(entry.first); });
+    // The hole follows the window: this frame's largest window of each
+    // application, never a larger one it had earlier in the drag.
+    dragPassthroughWindowRectsByBundleID_.clear();
     auto area = [](const Rect& rect) { return rect.standardWidth() * rect.standardHeight(); };
     for (const auto& fragment : fragments) {
         if (!dragPassthroughBundleIDs_.contains(fragment.bundleID))

@@ -3,6 +3,7 @@
 #include "core/TextFormat.h"
 #include "overlay/OverlayBackingPanel.h"
 #include "overlay/OverlayPanel.h"
+#include "platform/WindowListProviding.h"
 
 #include <algorithm>
 #include <utility>
@@ -36,6 +37,14 @@ void callHandler(const std::shared_ptr<const Handler>& slot, Args&&... args)
         (*handler)(std::forward<Args>(args)...);
 }
 
+// A desktop whose windows go and come back without an animation has none to cover.
+OverlayWindowTransitionTracker::Tuning transitionTuningFor(OverlayWindowTransitionTracker::Tuning tuning,
+                                                           const platform::WindowListProviding& windowList)
+{
+    tuning.windowsAnimate = tuning.windowsAnimate && windowList.animatesWindowTransitions();
+    return tuning;
+}
+
 } // namespace
 
 OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, DesktopParts desktop,
@@ -51,7 +60,7 @@ OverlayService::OverlayService(Scheduler& scheduler, const Clock& clock, Desktop
           [this] { handleSettledScreenChange(); })
     , holes_(desktop.screens, std::move(windowSnapshots), std::move(desktop.veskBundleID), logger_)
     , tickLog_(logger_)
-    , minimizeTransitionTracker_(tuning.transitions)
+    , minimizeTransitionTracker_(transitionTuningFor(tuning.transitions, holes_.windowList()))
     , dragTracker_(logger_, desktop.screens, [this] { return mouseLocation(); })
     , visibilityGuard_(tuning.gracePeriod)
 {

@@ -154,6 +154,12 @@ void OverlayWindowTransitionTracker::updatePresent(const QString& bundleID, cons
 
     if (missingBundleIDs_.contains(bundleID)) {
         auto candidate = restoringCandidatesByBundleID_.find(bundleID);
+        if (candidate == restoringCandidatesByBundleID_.end() && !tuning_.windowsAnimate) {
+            // The window has just come back in place: it gets holes once it holds still.
+            restoringCandidatesByBundleID_[bundleID] = {current, 1};
+            stillRestoring.insert(bundleID);
+            return;
+        }
         if (candidate == restoringCandidatesByBundleID_.end()) {
             // The window has just come back: wait for its animation to finish.
             const QDateTime deadline = deadlineFrom(now);
@@ -173,9 +179,9 @@ void OverlayWindowTransitionTracker::updatePresent(const QString& bundleID, cons
     missingBundleIDs_.erase(bundleID);
     restoringCandidatesByBundleID_.erase(bundleID);
 
-    if (auto stable = lastStableLargeRectByBundleID_.find(bundleID); stable != lastStableLargeRectByBundleID_.end()
-                                                                     && isLargeRect(stable->second)
-                                                                     && isShrink(stable->second, current)) {
+    if (auto stable = lastStableLargeRectByBundleID_.find(bundleID);
+        tuning_.windowsAnimate && stable != lastStableLargeRectByBundleID_.end() && isLargeRect(stable->second)
+        && isShrink(stable->second, current)) {
         const QDateTime deadline = deadlineFrom(now);
         result.events.push_back({bundleID, OverlayWindowTransitionSuppressionEvent::Reason::shrunk, stable->second,
                                  current, areaRatio(stable->second, current), deadline});
@@ -206,7 +212,7 @@ void OverlayWindowTransitionTracker::updateAbsent(const QString& bundleID, const
     auto stable = lastStableLargeRectByBundleID_.find(bundleID);
     if (stable == lastStableLargeRectByBundleID_.end())
         return;
-    if (isLargeRect(stable->second) && mouseButtonDown) {
+    if (tuning_.windowsAnimate && isLargeRect(stable->second) && mouseButtonDown) {
         const QDateTime deadline = deadlineFrom(now);
         result.events.push_back({bundleID, OverlayWindowTransitionSuppressionEvent::Reason::disappeared, stable->second,
                                  std::nullopt, std::nullopt, deadline});

@@ -45,6 +45,11 @@ public:
         int requiredStableFrameCount = 2;
         double stableRectTolerance = 1.0; // points
         double motionTolerance = 1.0;     // points
+        // Whether windows pass through an animation when they are minimised
+        // or come back. Without one nothing is covered for its duration: a
+        // shrink or a disappearance is the window's new state, and a window
+        // that comes back gets holes as soon as its rect holds still.
+        bool windowsAnimate = true;
     };
 
     struct StabilityCandidate {

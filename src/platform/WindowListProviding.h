@@ -43,6 +43,10 @@ public:
         (void)handler;
         return {};
     }
+    // Whether a window that is minimised, restored or comes back passes
+    // through intermediate bounds in this list (an animation). A desktop
+    // that lists a window gone at once and back in place says no.
+    virtual bool animatesWindowTransitions() const { return true; }
 };
 
 } // namespace vesk::platform

@@ -100,6 +100,20 @@ TEST_F(DragTrackerTest, DragWithinOneDisplayRelaxesWhileHeldAndReportsMotionForT
     EXPECT_FALSE(after.lastMotionAt.has_value());
 }
 
+// A window that grows and shrinks back while the button is held (made full
+// screen and put back, say): its relaxed hole is the window as it is now,
+// also when the shrink came as no motion (the transition tracker reports an
+// abrupt shrink as such, not as a move).
+TEST_F(DragTrackerTest, TheRelaxedHoleFollowsTheWindowBackFromALargerRect)
+{
+    windows[kEditor] = Rect{100, 100, 600, 400};
+    frame(0.0, true, {{kEditor, Rect{0, 0, 1440, 900}}});
+    EXPECT_EQ(tracker.dragPassthroughWindowRectsByBundleID().at(kEditor), (Rect{0, 0, 1440, 900}));
+    windows[kEditor] = Rect{100, 100, 600, 400};
+    frame(0.1, true);
+    EXPECT_EQ(tracker.dragPassthroughWindowRectsByBundleID().at(kEditor), (Rect{100, 100, 600, 400}));
+}
+
 TEST_F(DragTrackerTest, RelaxationEndsForAnApplicationWithoutVisibleFragment)
 {
     windows[kEditor] = Rect{100, 100, 600, 400};

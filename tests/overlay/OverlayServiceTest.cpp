@@ -155,16 +155,24 @@ using test::isTransparent;
 // the X11 desktop's list tells when its window cache does.
 class NotifyingWindowList final : public platform::WindowListProviding {
 public:
-    explicit NotifyingWindowList(const platform::SimulatedDesktop& desktop) : desktop_(desktop), list_(desktop) { }
+    // `returnsInPlace`: a window comes back where it was, with no animation, as the X server maps it back.
+    explicit NotifyingWindowList(const platform::SimulatedDesktop& desktop, bool returnsInPlace = false)
+        : desktop_(desktop)
+        , list_(desktop)
+        , returnsInPlace_(returnsInPlace)
+    {
+    }
     QList<QVariantMap> copyWindowInfo(int options) const override { return list_.copyWindowInfo(options); }
     QMetaObject::Connection observeWindowListChanges(QObject* receiver, std::function<void()> handler) const override
     {
         return QObject::connect(&desktop_, &platform::SimulatedDesktop::windowsChanged, receiver, std::move(handler));
     }
+    bool animatesWindowTransitions() const override { return !returnsInPlace_; }
 
 private:
     const platform::SimulatedDesktop& desktop_;
     platform::DesktopWindowListProvider list_;
+    bool returnsInPlace_;
 };
 
 // The simulated pointer, telling when a button goes down or up, as the X11
@@ -188,8 +196,8 @@ private:
 // as the X11 desktop's do: its frames may rest. Counts its ticks.
 struct RestingOverlay {
     explicit RestingOverlay(ManualScheduler& scheduler, platform::SimulatedDesktop& desktop,
-                            const platform::DesktopScreenProvider& screens)
-        : list(desktop)
+                            const platform::DesktopScreenProvider& screens, bool returnsInPlace = false)
+        : list(desktop, returnsInPlace)
         , pointer(desktop)
         , mouse(pointer)
         , service(scheduler, scheduler,
@@ -523,6 +531,32 @@ TEST_F(OverlayServiceTest, AReturningWindowRunsTheFramesUntilItsHoleIsBack)
     EXPECT_TRUE(overlay.service.isResting());
     EXPECT_EQ(overlay.temporarilyMissingCalls, 1);
     EXPECT_EQ(overlay.missingCalls, 0);
+}
+
+// A desktop that brings its windows back in place (the X11 desktop, after a
+// show-desktop or a desktop switch is taken back): the hole opens as soon as
+// the window holds still, well within the grace period, however often it goes.
+TEST_F(OverlayServiceTest, AWindowThatComesBackInPlaceGetsItsHoleOnItsSecondFrame)
+{
+    RestingOverlay overlay(scheduler, desktop, screens, true);
+    overlay.service.activate({kEditor});
+    advanceFrames(1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        desktop.setWindowMinimized(editorWindow, true);
+        EXPECT_TRUE(overlay.holes.back().empty());
+        scheduler.advance(1.3);
+        desktop.setWindowMinimized(editorWindow, false);
+        EXPECT_TRUE(overlay.holes.back().empty()) << "not yet seen holding still";
+        advanceFrames(1);
+        EXPECT_EQ(overlay.holes.back(), std::vector<Rect>{kEditorHole});
+        EXPECT_TRUE(overlay.service.isResting());
+    }
+    scheduler.advance(3.0);
+    EXPECT_EQ(overlay.temporarilyMissingCalls, 2);
+    EXPECT_EQ(overlay.missingCalls, 0);
+    EXPECT_EQ(logs.count("Window transition suppression started"), 0);
+    EXPECT_EQ(logs.count("Grace period expired — triggering fail-open session stop"), 0);
 }
 
 TEST_F(OverlayServiceTest, StartingTrackingTwiceKeepsOneTickSource)

@@ -146,6 +146,64 @@ TEST(TransitionTrackerTest, VanishingWithoutButtonStartsNoSuppressionButTheRetur
                     });
 }
 
+// A desktop whose windows go at once and come back in place (the X server
+// unmaps them and maps them back where they were): nothing to wait out.
+OverlayWindowTransitionTracker::Tuning withoutAnimations()
+{
+    OverlayWindowTransitionTracker::Tuning tuning;
+    tuning.windowsAnimate = false;
+    return tuning;
+}
+
+TEST(TransitionTrackerTest, WithoutAnimationsAReturningWindowOpensOnItsSecondStillFrame)
+{
+    OverlayWindowTransitionTracker tracker(withoutAnimations());
+    const double frame = 1.0 / 60;
+    replay(tracker, {
+                        {0.0, kLarge},
+                        {0.1, std::nullopt},
+                        {1.0, std::nullopt},
+                        {2.0, kLarge, false, true},
+                        {2.0 + frame, kLarge},
+                        // Gone and back again (a second take-back): the same short way.
+                        {2.2, std::nullopt},
+                        {2.3, kLarge, false, true},
+                        {2.3 + frame, kLarge},
+                    });
+    EXPECT_TRUE(tracker.isSettled());
+}
+
+TEST(TransitionTrackerTest, WithoutAnimationsAReturningWindowStaysCoveredWhileItsRectChanges)
+{
+    OverlayWindowTransitionTracker tracker(withoutAnimations());
+    const double frame = 1.0 / 60;
+    replay(tracker, {
+                        {0.0, kLarge},
+                        {0.1, std::nullopt},
+                        {1.0, kLarge.offsetBy(0, 40), false, true},
+                        {1.0 + frame, kLarge.offsetBy(0, 20), false, true},
+                        {1.0 + 2 * frame, kLarge, false, true},
+                        {1.0 + 3 * frame, kLarge},
+                    });
+}
+
+// A shrink is the window's new size (a full-screen or maximised state taken
+// away), a window gone with the button held is simply gone: the holes follow.
+TEST(TransitionTrackerTest, WithoutAnimationsAShrinkOrADisappearanceCoversNothing)
+{
+    OverlayWindowTransitionTracker tracker(withoutAnimations());
+    const Rect small{100, 100, 400, 300};
+    const double frame = 1.0 / 60;
+    replay(tracker, {
+                        {0.0, kLarge},
+                        {0.1, small},
+                        {0.2, kLarge, true},
+                        {0.3, std::nullopt, true},
+                        {0.4, kLarge, true, true},
+                        {0.4 + frame, kLarge, true},
+                    });
+}
+
 TEST(TransitionTrackerTest, ReturnWithChangedRectNeedsOneMoreStableFrame)
 {
     OverlayWindowTransitionTracker tracker;

@@ -40,6 +40,9 @@ public:
     QList<QVariantMap> copyWindowInfo(int options) const override;
     // After every batch of events that changed the window cache or the popups.
     QMetaObject::Connection observeWindowListChanges(QObject* receiver, std::function<void()> handler) const override;
+    // The server unmaps a window at once and maps it back at its place; what
+    // a compositing manager draws on the way is not in the list.
+    bool animatesWindowTransitions() const override { return false; }
 
     // The level a window of another application is listed at.
     static int levelOf(const X11ManagedWindow& window);

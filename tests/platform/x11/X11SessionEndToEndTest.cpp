@@ -188,6 +188,10 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-desktop-switched"));
     EXPECT_TRUE(barsShown && showing(bars));
     EXPECT_EQ(screen->unmaps(), 0) << "a bar was unmapped";
+    // The recovery the switch scheduled (0.15 s on) runs before the next
+    // request: its activation of an allowed window would end KWin's showing
+    // of the desktop before Vesk reads it.
+    runFor(0.5);
 
     // Showing the desktop, as a panel's button or `wmctrl -k on` asks for it,
     // is taken back at once and the allowed windows show again. xfwm4 and
