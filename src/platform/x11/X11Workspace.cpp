@@ -60,7 +60,7 @@ X11Workspace::~X11Workspace()
 void X11Workspace::update()
 {
     registry_->update();
-    sendBackWindowsThatFollowedASwitch();
+    bringBackWindowsPutOutOfSight();
     if (registry_->needsPolling() != poll_.isActive()) {
         if (registry_->needsPolling())
             poll_.start();
@@ -246,34 +246,71 @@ void X11Workspace::takeBackShowingDesktop()
     logger_.log(VeskLogLevel::info, QStringLiteral("Showing the desktop taken back"));
 }
 
-// A window that left the held desktop for one switched to went along with the
-// switch: xfwm4 and mutter bring a window they are asked to activate to the
-// desktop they show, and an activation sent just before a switch is carried
-// out just after it, maybe after the switch back has been read too.
-void X11Workspace::sendBackWindowsThatFollowedASwitch()
+// A window in sight on the held desktop stays so. One that leaves the
+// desktop (a pager, wmctrl -t, the window manager's keys or window menu send
+// it away) is sent back at once; so is one that went along with a switch,
+// in sight or not: xfwm4 and mutter bring a window they are asked to activate
+// to the desktop they show, and an activation sent just before a switch is
+// carried out just after it, maybe after the switch back has been read too.
+// One that another client iconifies (the window manager's chords or window
+// menu) is mapped back. What Vesk itself iconified (a program not allowed,
+// an application in the stage's queue) may go where it is sent. While the
+// take-backs are stopped nothing is brought back; they bring it back when
+// they start again.
+void X11Workspace::bringBackWindowsPutOutOfSight()
 {
     if (!heldDesktop_) {
-        windowDesktops_.clear();
+        windowsOnHeldDesktop_.clear();
         return;
     }
-    std::map<xcb_window_t, quint32> desktops;
+    std::map<xcb_window_t, Sight> onHeldDesktop;
     for (const X11ManagedWindow& window : cache_.windows()) {
-        if (!window.desktop)
+        if (!window.desktop || window.isOnAllDesktops())
             continue;
-        desktops.emplace(window.id, *window.desktop);
-        const auto before = windowDesktops_.find(window.id);
-        const bool left =
-            before != windowDesktops_.end() && before->second == *heldDesktop_ && *window.desktop != *heldDesktop_;
-        if (left && wasSwitchedTo(*window.desktop) && !takeBackLimit_.isStopped()) {
-            control_.moveToDesktop(window.id, *heldDesktop_);
-            logger_.log(VeskLogLevel::info, QStringLiteral("Window %1 followed the switch to desktop %2 — sent back "
-                                                           "to desktop %3")
-                                                .arg(window.id)
-                                                .arg(*window.desktop)
-                                                .arg(*heldDesktop_));
-        }
+        const auto found = windowsOnHeldDesktop_.find(window.id);
+        const std::optional<Sight> before =
+            found == windowsOnHeldDesktop_.end() ? std::nullopt : std::optional(found->second);
+        if (*window.desktop == *heldDesktop_)
+            onHeldDesktop.emplace(window.id, sightOnHeldDesktop(window, before));
+        else if (before)
+            sendBack(window, *before, onHeldDesktop);
     }
-    windowDesktops_ = std::move(desktops);
+    windowsOnHeldDesktop_ = std::move(onHeldDesktop);
+}
+
+X11Workspace::Sight X11Workspace::sightOnHeldDesktop(const X11ManagedWindow& window, std::optional<Sight> before)
+{
+    if (!window.isMinimized())
+        return Sight::inSight;
+    // Some window managers hide the windows of a desktop they do not show
+    // (for a moment, until the switch is taken back).
+    if (cache_.currentDesktop() != *heldDesktop_ || cache_.showingDesktop())
+        return before.value_or(Sight::outOfSight);
+    if (before == Sight::comingBack)
+        return Sight::comingBack;
+    if (before != Sight::inSight || control_.wasIconifiedOnRequest(window.id))
+        return Sight::outOfSight;
+    if (takeBackLimit_.isStopped())
+        return Sight::inSight;
+    control_.restore(window.id);
+    logger_.log(VeskLogLevel::info,
+                QStringLiteral("Window %1 iconified by another client — mapped back").arg(window.id));
+    return Sight::comingBack;
+}
+
+void X11Workspace::sendBack(const X11ManagedWindow& window, Sight before, std::map<xcb_window_t, Sight>& onHeldDesktop)
+{
+    if (before == Sight::outOfSight && !wasSwitchedTo(*window.desktop))
+        return;
+    if (takeBackLimit_.isStopped()) {
+        onHeldDesktop.emplace(window.id, before);
+        return;
+    }
+    control_.moveToDesktop(window.id, *heldDesktop_);
+    logger_.log(VeskLogLevel::info, QStringLiteral("Window %1 left for desktop %2 — sent back to desktop %3")
+                                        .arg(window.id)
+                                        .arg(*window.desktop)
+                                        .arg(*heldDesktop_));
 }
 
 // Shown now, or taken back from a moment ago.
@@ -324,6 +361,7 @@ void X11Workspace::resumeTakeBacks()
         takeBackDesktop(cache_.currentDesktop());
     if (cache_.showingDesktop())
         takeBackShowingDesktop();
+    bringBackWindowsPutOutOfSight();
 }
 
 void X11Workspace::followDesktopWatchers()
@@ -334,7 +372,7 @@ void X11Workspace::followDesktopWatchers()
         takeBackLimit_.resume();
     } else if (!heldDesktop_) {
         heldDesktop_ = cache_.currentDesktop();
-        sendBackWindowsThatFollowedASwitch();
+        bringBackWindowsPutOutOfSight();
     }
 }
 
