@@ -292,7 +292,10 @@ X11Workspace::Sight X11Workspace::sightOnHeldDesktop(const X11ManagedWindow& win
         return Sight::outOfSight;
     if (takeBackLimit_.isStopped())
         return Sight::inSight;
+    // Mapped as ICCCM has it, and activated as a pager brings a window back:
+    // mutter keeps a minimised client mapped and hears only the latter.
     control_.restore(window.id);
+    control_.activate(window.id);
     logger_.log(VeskLogLevel::info,
                 QStringLiteral("Window %1 iconified by another client — mapped back").arg(window.id));
     return Sight::comingBack;
