@@ -230,7 +230,6 @@ void X11Workspace::takeBackDesktop(quint32 desktop)
 {
     if (!mayTakeBack())
         return;
-    lastSwitchAway_ = SwitchAway{desktop, double(clock_.nsecsElapsed()) / 1e9};
     const bool requested = control_.switchToDesktop(*heldDesktop_);
     logger_.log(VeskLogLevel::info, QStringLiteral("Switch to desktop %1 taken back to desktop %2%3")
                                         .arg(desktop)
@@ -246,17 +245,15 @@ void X11Workspace::takeBackShowingDesktop()
     logger_.log(VeskLogLevel::info, QStringLiteral("Showing the desktop taken back"));
 }
 
-// A window in sight on the held desktop stays so. One that leaves the
-// desktop (a pager, wmctrl -t, the window manager's keys or window menu send
-// it away) is sent back at once; so is one that went along with a switch,
-// in sight or not: xfwm4 and mutter bring a window they are asked to activate
-// to the desktop they show, and an activation sent just before a switch is
-// carried out just after it, maybe after the switch back has been read too.
-// One that another client iconifies (the window manager's chords or window
-// menu) is mapped back. What Vesk itself iconified (a program not allowed,
-// an application in the stage's queue) may go where it is sent. While the
-// take-backs are stopped nothing is brought back; they bring it back when
-// they start again.
+// The held desktop keeps its windows, and those in sight stay so. A window
+// that leaves it is sent back at once, whatever sent it away: a pager,
+// wmctrl -t, the window manager's keys or window menu, or an activation that
+// xfwm4 and mutter carry out on the desktop they show, maybe just after a
+// switch that is taken back. One that another client iconifies (the window
+// manager's chords or window menu) is mapped back; what Vesk iconified itself
+// (a program not allowed, an application in the stage's queue) stays so.
+// While the take-backs are stopped nothing is brought back; they bring it
+// back when they start again.
 void X11Workspace::bringBackWindowsPutOutOfSight()
 {
     if (!heldDesktop_) {
@@ -303,8 +300,6 @@ X11Workspace::Sight X11Workspace::sightOnHeldDesktop(const X11ManagedWindow& win
 
 void X11Workspace::sendBack(const X11ManagedWindow& window, Sight before, std::map<xcb_window_t, Sight>& onHeldDesktop)
 {
-    if (before == Sight::outOfSight && !wasSwitchedTo(*window.desktop))
-        return;
     if (takeBackLimit_.isStopped()) {
         onHeldDesktop.emplace(window.id, before);
         return;
@@ -314,16 +309,6 @@ void X11Workspace::sendBack(const X11ManagedWindow& window, Sight before, std::m
                                         .arg(window.id)
                                         .arg(*window.desktop)
                                         .arg(*heldDesktop_));
-}
-
-// Shown now, or taken back from a moment ago.
-bool X11Workspace::wasSwitchedTo(quint32 desktop) const
-{
-    constexpr double moment = 2.0;
-    if (desktop == cache_.currentDesktop())
-        return true;
-    const double now = double(clock_.nsecsElapsed()) / 1e9;
-    return lastSwitchAway_ && lastSwitchAway_->desktop == desktop && now - lastSwitchAway_->seconds < moment;
 }
 
 bool X11Workspace::mayTakeBack()

@@ -41,10 +41,10 @@ class XdgInstalledApplications;
 // switch away from it, by a pager or the window manager's keys, is answered at
 // once with a switch back, and the watchers still hear of it; so is showing
 // the desktop (its windows put away), answered with a request to leave it.
-// A window in sight on the held desktop stays so: one that leaves it (sent
-// away, or following a switch) is sent back, one another client iconifies
-// (the window manager's own chords) is mapped back, at once. What Vesk
-// iconified itself is left where it is.
+// The held desktop keeps its windows: one that leaves it (sent away, or
+// following a switch) is sent back at once. One in sight that another client
+// iconifies (the window manager's own chords) is mapped back at once; what
+// Vesk iconified itself stays so.
 // A few take-backs a second at most: past the limit they stop, and start again
 // once the desktop has been quiet for a second. Main thread only otherwise.
 class X11Workspace final : public Workspace {
@@ -95,7 +95,6 @@ private:
     void bringBackWindowsPutOutOfSight();
     Sight sightOnHeldDesktop(const X11ManagedWindow& window, std::optional<Sight> before);
     void sendBack(const X11ManagedWindow& window, Sight before, std::map<xcb_window_t, Sight>& onHeldDesktop);
-    bool wasSwitchedTo(quint32 desktop) const;
     bool mayTakeBack();
     void noteDesktopActivity();
     void resumeTakeBacks();
@@ -121,11 +120,6 @@ private:
     std::optional<quint32> heldDesktop_;
     // The windows on the held desktop as the last change left them, while one is held.
     std::map<xcb_window_t, Sight> windowsOnHeldDesktop_;
-    struct SwitchAway {
-        quint32 desktop = 0;
-        double seconds = 0; // on `clock_`
-    };
-    std::optional<SwitchAway> lastSwitchAway_;
     X11TakeBackLimit takeBackLimit_;
     QElapsedTimer clock_;
     // Runs out after a quiet second while the take-backs are stopped.

@@ -69,6 +69,30 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
         std::printf("back in sight after %lld ms from another desktop, %lld ms from iconified\n",
                     static_cast<long long>(fromAnotherDesktop), static_cast<long long>(fromIconified));
     }
+
+    // Put in the stage's queue (the title bar's minimise does so) and then
+    // sent to another desktop, the editor stays on the session's desktop,
+    // out of sight, and the apps bar's tile brings it back. Not under mutter:
+    // a minimised window it sent to another workspace and back stays
+    // unpainted when it is activated again.
+    if (windowManager == QStringLiteral("mutter"))
+        return;
+    StageVeskService& stage = app->composition().stage();
+    stage.moveToQueue(editorID);
+    ASSERT_TRUE(runUntil([&] { return stage.state().queuedBundleIDs().contains(editorID); }));
+    if (!tiles) {
+        ASSERT_TRUE(runUntil([&] { return editorWindow()->hidden; }));
+    }
+    screen->ask("_NET_WM_DESKTOP", {(*heldDesktop + 1) % *desktopCount, pagerSource}, editor);
+    if (!tiles) {
+        EXPECT_TRUE(runUntil([&] { return log.count("left for desktop") == 2; }))
+            << log.messages("X11Workspace").join('\n').toStdString();
+        EXPECT_TRUE(runUntil([&] { return editorWindow()->desktop == heldDesktop; }));
+        EXPECT_TRUE(editorWindow()->hidden);
+    }
+    stage.restoreFromQueue(editorID, stage.anchorScreenID());
+    expectTheEditorBack(QStringLiteral("x11-in-sight-restored-from-the-queue"), *heldDesktop);
+    EXPECT_TRUE(session.isSessionActive());
 }
 
 class X11AllowedWindowInSightTest : public ::testing::TestWithParam<X11WindowManager> { };

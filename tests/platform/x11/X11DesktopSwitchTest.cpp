@@ -460,12 +460,12 @@ TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopW
     EXPECT_EQ(spaceChanges, 0);
 }
 
-// A shown window that leaves the held desktop comes back at once: sent away
-// (a pager, wmctrl -t, the window manager's keys or window menu), or going
-// along with a switch (xfwm4 and mutter bring a window they are asked to
-// activate to the desktop they show, and an activation sent just before a
-// pager's switch is carried out after it). One iconified, as a session keeps
-// a program not allowed, stays where it is sent.
+// A window that leaves the held desktop comes back at once: sent away (a
+// pager, wmctrl -t, the window manager's keys or window menu), or going along
+// with a switch (xfwm4 and mutter bring a window they are asked to activate
+// to the desktop they show, and an activation sent just before a pager's
+// switch is carried out after it). One iconified, as a session keeps a
+// program not allowed, comes back iconified.
 TEST_P(X11DesktopHoldTest, AWindowThatLeavesTheHeldDesktopComesBack)
 {
     if (GetParam() == X11WindowManager::i3)
@@ -473,17 +473,17 @@ TEST_P(X11DesktopHoldTest, AWindowThatLeavesTheHeldDesktopComesBack)
             << "i3 numbers its desktops by the workspaces that hold windows: a window sent away renumbers them";
     const xcb_window_t allowed = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
     ASSERT_NE(allowed, XCB_WINDOW_NONE);
-    const xcb_window_t sentAway = openWindow({"--class", "other,Other", "--geometry", "300x200+400+40"});
-    ASSERT_NE(sentAway, XCB_WINDOW_NONE);
+    const xcb_window_t iconified = openWindow({"--class", "other,Other", "--geometry", "300x200+400+40"});
+    ASSERT_NE(iconified, XCB_WINDOW_NONE);
     // The hold takes each window's desktop from the desktop's own list.
     ASSERT_TRUE(waitFor([&] {
         const X11ManagedWindow* own = desktop->windowCache().window(allowed);
-        return windowOf(allowed).desktop == 0u && windowOf(sentAway).desktop == 0u && own && own->desktop == 0u
-               && listedBy(*desktop, {sentAway});
+        return windowOf(allowed).desktop == 0u && windowOf(iconified).desktop == 0u && own && own->desktop == 0u
+               && listedBy(*desktop, {iconified});
     }));
-    ASSERT_TRUE(desktop->windowControl().minimize(sentAway));
+    ASSERT_TRUE(desktop->windowControl().minimize(iconified));
     ASSERT_TRUE(waitFor([&] {
-        const X11ManagedWindow* own = desktop->windowCache().window(sentAway);
+        const X11ManagedWindow* own = desktop->windowCache().window(iconified);
         return own && own->isMinimized();
     }));
     vesk::test::LogCapture log;
@@ -494,11 +494,16 @@ TEST_P(X11DesktopHoldTest, AWindowThatLeavesTheHeldDesktopComesBack)
                                            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
         connection->flush();
     };
-    sendToDesktop(sentAway, 2);
-    ASSERT_TRUE(waitFor([&] { return windowOf(sentAway).desktop == 2u; }));
+    sendToDesktop(iconified, 2);
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("left for desktop 2") == 1 && windowOf(iconified).desktop == 0u
+               && windowOf(iconified).isMinimized();
+    })) << "the iconified window on "
+        << windowOf(iconified).desktop.value_or(99) << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
     sendToDesktop(allowed, 2);
     EXPECT_TRUE(waitFor([&] {
-        return log.count("left for desktop 2") == 1 && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
+        return log.count("left for desktop 2") == 2 && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
     })) << "the window on "
         << windowOf(allowed).desktop.value_or(99) << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
@@ -517,7 +522,7 @@ TEST_P(X11DesktopHoldTest, AWindowThatLeavesTheHeldDesktopComesBack)
         << cache->currentDesktop() << ", the window on " << windowOf(allowed).desktop.value_or(99) << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(log.count("left for desktop 1"), 1) << log.messages("X11Workspace").join('\n').toStdString();
-    EXPECT_EQ(windowOf(sentAway).desktop, 2u);
+    EXPECT_TRUE(windowOf(iconified).isMinimized());
 
     // A window manager late with the activation brings the window along
     // after the switch back.
