@@ -565,7 +565,11 @@ TEST_P(X11DesktopHoldTest, AWindowAnotherClientIconifiesIsMappedBackWhileTheDesk
     })) << "the window "
         << (windowOf(allowed).hidden ? "hidden" : "shown") << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
-    // Once more: each iconify is answered.
+    // Once more, once the desktop's own list has it back: each iconify is answered.
+    ASSERT_TRUE(waitFor([&] {
+        const X11ManagedWindow* own = desktop->windowCache().window(allowed);
+        return own && !own->hidden;
+    }));
     ASSERT_TRUE(anotherClient.minimize(allowed));
     EXPECT_TRUE(waitFor([&] {
         return log.count("iconified by another client") == 2 && !windowOf(allowed).hidden && windowOf(allowed).mapped;
