@@ -323,7 +323,15 @@ bool X11WindowControl::minimize(xcb_window_t window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     send();
+    // Windows gone since are forgotten: the server may hand their ids out again.
+    std::erase_if(iconifiedOnRequest_, [this](xcb_window_t id) { return !isListed(id); });
+    iconifiedOnRequest_.insert(window);
     return true;
+}
+
+bool X11WindowControl::wasIconifiedOnRequest(xcb_window_t window) const
+{
+    return iconifiedOnRequest_.contains(window);
 }
 
 std::vector<xcb_window_t> X11WindowControl::shownOf(const std::vector<xcb_window_t>& windows)
@@ -365,6 +373,7 @@ bool X11WindowControl::restore(xcb_window_t window)
         return false;
     xcb_map_window(connection_.xcb(), window);
     send();
+    iconifiedOnRequest_.erase(window);
     return true;
 }
 

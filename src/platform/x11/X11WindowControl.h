@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -61,6 +62,9 @@ public:
     bool raise(xcb_window_t window);
     // Iconifies the window (ICCCM WM_CHANGE_STATE).
     bool minimize(xcb_window_t window);
+    // Whether the window was iconified through `minimize` and not mapped
+    // back through `restore` since: Vesk's doing, not another client's.
+    bool wasIconifiedOnRequest(xcb_window_t window) const;
     // The windows the server still shows: neither iconic (ICCCM WM_STATE, or
     // `_NET_WM_STATE_HIDDEN`) nor unmapped. Reads the server, not the cache,
     // in one round trip; a window that is gone is not shown.
@@ -99,6 +103,7 @@ private:
     // The bounds a window had when the manager last left it there instead of placing it.
     std::map<xcb_window_t, QRect> unansweredPlacements_;
     xcb_window_t ownFocusWindow_ = XCB_WINDOW_NONE;
+    std::set<xcb_window_t> iconifiedOnRequest_;
 };
 
 } // namespace vesk::platform

@@ -60,7 +60,7 @@ X11Workspace::~X11Workspace()
 void X11Workspace::update()
 {
     registry_->update();
-    sendBackWindowsThatFollowedASwitch();
+    bringBackWindowsPutOutOfSight();
     if (registry_->needsPolling() != poll_.isActive()) {
         if (registry_->needsPolling())
             poll_.start();
@@ -230,7 +230,6 @@ void X11Workspace::takeBackDesktop(quint32 desktop)
 {
     if (!mayTakeBack())
         return;
-    lastSwitchAway_ = SwitchAway{desktop, double(clock_.nsecsElapsed()) / 1e9};
     const bool requested = control_.switchToDesktop(*heldDesktop_);
     logger_.log(VeskLogLevel::info, QStringLiteral("Switch to desktop %1 taken back to desktop %2%3")
                                         .arg(desktop)
@@ -246,44 +245,70 @@ void X11Workspace::takeBackShowingDesktop()
     logger_.log(VeskLogLevel::info, QStringLiteral("Showing the desktop taken back"));
 }
 
-// A window that left the held desktop for one switched to went along with the
-// switch: xfwm4 and mutter bring a window they are asked to activate to the
-// desktop they show, and an activation sent just before a switch is carried
-// out just after it, maybe after the switch back has been read too.
-void X11Workspace::sendBackWindowsThatFollowedASwitch()
+// The held desktop keeps its windows, and those in sight stay so. A window
+// that leaves it is sent back at once, whatever sent it away: a pager,
+// wmctrl -t, the window manager's keys or window menu, or an activation that
+// xfwm4 and mutter carry out on the desktop they show, maybe just after a
+// switch that is taken back. One that another client iconifies (the window
+// manager's chords or window menu) is mapped back; what Vesk iconified itself
+// (a program not allowed, an application in the stage's queue) stays so.
+// While the take-backs are stopped nothing is brought back; they bring it
+// back when they start again.
+void X11Workspace::bringBackWindowsPutOutOfSight()
 {
     if (!heldDesktop_) {
-        windowDesktops_.clear();
+        windowsOnHeldDesktop_.clear();
         return;
     }
-    std::map<xcb_window_t, quint32> desktops;
+    std::map<xcb_window_t, Sight> onHeldDesktop;
     for (const X11ManagedWindow& window : cache_.windows()) {
-        if (!window.desktop)
+        if (!window.desktop || window.isOnAllDesktops())
             continue;
-        desktops.emplace(window.id, *window.desktop);
-        const auto before = windowDesktops_.find(window.id);
-        const bool left =
-            before != windowDesktops_.end() && before->second == *heldDesktop_ && *window.desktop != *heldDesktop_;
-        if (left && wasSwitchedTo(*window.desktop) && !takeBackLimit_.isStopped()) {
-            control_.moveToDesktop(window.id, *heldDesktop_);
-            logger_.log(VeskLogLevel::info, QStringLiteral("Window %1 followed the switch to desktop %2 — sent back "
-                                                           "to desktop %3")
-                                                .arg(window.id)
-                                                .arg(*window.desktop)
-                                                .arg(*heldDesktop_));
-        }
+        const auto found = windowsOnHeldDesktop_.find(window.id);
+        const std::optional<Sight> before =
+            found == windowsOnHeldDesktop_.end() ? std::nullopt : std::optional(found->second);
+        if (*window.desktop == *heldDesktop_)
+            onHeldDesktop.emplace(window.id, sightOnHeldDesktop(window, before));
+        else if (before)
+            sendBack(window, *before, onHeldDesktop);
     }
-    windowDesktops_ = std::move(desktops);
+    windowsOnHeldDesktop_ = std::move(onHeldDesktop);
 }
 
-// Shown now, or taken back from a moment ago.
-bool X11Workspace::wasSwitchedTo(quint32 desktop) const
+X11Workspace::Sight X11Workspace::sightOnHeldDesktop(const X11ManagedWindow& window, std::optional<Sight> before)
 {
-    constexpr double moment = 2.0;
-    if (desktop == cache_.currentDesktop())
-        return true;
-    const double now = double(clock_.nsecsElapsed()) / 1e9;
-    return lastSwitchAway_ && lastSwitchAway_->desktop == desktop && now - lastSwitchAway_->seconds < moment;
+    if (!window.isMinimized())
+        return Sight::inSight;
+    // Some window managers hide the windows of a desktop they do not show
+    // (for a moment, until the switch is taken back).
+    if (cache_.currentDesktop() != *heldDesktop_ || cache_.showingDesktop())
+        return before.value_or(Sight::outOfSight);
+    if (before == Sight::comingBack)
+        return Sight::comingBack;
+    if (before != Sight::inSight || control_.wasIconifiedOnRequest(window.id))
+        return Sight::outOfSight;
+    if (takeBackLimit_.isStopped())
+        return Sight::inSight;
+    // Mapped as ICCCM has it, and activated as a pager brings a window back:
+    // mutter keeps a minimised client mapped and hears only the latter.
+    control_.restore(window.id);
+    control_.activate(window.id);
+    logger_.log(VeskLogLevel::info,
+                QStringLiteral("Window %1 iconified by another client — mapped back").arg(window.id));
+    return Sight::comingBack;
+}
+
+void X11Workspace::sendBack(const X11ManagedWindow& window, Sight before, std::map<xcb_window_t, Sight>& onHeldDesktop)
+{
+    if (takeBackLimit_.isStopped()) {
+        onHeldDesktop.emplace(window.id, before);
+        return;
+    }
+    control_.moveToDesktop(window.id, *heldDesktop_);
+    logger_.log(VeskLogLevel::info, QStringLiteral("Window %1 left for desktop %2 — sent back to desktop %3")
+                                        .arg(window.id)
+                                        .arg(*window.desktop)
+                                        .arg(*heldDesktop_));
 }
 
 bool X11Workspace::mayTakeBack()
@@ -324,6 +349,7 @@ void X11Workspace::resumeTakeBacks()
         takeBackDesktop(cache_.currentDesktop());
     if (cache_.showingDesktop())
         takeBackShowingDesktop();
+    bringBackWindowsPutOutOfSight();
 }
 
 void X11Workspace::followDesktopWatchers()
@@ -334,7 +360,7 @@ void X11Workspace::followDesktopWatchers()
         takeBackLimit_.resume();
     } else if (!heldDesktop_) {
         heldDesktop_ = cache_.currentDesktop();
-        sendBackWindowsThatFollowedASwitch();
+        bringBackWindowsPutOutOfSight();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "logging/VeskLogger.h"
 #include "platform/Workspace.h"
 #include "platform/WorkspaceObservers.h"
+#include "platform/x11/X11ManagedWindow.h"
 #include "platform/x11/X11TakeBackLimit.h"
 #include "platform/x11/XdgLauncher.h"
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
 
 #include <memory>
 #include <xcb/xproto.h>
@@ -39,8 +41,10 @@ class XdgInstalledApplications;
 // switch away from it, by a pager or the window manager's keys, is answered at
 // once with a switch back, and the watchers still hear of it; so is showing
 // the desktop (its windows put away), answered with a request to leave it.
-// A window that follows such a switch (the window manager brings a window it
-// was asked to activate to the desktop it shows) is sent back with it.
+// The held desktop keeps its windows: one that leaves it (sent away, or
+// following a switch) is sent back at once. One in sight that another client
+// iconifies (the window manager's own chords) is mapped back at once; what
+// Vesk iconified itself stays so.
 // A few take-backs a second at most: past the limit they stop, and start again
 // once the desktop has been quiet for a second. Main thread only otherwise.
 class X11Workspace final : public Workspace {
@@ -80,8 +84,17 @@ private:
     void showingDesktopChanged(bool showing);
     void takeBackDesktop(quint32 desktop);
     void takeBackShowingDesktop();
-    void sendBackWindowsThatFollowedASwitch();
-    bool wasSwitchedTo(quint32 desktop) const;
+    // Whether a window on the held desktop is in sight, as far as Vesk is concerned.
+    enum class Sight {
+        inSight,
+        // Iconified or otherwise out of sight, another client's doing or Vesk's.
+        outOfSight,
+        // Mapped back after another client iconified it; not asked again.
+        comingBack,
+    };
+    void bringBackWindowsPutOutOfSight();
+    Sight sightOnHeldDesktop(const X11ManagedWindow& window, std::optional<Sight> before);
+    void sendBack(const X11ManagedWindow& window, Sight before, std::map<xcb_window_t, Sight>& onHeldDesktop);
     bool mayTakeBack();
     void noteDesktopActivity();
     void resumeTakeBacks();
@@ -105,13 +118,8 @@ private:
     WorkspaceObservers observers_;
     // The desktop taken back to while the current desktop is watched.
     std::optional<quint32> heldDesktop_;
-    // Each window's desktop as the last change left it, while one is held.
-    std::map<xcb_window_t, quint32> windowDesktops_;
-    struct SwitchAway {
-        quint32 desktop = 0;
-        double seconds = 0; // on `clock_`
-    };
-    std::optional<SwitchAway> lastSwitchAway_;
+    // The windows on the held desktop as the last change left them, while one is held.
+    std::map<xcb_window_t, Sight> windowsOnHeldDesktop_;
     X11TakeBackLimit takeBackLimit_;
     QElapsedTimer clock_;
     // Runs out after a quiet second while the take-backs are stopped.

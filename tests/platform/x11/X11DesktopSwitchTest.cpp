@@ -494,9 +494,9 @@ TEST_P(X11DesktopHoldTest, ShowingTheDesktopWhileTheTakeBacksAreStoppedIsTakenBa
     EXPECT_EQ(cache->currentDesktop(), 0u);
 }
 
-// An allowed window sent to another desktop ("send to desktop", wmctrl -t)
-// comes over to the held desktop when its application is activated, rather
-// than carrying the user to it and the switch being taken back.
+// An allowed window on another desktop when the hold begins comes over to
+// the held desktop when its application is activated, rather than carrying
+// the user to it and the switch being taken back.
 TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopWhenActivated)
 {
     if (QStandardPaths::findExecutable("wmctrl").isEmpty())
@@ -508,9 +508,6 @@ TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopW
     ASSERT_TRUE(waitFor([&] { return windowOf(allowed).pid.has_value(); }));
     const ProcessID pid = *windowOf(allowed).pid;
     ASSERT_TRUE(waitFor([&] { return desktop->workspace().runningApplication(pid) != nullptr; }));
-    vesk::test::LogCapture log;
-    hold();
-
     ASSERT_TRUE(server.runTool("wmctrl", {"-i", "-r", QString::number(allowed), "-t", "1"}));
     // Both the test's window list and the desktop's own, which the
     // activation reads, have heard of the move: they read apart.
@@ -518,6 +515,8 @@ TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopW
         const X11ManagedWindow* own = desktop->windowCache().window(allowed);
         return windowOf(allowed).desktop == 1u && own && own->desktop == 1u;
     }));
+    vesk::test::LogCapture log;
+    hold();
     ASSERT_EQ(cache->currentDesktop(), 0u);
     ASSERT_TRUE(desktop->workspace().runningApplication(pid)->activate(0));
     EXPECT_TRUE(waitFor([&] {
@@ -529,32 +528,53 @@ TEST_P(X11DesktopHoldTest, AWindowSentToAnotherDesktopIsBroughtToTheHeldDesktopW
     EXPECT_EQ(spaceChanges, 0);
 }
 
-// A window that goes along with a switch (xfwm4 and mutter bring a window
-// they are asked to activate to the desktop they show, and an activation sent
-// just before a pager's switch is carried out after it) comes back with the
-// switch taken back; one sent away while the held desktop shows stays away.
-TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
+// A window that leaves the held desktop comes back at once: sent away (a
+// pager, wmctrl -t, the window manager's keys or window menu), or going along
+// with a switch (xfwm4 and mutter bring a window they are asked to activate
+// to the desktop they show, and an activation sent just before a pager's
+// switch is carried out after it). One iconified, as a session keeps a
+// program not allowed, comes back iconified.
+TEST_P(X11DesktopHoldTest, AWindowThatLeavesTheHeldDesktopComesBack)
 {
     if (GetParam() == X11WindowManager::i3)
         GTEST_SKIP()
             << "i3 numbers its desktops by the workspaces that hold windows: a window sent away renumbers them";
     const xcb_window_t allowed = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
     ASSERT_NE(allowed, XCB_WINDOW_NONE);
-    const xcb_window_t sentAway = openWindow({"--class", "other,Other", "--geometry", "300x200+400+40"});
-    ASSERT_NE(sentAway, XCB_WINDOW_NONE);
+    const xcb_window_t iconified = openWindow({"--class", "other,Other", "--geometry", "300x200+400+40"});
+    ASSERT_NE(iconified, XCB_WINDOW_NONE);
     // The hold takes each window's desktop from the desktop's own list.
     ASSERT_TRUE(waitFor([&] {
         const X11ManagedWindow* own = desktop->windowCache().window(allowed);
-        return windowOf(allowed).desktop == 0u && windowOf(sentAway).desktop == 0u && own && own->desktop == 0u
-               && listedBy(*desktop, {sentAway});
+        return windowOf(allowed).desktop == 0u && windowOf(iconified).desktop == 0u && own && own->desktop == 0u
+               && listedBy(*desktop, {iconified});
+    }));
+    ASSERT_TRUE(desktop->windowControl().minimize(iconified));
+    ASSERT_TRUE(waitFor([&] {
+        const X11ManagedWindow* own = desktop->windowCache().window(iconified);
+        return own && own->isMinimized();
     }));
     vesk::test::LogCapture log;
     hold();
 
-    xcb_ewmh_request_change_wm_desktop(connection->ewmh(), connection->screenNumber(), sentAway, 2,
-                                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-    connection->flush();
-    ASSERT_TRUE(waitFor([&] { return windowOf(sentAway).desktop == 2u; }));
+    const auto sendToDesktop = [&](xcb_window_t window, quint32 target) {
+        xcb_ewmh_request_change_wm_desktop(connection->ewmh(), connection->screenNumber(), window, target,
+                                           XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        connection->flush();
+    };
+    sendToDesktop(iconified, 2);
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("left for desktop 2") == 1 && windowOf(iconified).desktop == 0u
+               && windowOf(iconified).isMinimized();
+    })) << "the iconified window on "
+        << windowOf(iconified).desktop.value_or(99) << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
+    sendToDesktop(allowed, 2);
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("left for desktop 2") == 2 && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
+    })) << "the window on "
+        << windowOf(allowed).desktop.value_or(99) << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
     // Both in one go: the window manager has carried out both before Vesk hears of the first.
     xcb_ewmh_request_change_current_desktop(connection->ewmh(), connection->screenNumber(), 1, XCB_CURRENT_TIME);
     xcb_ewmh_request_change_wm_desktop(connection->ewmh(), connection->screenNumber(), allowed, 1,
@@ -564,14 +584,13 @@ TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
     // Mutter may set the window's desktop only after the switch back: until
     // the window has been on desktop 1 and come back, it has not come back.
     EXPECT_TRUE(waitFor([&] {
-        return log.count("Switch to desktop 1 taken back") == 1 && log.count("followed the switch to desktop 1") >= 1
+        return log.count("Switch to desktop 1 taken back") == 1 && log.count("left for desktop 1") >= 1
                && cache->currentDesktop() == 0u && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
     })) << "on desktop "
         << cache->currentDesktop() << ", the window on " << windowOf(allowed).desktop.value_or(99) << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
-    EXPECT_EQ(log.count("followed the switch to desktop 1"), 1)
-        << log.messages("X11Workspace").join('\n').toStdString();
-    EXPECT_EQ(windowOf(sentAway).desktop, 2u);
+    EXPECT_EQ(log.count("left for desktop 1"), 1) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_TRUE(windowOf(iconified).isMinimized());
 
     // A window manager late with the activation brings the window along
     // after the switch back.
@@ -583,11 +602,56 @@ TEST_P(X11DesktopHoldTest, AWindowThatFollowsASwitchComesBackWithIt)
                                        XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     connection->flush();
     EXPECT_TRUE(waitFor([&] {
-        return log.count("followed the switch to desktop 3") == 1 && windowOf(allowed).desktop == 0u
-               && windowOf(allowed).mapped;
+        return log.count("left for desktop 3") == 1 && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
     })) << "the window on "
         << windowOf(allowed).desktop.value_or(99) << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
+}
+
+// A window in sight that another client iconifies (the window manager's
+// chords and window menu send the same request as this one) is mapped back
+// while the desktop is held; one Vesk iconified itself stays so, and after
+// the hold another client's iconify holds.
+TEST_P(X11DesktopHoldTest, AWindowAnotherClientIconifiesIsMappedBackWhileTheDesktopIsHeld)
+{
+    if (GetParam() == X11WindowManager::i3)
+        GTEST_SKIP() << "i3 has no iconic state: it iconifies no window";
+    const xcb_window_t allowed = openWindow({"--class", "here,Here", "--geometry", "300x200+40+40"});
+    ASSERT_NE(allowed, XCB_WINDOW_NONE);
+    const xcb_window_t kept = openWindow({"--class", "other,Other", "--geometry", "300x200+400+40"});
+    ASSERT_NE(kept, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return listedBy(*desktop, {allowed, kept}); }));
+    vesk::test::LogCapture log;
+    hold();
+    X11WindowControl anotherClient(*connection, *cache);
+
+    ASSERT_TRUE(desktop->windowControl().minimize(kept));
+    ASSERT_TRUE(anotherClient.minimize(allowed));
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("iconified by another client") == 1 && windowOf(kept).isMinimized()
+               && !windowOf(allowed).hidden && windowOf(allowed).mapped;
+    })) << "the window "
+        << (windowOf(allowed).hidden ? "hidden" : "shown") << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
+    // Once more, once the desktop's own list has it back: each iconify is answered.
+    ASSERT_TRUE(waitFor([&] {
+        const X11ManagedWindow* own = desktop->windowCache().window(allowed);
+        return own && !own->hidden;
+    }));
+    ASSERT_TRUE(anotherClient.minimize(allowed));
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("iconified by another client") == 2 && !windowOf(allowed).hidden && windowOf(allowed).mapped;
+    })) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_TRUE(windowOf(kept).isMinimized());
+
+    // The workspace answers in the turn the desktop's own list hears of it.
+    release();
+    ASSERT_TRUE(anotherClient.minimize(allowed));
+    ASSERT_TRUE(waitFor([&] {
+        const X11ManagedWindow* own = desktop->windowCache().window(allowed);
+        return own && own->isMinimized();
+    }));
+    EXPECT_EQ(log.count("iconified by another client"), 2);
 }
 
 const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& info) {
