@@ -259,7 +259,8 @@ void X11OwnWindowStacking::mapAgain(xcb_window_t window)
         return;
     xcb_map_window(c, window);
     connection_.flush();
-    notePutBack(QStringLiteral("Another client unmapped a window of Vesk's (%1) — mapped again").arg(entry->spec.title));
+    notePutBack(
+        QStringLiteral("Another client unmapped a window of Vesk's (%1) — mapped again").arg(entry->spec.title));
 }
 
 // Qt keeps the window's flags and shape, and makes a new X window from them.

@@ -72,7 +72,7 @@ protected:
         message.data.data32[1] = XCB_CURRENT_TIME;
         // Checked: the server has sent it before the connection goes.
         std::free(xcb_request_check(c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                                             reinterpret_cast<const char*>(&message))));
+                                                              reinterpret_cast<const char*>(&message))));
         xcb_disconnect(c);
     }
 
@@ -182,7 +182,8 @@ TEST_F(X11OwnWindowsSessionRun, AnotherClientNeitherPassesForVeskNorTakesItsWind
     EXPECT_TRUE(runUntil([&] {
         now = RootScreen::grab();
         return drawnShare(before, now, barRect) > 0.9;
-    })) << drawnShare(before, now, barRect) * 100 << " % of what the bar " << rectText(barRect) << " drew as before";
+    })) << drawnShare(before, now, barRect) * 100
+        << " % of what the bar " << rectText(barRect) << " drew as before";
     keepScreenshot(now, QStringLiteral("x11-own-windows-bar-made-anew"));
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-own-windows-bar-made-anew"));
     EXPECT_TRUE(app->sessionManager().isSessionActive());
