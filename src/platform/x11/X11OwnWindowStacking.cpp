@@ -237,38 +237,43 @@ void X11OwnWindowStacking::noteTakenOff(xcb_window_t window, bool destroyed)
 
 void X11OwnWindowStacking::putBackTakenOff()
 {
+    bool putBack = false;
     for (xcb_window_t window : std::exchange(destroyed_, {})) {
         unmapped_.erase(window);
-        makeAnew(window);
+        putBack = makeAnew(window) || putBack;
     }
     for (xcb_window_t window : std::exchange(unmapped_, {}))
-        mapAgain(window);
+        putBack = mapAgain(window) || putBack;
+    // The window put back was mapped last: it would be painted over the panels of higher levels.
+    if (putBack && compositorPaintsByMapOrder())
+        showPanelsAnew();
 }
 
 // Only a panel: the window manager unmaps the windows it manages when it
 // minimises them, or shows another desktop.
-void X11OwnWindowStacking::mapAgain(xcb_window_t window)
+bool X11OwnWindowStacking::mapAgain(xcb_window_t window)
 {
     const X11OwnWindows::Entry* entry = ownEntry(window);
     if (!entry || !entry->spec.isPanel || !entry->handle->isVisible())
-        return;
+        return false;
     xcb_connection_t* c = connection_.xcb();
     const X11Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED)
-        return;
+        return false;
     xcb_map_window(c, window);
     connection_.flush();
     notePutBack(
         QStringLiteral("Another client unmapped a window of Vesk's (%1) — mapped again").arg(entry->spec.title));
+    return true;
 }
 
 // Qt keeps the window's flags and shape, and makes a new X window from them.
-void X11OwnWindowStacking::makeAnew(xcb_window_t window)
+bool X11OwnWindowStacking::makeAnew(xcb_window_t window)
 {
     const X11OwnWindows::Entry* entry = ownEntry(window);
     if (!entry)
-        return;
+        return false;
     const QString title = entry->spec.title;
     QWindow* handle = entry->handle;
     const bool shown = handle->isVisible();
@@ -281,9 +286,13 @@ void X11OwnWindowStacking::makeAnew(xcb_window_t window)
         logger_.log(VeskLogLevel::error,
                     QStringLiteral("Another client destroyed a window of Vesk's (%1), which could not be made anew")
                         .arg(title));
-        return;
+        return false;
     }
     notePutBack(QStringLiteral("Another client destroyed a window of Vesk's (%1) — made anew").arg(title));
+    // Qt has asked for the map already: the panels are put in order with it.
+    if (shown)
+        mapped_.insert(xcb_window_t(handle->winId()));
+    return shown;
 }
 
 void X11OwnWindowStacking::notePutBack(const QString& what)

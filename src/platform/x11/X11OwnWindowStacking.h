@@ -62,8 +62,9 @@ private:
     const X11OwnWindows::Entry* ownEntry(xcb_window_t window) const;
     void noteTakenOff(xcb_window_t window, bool destroyed);
     void putBackTakenOff();
-    void mapAgain(xcb_window_t window);
-    void makeAnew(xcb_window_t window);
+    // Each true when it put a window back on the screen.
+    bool mapAgain(xcb_window_t window);
+    bool makeAnew(xcb_window_t window);
     void notePutBack(const QString& what);
 
     X11Connection& connection_;

@@ -21,37 +21,40 @@ protected:
         return windows;
     }
 
-    // The pixels in `rect` (on the screen) that are not black: what a bar draws over the overlay.
-    static int drawnPixels(const QImage& image, const QRect& rect)
+    // Where the allowed windows are, with a margin: the bars' pixels there
+    // show the allowed windows, which may move or shade meanwhile.
+    std::vector<QRect> allowedAreas() const
     {
-        int drawn = 0;
-        const QRect onScreen = rect & image.rect();
-        for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
-            for (int x = onScreen.left(); x <= onScreen.right(); ++x)
-                drawn += (image.pixel(x, y) & 0xffffff) != 0;
+        std::vector<QRect> areas;
+        for (const QString& className : {QStringLiteral("VeskE2EEditor"), QStringLiteral("VeskE2ENotes")}) {
+            if (const X11ManagedWindow* window = windowOfClass(className))
+                areas.push_back(window->bounds().adjusted(-8, -8, 8, 8));
         }
-        return drawn;
+        return areas;
     }
 
-    // Of the pixels in `rect` that `before` shows drawn, the share that `now`
-    // shows as they were (but for a compositing manager's shading).
-    static double drawnShare(const QImage& before, const QImage& now, const QRect& rect)
+    // The pixels in `rect` (on the screen, outside `skipped`) that `before`
+    // shows drawn (not black: what a bar draws over the overlay), and of those
+    // the share that `now` shows as they were (but for a compositing manager's shading).
+    static std::pair<int, double> drawn(const QImage& before, const QImage& now, const QRect& rect,
+                                        const std::vector<QRect>& skipped)
     {
         if (before.isNull() || now.isNull())
-            return 0;
-        int drawn = 0;
+            return {0, 0};
+        int count = 0;
         int same = 0;
         const QRect onScreen = rect & before.rect() & now.rect();
         for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
             for (int x = onScreen.left(); x <= onScreen.right(); ++x) {
                 const QRgb was = before.pixel(x, y) & 0xffffff;
-                if (was == 0)
+                if (was == 0
+                    || std::any_of(skipped.begin(), skipped.end(), [&](const QRect& r) { return r.contains(x, y); }))
                     continue;
-                ++drawn;
+                ++count;
                 same += nearly(was, now.pixel(x, y) & 0xffffff);
             }
         }
-        return drawn == 0 ? 0 : double(same) / double(drawn);
+        return {count, count == 0 ? 0 : double(same) / double(count)};
     }
 
     // WM_DELETE_WINDOW straight to the client, on a connection of the test's own.
@@ -159,8 +162,8 @@ TEST_F(X11OwnWindowsSessionRun, AnotherClientNeitherPassesForVeskNorTakesItsWind
         before = RootScreen::grab();
         int most = 0;
         for (QWindow* window : veskBars()) {
-            if (const int drawn = drawnPixels(before, window->frameGeometry()); drawn > most) {
-                most = drawn;
+            if (const int count = drawn(before, before, window->frameGeometry(), allowedAreas()).first; count > most) {
+                most = count;
                 bar = window;
             }
         }
@@ -181,8 +184,8 @@ TEST_F(X11OwnWindowsSessionRun, AnotherClientNeitherPassesForVeskNorTakesItsWind
     QImage now;
     EXPECT_TRUE(runUntil([&] {
         now = RootScreen::grab();
-        return drawnShare(before, now, barRect) > 0.9;
-    })) << drawnShare(before, now, barRect) * 100
+        return drawn(before, now, barRect, allowedAreas()).second > 0.9;
+    })) << drawn(before, now, barRect, allowedAreas()).second * 100
         << " % of what the bar " << rectText(barRect) << " drew as before";
     keepScreenshot(now, QStringLiteral("x11-own-windows-bar-made-anew"));
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-own-windows-bar-made-anew"));
