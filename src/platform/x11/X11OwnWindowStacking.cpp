@@ -244,9 +244,13 @@ void X11OwnWindowStacking::putBackTakenOff()
     }
     for (xcb_window_t window : std::exchange(unmapped_, {}))
         putBack = mapAgain(window) || putBack;
-    // The window put back was mapped last: it would be painted over the panels of higher levels.
-    if (putBack && compositorPaintsByMapOrder())
+    // The window put back was mapped last: it would be painted over the panels
+    // of higher levels. And once more a moment later: the compositor may take
+    // the window in only once it has drawn.
+    if (putBack && compositorPaintsByMapOrder()) {
         showPanelsAnew();
+        QTimer::singleShot(raiseAgainMs, this, [this] { showPanelsAnew(); });
+    }
 }
 
 // Only a panel: the window manager unmaps the windows it manages when it
