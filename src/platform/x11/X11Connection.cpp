@@ -70,6 +70,12 @@ std::unique_ptr<X11Connection> X11Connection::open(const QString& displayName)
     return std::unique_ptr<X11Connection>(new X11Connection(connection, screen, true, displayName));
 }
 
+bool X11Connection::madeWindow(xcb_window_t window) const
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, bool ownsConnection, QString displayName)
     : connection_(connection)
     , screenNumber_(screenNumber)

@@ -44,6 +44,9 @@ public:
     const QString& displayName() const { return displayName_; }
     xcb_window_t root() const;
     bool sharesQtConnection() const { return filter_ != nullptr; }
+    // The window was made on this connection: its id lies in the range the
+    // server gave this client, which no other client can make windows in.
+    bool madeWindow(xcb_window_t window) const;
     bool hasError() const;
 
     int addEventHandler(EventHandler handler);

@@ -12,7 +12,7 @@ namespace vesk::platform {
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString& ownName,
                        const QProcessEnvironment& environment)
     : connection_(std::move(connection))
-    , cache_(*connection_)
+    , cache_(*connection_, ProcessID(QCoreApplication::applicationPid()))
     , popups_(*connection_)
     , control_(*connection_, cache_)
     , screens_(connection_.get())

@@ -6,6 +6,7 @@
 #include "platform/x11/X11WindowManagerName.h"
 
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xfixes.h>
 
@@ -51,6 +52,7 @@ X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11O
     raiseAgain_.setInterval(raiseAgainMs);
     connect(&raiseAgain_, &QTimer::timeout, this, &X11OwnWindowStacking::raisePanels);
     connect(&connection_, &X11Connection::eventsDispatched, this, [this] {
+        putBackTakenOff();
         if (std::exchange(compositorCame_, false)) {
             showPanelsAnew();
             // And once it has settled: a compositor takes the selection before it looks at the windows.
@@ -149,12 +151,14 @@ void X11OwnWindowStacking::handleEvent(const xcb_generic_event_t& event)
         const auto& unmap = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
         if (unmap.event == root)
             mapped_.erase(unmap.window);
+        noteTakenOff(unmap.window, false);
         return;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
         if (destroy.event == root)
             mapped_.erase(destroy.window);
+        noteTakenOff(destroy.window, true);
         return;
     }
     case XCB_CONFIGURE_NOTIFY: {
@@ -208,12 +212,105 @@ bool X11OwnWindowStacking::compositorPaintsByMapOrder() const
     return name == QLatin1String("Mutter") || name == QLatin1String("GNOME Shell");
 }
 
-bool X11OwnWindowStacking::isOwn(xcb_window_t window) const
+const X11OwnWindows::Entry* X11OwnWindowStacking::ownEntry(xcb_window_t window) const
 {
     const auto& entries = ownWindows_.entries();
-    return std::any_of(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const X11OwnWindows::Entry& entry) {
         return X11OwnWindows::nativeWindow(entry) == window;
     });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+bool X11OwnWindowStacking::isOwn(xcb_window_t window) const
+{
+    return ownEntry(window) != nullptr;
+}
+
+// Qt hides a window before it unmaps it and forgets a window it destroys
+// before the server says so: a window of Vesk's that Qt still has was taken
+// off by another client.
+void X11OwnWindowStacking::noteTakenOff(xcb_window_t window, bool destroyed)
+{
+    if (isOwn(window))
+        (destroyed ? destroyed_ : unmapped_).insert(window);
+}
+
+void X11OwnWindowStacking::putBackTakenOff()
+{
+    bool putBack = false;
+    for (xcb_window_t window : std::exchange(destroyed_, {})) {
+        unmapped_.erase(window);
+        putBack = makeAnew(window) || putBack;
+    }
+    for (xcb_window_t window : std::exchange(unmapped_, {}))
+        putBack = mapAgain(window) || putBack;
+    // The window put back was mapped last: it would be painted over the panels
+    // of higher levels. And once more a moment later: the compositor may take
+    // the window in only once it has drawn.
+    if (putBack && compositorPaintsByMapOrder()) {
+        showPanelsAnew();
+        QTimer::singleShot(raiseAgainMs, this, [this] { showPanelsAnew(); });
+    }
+}
+
+// Only a panel: the window manager unmaps the windows it manages when it
+// minimises them, or shows another desktop.
+bool X11OwnWindowStacking::mapAgain(xcb_window_t window)
+{
+    const X11OwnWindows::Entry* entry = ownEntry(window);
+    if (!entry || !entry->spec.isPanel || !entry->handle->isVisible())
+        return false;
+    xcb_connection_t* c = connection_.xcb();
+    const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED)
+        return false;
+    xcb_map_window(c, window);
+    connection_.flush();
+    notePutBack(
+        QStringLiteral("Another client unmapped a window of Vesk's (%1) — mapped again").arg(entry->spec.title));
+    return true;
+}
+
+// Qt keeps the window's flags and shape, and makes a new X window from them.
+bool X11OwnWindowStacking::makeAnew(xcb_window_t window)
+{
+    const X11OwnWindows::Entry* entry = ownEntry(window);
+    if (!entry)
+        return false;
+    const QString title = entry->spec.title;
+    QWindow* handle = entry->handle;
+    const bool shown = handle->isVisible();
+    handle->destroy();
+    if (shown)
+        handle->setVisible(true);
+    else
+        handle->create();
+    if (!handle->handle()) {
+        logger_.log(VeskLogLevel::error,
+                    QStringLiteral("Another client destroyed a window of Vesk's (%1), which could not be made anew")
+                        .arg(title));
+        return false;
+    }
+    notePutBack(QStringLiteral("Another client destroyed a window of Vesk's (%1) — made anew").arg(title));
+    // Qt has asked for the map already: the panels are put in order with it.
+    if (shown)
+        mapped_.insert(xcb_window_t(handle->winId()));
+    return shown;
+}
+
+void X11OwnWindowStacking::notePutBack(const QString& what)
+{
+    if (!putBackBurst_.isValid() || putBackBurst_.elapsed() > 1000) {
+        putBackBurst_.start();
+        putBackBurstCount_ = 0;
+    }
+    if (++putBackBurstCount_ <= 3)
+        logger_.log(VeskLogLevel::warning, what);
+    if (putBackBurstCount_ > restacksPerSecondOfAFight)
+        putBackFightLog_.log(logger_, VeskLogLevel::warning,
+                             QStringLiteral("Another client keeps taking Vesk's windows off the screen; they are put "
+                                            "back each time"));
 }
 
 // True when the window lies directly above the same sibling (or at the

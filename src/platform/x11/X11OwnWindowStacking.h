@@ -2,6 +2,7 @@
 
 #include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
+#include "platform/x11/X11OwnWindows.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,7 +16,6 @@
 namespace vesk::platform {
 
 class X11Connection;
-class X11OwnWindows;
 
 // Keeps Vesk's panels, which no window manager manages (override-redirect),
 // above every other window of the screen, the higher level in front: the
@@ -31,6 +31,10 @@ class X11OwnWindows;
 // moment after another window came or moved, and under mutter, which paints
 // an unmanaged window mapped later above them whatever the stacking, they are
 // mapped anew when another client's unmanaged window comes.
+// Nothing but Vesk takes a window of Vesk's off the screen: a panel that
+// another client unmaps while Qt shows it is mapped again, and a window that
+// another client destroys is made anew (as it was: shown or not, with its
+// shape), both once the batch of events that told it is over.
 class X11OwnWindowStacking final : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +59,13 @@ private:
     void raise(const std::vector<xcb_window_t>& panels);
     void noteRestack();
     bool compositorPaintsByMapOrder() const;
+    const X11OwnWindows::Entry* ownEntry(xcb_window_t window) const;
+    void noteTakenOff(xcb_window_t window, bool destroyed);
+    void putBackTakenOff();
+    // Each true when it put a window back on the screen.
+    bool mapAgain(xcb_window_t window);
+    bool makeAnew(xcb_window_t window);
+    void notePutBack(const QString& what);
 
     X11Connection& connection_;
     const X11OwnWindows& ownWindows_;
@@ -82,6 +93,12 @@ private:
     // Another client's override-redirect window was mapped since the last batch of events.
     bool foreignUnmanagedMapped_ = false;
     VeskLogOnce mapOrderLog_;
+    // Vesk's windows another client unmapped or destroyed in this batch of events.
+    std::set<xcb_window_t> unmapped_;
+    std::set<xcb_window_t> destroyed_;
+    QElapsedTimer putBackBurst_;
+    int putBackBurstCount_ = 0;
+    VeskLogOnce putBackFightLog_;
     VeskLogger logger_{QStringLiteral("X11OwnWindowStacking")};
 };
 

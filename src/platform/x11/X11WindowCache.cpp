@@ -118,9 +118,10 @@ struct X11WindowCache::WindowFetch {
     xcb_get_window_attributes_cookie_t attributes{};
 };
 
-X11WindowCache::X11WindowCache(X11Connection& connection)
+X11WindowCache::X11WindowCache(X11Connection& connection, std::optional<ProcessID> ownPID)
     : connection_(connection)
     , hostName_(QSysInfo::machineHostName())
+    , ownPID_(ownPID)
 {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_.xcb()));
     for (int i = 0; i < connection_.screenNumber() && screens.rem > 0; ++i)
@@ -581,6 +582,9 @@ void X11WindowCache::readDirtyWindows()
             const QByteArray machine = bytes(takeProperty(c, f.machine).get());
             const bool local = machine.isEmpty() || QString::fromLatin1(machine) == hostName_;
             next.pid = pid && local && *pid > 0 ? std::optional(ProcessID(*pid)) : std::nullopt;
+            // Any client may write any number; Vesk's own windows are those it made.
+            if (next.pid && next.pid == ownPID_ && !connection_.madeWindow(f.id))
+                next.pid.reset();
         }
         if (f.aspects & classAspect) {
             const QList<QByteArray> parts = bytes(takeProperty(c, f.wmClass).get()).split('\0');

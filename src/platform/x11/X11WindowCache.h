@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -25,8 +26,10 @@ class X11Connection;
 class X11WindowCache final : public QObject {
     Q_OBJECT
 public:
-    // Reads the whole state once before it returns.
-    explicit X11WindowCache(X11Connection& connection);
+    // Reads the whole state once before it returns. `ownPID` is this
+    // process's: another client's window that names it as its `_NET_WM_PID`
+    // makes a false claim and is taken as one of an unknown process.
+    explicit X11WindowCache(X11Connection& connection, std::optional<ProcessID> ownPID = std::nullopt);
     ~X11WindowCache() override;
 
     // Front to back.
@@ -143,6 +146,7 @@ private:
     // The root window's size, as large as the frame extents are taken to be at most.
     QSize screenSize_;
     QString hostName_;
+    std::optional<ProcessID> ownPID_;
 };
 
 } // namespace vesk::platform

@@ -34,9 +34,14 @@ TEST_F(X11DesktopTest, ItsAccessibilityListsAnApplicationsWindows)
 {
     const auto desktop = X11Desktop::open(server.display(), "Vesk");
     ASSERT_TRUE(desktop);
-    const ProcessID pid = ProcessID(QCoreApplication::applicationPid());
-    const xcb_window_t id = openWindow({"--pid", QString::number(pid)});
+    // The client's own pid: a window naming this process's pid would be taken as another's false claim.
+    const xcb_window_t id = openWindow({});
     ASSERT_NE(id, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] {
+        const X11ManagedWindow* window = desktop->windowCache().window(id);
+        return window && window->pid;
+    }));
+    const ProcessID pid = *desktop->windowCache().window(id)->pid;
     const AXElement application = desktop->accessibility().createApplication(pid);
     const QVariantList expected{QVariant::fromValue(AXElement{AXElement::Kind::window, pid, WindowNumber(id)})};
     EXPECT_TRUE(waitFor([&] {

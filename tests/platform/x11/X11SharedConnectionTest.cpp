@@ -4,6 +4,7 @@
 #include "platform/x11/X11EventTaps.h"
 #include "platform/x11/X11OwnWindowStacking.h"
 #include "platform/x11/X11OwnWindows.h"
+#include "platform/x11/X11Reply.h"
 #include "platform/x11/X11ScreenProvider.h"
 #include "platform/x11/X11WindowControl.h"
 #include "platform/x11/X11WindowListProvider.h"
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <xcb/xfixes.h>
 
 #include <memory>
 #include <utility>
@@ -449,13 +452,126 @@ TEST_F(X11SharedConnectionTest, WhereABlackWindowsHoleClosesTheServerPaintsItBla
     beneath.waitForFinished();
 }
 
+// Vesk's windows are those its connection made: another client's window that
+// names Vesk's pid as its own is taken as one of an unknown process, listed
+// and hidden as any other program's.
+TEST_F(X11SharedConnectionTest, AWindowIsThisProcesssOnlyWhenItsConnectionMadeIt)
+{
+    auto connection = X11Connection::forApplication();
+    ASSERT_TRUE(connection);
+    const ProcessID ownPID(QCoreApplication::applicationPid());
+    X11WindowCache cache(*connection, ownPID);
+    X11ScreenProvider screens;
+    X11OwnWindows ownWindows(screens);
+    const X11WindowListProvider provider(cache, ownWindows, ownPID, "Vesk");
+
+    QWindow own;
+    own.setGeometry(100, 100, 240, 160);
+    own.show();
+    const auto ownID = xcb_window_t(own.winId());
+    QProcess client;
+    client.start(VESK_X11_TEST_CLIENT,
+                 {"--class", "claimant,Claimant", "--pid", QString::number(ownPID), "--geometry", "240x160+500+100"});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    ASSERT_TRUE(client.waitForReadyRead(10000));
+    const auto claimant = xcb_window_t(client.readLine().trimmed().toUInt());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cache.window(ownID) && cache.window(ownID)->mapped && cache.window(claimant); }, 5000));
+
+    EXPECT_EQ(cache.window(ownID)->pid, ownPID);
+    EXPECT_EQ(cache.window(claimant)->pid, std::nullopt);
+    EXPECT_NE(cache.window(claimant)->owner(), ownPID);
+    const QList<QVariantMap> list = provider.copyWindowInfo(WindowListAll);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.front().value(kWindowNumber).toLongLong(), qint64(claimant));
+    EXPECT_EQ(list.front().value(kWindowOwnerPID).toLongLong(), qint64(cache.window(claimant)->owner()));
+    client.kill();
+    client.waitForFinished();
+}
+
+// Nothing but Vesk takes its windows off the screen: a panel another client
+// unmaps is mapped again, and one it destroys is made anew, as it was.
+TEST_F(X11SharedConnectionTest, APanelAnotherClientUnmapsOrDestroysIsPutBack)
+{
+    auto connection = X11Connection::forApplication();
+    ASSERT_TRUE(connection);
+    X11ScreenProvider screens;
+    X11OwnWindows ownWindows(screens, connection.get());
+    X11OwnWindowStacking stacking(*connection, ownWindows);
+    auto other = X11Connection::open();
+    ASSERT_TRUE(other);
+    const auto mapState = [&](xcb_window_t window) {
+        const X11Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+            other->xcb(), xcb_get_window_attributes(other->xcb(), window), nullptr));
+        return reply ? int(reply->map_state) : -1;
+    };
+    const auto overrideRedirect = [&](xcb_window_t window) {
+        const X11Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+            other->xcb(), xcb_get_window_attributes(other->xcb(), window), nullptr));
+        return reply && reply->override_redirect;
+    };
+
+    QWindow panel;
+    panel.setFlags(Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+    panel.setGeometry(200, 200, 300, 200);
+    panel.setMask(QRegion(0, 0, 300, 200) - QRegion(100, 50, 100, 100));
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isExposed(); }, 5000));
+    OwnWindowSpec spec;
+    spec.title = "Overlay";
+    spec.isPanel = true;
+    spec.visible = true;
+    spec.frame = QRectF(200, 200, 300, 200);
+    ownWindows.setOwnWindowHandle(ownWindows.addOwnWindow(spec), &panel);
+
+    const auto first = xcb_window_t(panel.winId());
+    for (int round = 0; round < 2; ++round) {
+        xcb_unmap_window(other->xcb(), first);
+        other->flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mapState(first) == XCB_MAP_STATE_VIEWABLE && panel.isExposed(); },
+                                    5000))
+            << "round " << round;
+    }
+
+    xcb_destroy_window(other->xcb(), first);
+    other->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.handle() && xcb_window_t(panel.winId()) != first; }, 5000));
+    const auto made = xcb_window_t(panel.winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mapState(made) == XCB_MAP_STATE_VIEWABLE; }, 5000));
+    EXPECT_TRUE(overrideRedirect(made));
+    xcb_connection_t* c = other->xcb();
+    X11Reply<xcb_xfixes_query_version_reply_t>(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    const xcb_xfixes_region_t region = xcb_generate_id(c);
+    xcb_xfixes_create_region_from_window(c, region, made, XCB_SHAPE_SK_BOUNDING);
+    const X11Reply<xcb_xfixes_fetch_region_reply_t> shape(
+        xcb_xfixes_fetch_region_reply(c, xcb_xfixes_fetch_region(c, region), nullptr));
+    xcb_xfixes_destroy_region(c, region);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(xcb_xfixes_fetch_region_rectangles_length(shape.get()), 4) << "the hole is cut out again";
+
+    // Qt's own hide is no one else's: the panel stays hidden.
+    panel.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mapState(made) == XCB_MAP_STATE_UNMAPPED; }, 5000));
+    // A window mapped after it: once the stacking has read that, it has heard of the unmap too.
+    const int reads = stacking.stackingReads();
+    QProcess client;
+    client.start(VESK_X11_TEST_CLIENT, {"--geometry", "100x100+600+100"});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    ASSERT_TRUE(client.waitForReadyRead(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stacking.stackingReads() > reads; }, 5000));
+    EXPECT_EQ(mapState(made), XCB_MAP_STATE_UNMAPPED);
+    client.kill();
+    client.waitForFinished();
+}
+
 class X11SharedConnectionRunTest : public X11DesktopScene { };
 
 TEST_F(X11SharedConnectionRunTest, RunsOnQtsOwnConnection)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
-    runUnderQtsConnection("X11SharedConnectionTest.*", 7);
+    runUnderQtsConnection("X11SharedConnectionTest.*", 9);
 }
 
 } // namespace
