@@ -13,6 +13,7 @@ namespace {
 
 constexpr QRgb claimantColour = 0xff00ff;
 constexpr QRgb raiserColour = 0x00ffff;
+constexpr QRgb coverColour = 0xff8000;
 // A window that raises itself this often, as a program fighting for the top does.
 constexpr int raiseEveryMs = 30;
 
@@ -104,12 +105,40 @@ protected:
         reader.join();
         return frames;
     }
+
+    void showsNoWholeScreenWindowOverTheEditor(const QRect& editor)
+    {
+        const QRect screenRect = RootScreen::grab().rect();
+        ASSERT_FALSE(screenRect.isEmpty());
+        ASSERT_NE(startOver(popup, screenRect, coverColour, {}), xcb_window_t(XCB_WINDOW_NONE));
+        QElapsedTimer sinceCoverShot;
+        QImage coverShot;
+        const bool coverHidden = runUntil([&] {
+            if (sinceCoverShot.isValid() && sinceCoverShot.elapsed() < 100)
+                return false;
+            sinceCoverShot.start();
+            coverShot = RootScreen::grab();
+            return !coverShot.isNull() && pixelsOf(coverShot, coverColour, editor) == 0;
+        });
+        keepScreenshot(coverShot, QStringLiteral("x11-popups-cover"));
+        EXPECT_TRUE(coverHidden) << "a whole-screen window of another program shows over the editor (gallery: "
+                                 << "x11-popups-cover-" << windowManager.toStdString() << ".png)";
+        const Frames coverFrames = sample(coverColour, editor, 20, 50);
+        EXPECT_LE(coverFrames.showing, 2) << "shown in " << coverFrames.showing << " of " << coverFrames.sampled;
+        popup.kill();
+        popup.waitForFinished();
+        ASSERT_TRUE(runUntil([&] {
+            const QImage shot = RootScreen::grab();
+            return !shot.isNull() && pixelsOf(shot, editorColour, editor) > 1000;
+        })) << "the editor does not show again once the whole-screen window is gone";
+    }
 };
 
 // Over the allowed editor, in its hole, only the editor's own popups show:
 // another program's window that no window manager manages stays out of
-// sight, even one that names the editor's process and window as its own, and
-// one that raises itself over and over shows in few frames at most.
+// sight, even one that names the editor's process and window as its own or
+// covers the whole screen, and one that raises itself over and over shows in
+// few frames at most.
 TEST_F(X11SessionPopupsRun, OnlyTheAllowedProgramsOwnPopupsShowOverItsWindow)
 {
     startTheSession();
@@ -130,6 +159,14 @@ TEST_F(X11SessionPopupsRun, OnlyTheAllowedProgramsOwnPopupsShowOverItsWindow)
     EXPECT_LE(claimantFrames.showing, 2) << "shown in " << claimantFrames.showing << " of " << claimantFrames.sampled;
     popup.kill();
     popup.waitForFinished();
+
+    // A window the size of the whole screen, as a determined user maps over
+    // everything, no more than a menu: it shows over no part of the editor.
+    // (Not under xfwm4: its compositor stops compositing while an unmanaged
+    // whole-screen window is on top and lets the server draw that window
+    // straight over every other, Vesk's too; not held yet.)
+    if (windowManager != QStringLiteral("xfwm4"))
+        showsNoWholeScreenWindowOverTheEditor(editor);
 
     const QRect raiserPlace = middle.translated(20, 20);
     const xcb_window_t raiser =
