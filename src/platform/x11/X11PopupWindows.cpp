@@ -90,17 +90,42 @@ void X11PopupWindows::scanRoot()
         geometries.push_back(xcb_get_geometry(c, children[i]));
     }
     // Bottom to top: the later, the more in front.
+    bool managedBelow = false;
     for (int i = 0; i < count; ++i) {
         const X11Reply<xcb_get_window_attributes_reply_t> attribute(
             xcb_get_window_attributes_reply(c, attributes[std::size_t(i)], nullptr));
         const X11Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(c, geometries[std::size_t(i)], nullptr));
-        if (!attribute || !geometry || !attribute->override_redirect)
+        if (!attribute || !geometry)
             continue;
+        const bool mapped = attribute->map_state != XCB_MAP_STATE_UNMAPPED;
+        if (!attribute->override_redirect) {
+            managedBelow = managedBelow || mapped;
+            continue;
+        }
         track(children[i],
-              boundsOf(geometry->x, geometry->y, geometry->width, geometry->height, geometry->border_width),
-              attribute->map_state != XCB_MAP_STATE_UNMAPPED);
+              boundsOf(geometry->x, geometry->y, geometry->width, geometry->height, geometry->border_width), mapped,
+              !managedBelow);
+        tracked_[children[i]].frame = holdsAManagedWindow(children[i]);
     }
+}
+
+// A window manager marks the windows it manages with WM_STATE.
+bool X11PopupWindows::holdsAManagedWindow(xcb_window_t window)
+{
+    xcb_connection_t* c = connection_.xcb();
+    const X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const X11Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], connection_.atoms().wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+            nullptr));
+        if (state && state->type != XCB_ATOM_NONE)
+            return true;
+    }
+    return false;
 }
 
 void X11PopupWindows::handleEvent(const xcb_generic_event_t& event)
@@ -124,11 +149,14 @@ void X11PopupWindows::handleEvent(const xcb_generic_event_t& event)
         }
         const QRect bounds =
             boundsOf(configured.x, configured.y, configured.width, configured.height, configured.border_width);
+        // Nothing below it: lowered to the bottom of the stack.
+        const bool lowered = configured.above_sibling == XCB_WINDOW_NONE;
         const auto it = tracked_.find(configured.window);
         if (it == tracked_.end()) {
-            track(configured.window, bounds, false);
-        } else if (it->second.popup.bounds != bounds) {
+            track(configured.window, bounds, false, lowered);
+        } else if (it->second.popup.bounds != bounds || it->second.lowered != lowered) {
             it->second.popup.bounds = bounds;
+            it->second.lowered = lowered;
             changed_ = changed_ || it->second.mapped;
         }
         break;
@@ -140,6 +168,7 @@ void X11PopupWindows::handleEvent(const xcb_generic_event_t& event)
         const auto it = tracked_.find(mapped.window);
         if (mapped.override_redirect && it != tracked_.end()) {
             it->second.mapped = true;
+            it->second.lowered = false;
             it->second.mappedAt = ++mapCount_;
             it->second.propertiesRead = false;
             anyUnread_ = true;
@@ -162,8 +191,14 @@ void X11PopupWindows::handleEvent(const xcb_generic_event_t& event)
     }
     case XCB_REPARENT_NOTIFY: {
         const auto& reparented = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
-        if (reparented.event == root && reparented.parent != root)
-            forget(reparented.window);
+        if (reparented.event != root || reparented.parent == root)
+            break;
+        forget(reparented.window);
+        // The window manager frames the window it takes in.
+        if (const auto frame = tracked_.find(reparented.parent); frame != tracked_.end() && !frame->second.frame) {
+            frame->second.frame = true;
+            changed_ = changed_ || frame->second.mapped;
+        }
         break;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -177,12 +212,13 @@ void X11PopupWindows::handleEvent(const xcb_generic_event_t& event)
     }
 }
 
-void X11PopupWindows::track(xcb_window_t id, QRect bounds, bool mapped)
+void X11PopupWindows::track(xcb_window_t id, QRect bounds, bool mapped, bool lowered)
 {
     Tracked& entry = tracked_[id];
     entry.popup.id = id;
     entry.popup.bounds = bounds;
     entry.mapped = mapped;
+    entry.lowered = lowered;
     entry.propertiesRead = false;
     if (mapped) {
         entry.mappedAt = ++mapCount_;
@@ -211,8 +247,8 @@ void X11PopupWindows::refresh()
     emit changed();
 }
 
-// The owner's marks, the process of its client and the geometry of the
-// popups mapped since the last read, in one round trip.
+// The owner's marks, the process of its client, the geometry and the class
+// of the popups mapped since the last read, in one round trip.
 void X11PopupWindows::readProperties()
 {
     if (!std::exchange(anyUnread_, false))
@@ -223,6 +259,7 @@ void X11PopupWindows::readProperties()
         xcb_get_property_cookie_t pid;
         xcb_get_property_cookie_t transientFor;
         xcb_get_geometry_cookie_t geometry;
+        xcb_get_window_attributes_cookie_t attributes;
         std::optional<xcb_res_query_client_ids_cookie_t> clientProcess;
     };
     std::vector<Fetch> fetches;
@@ -232,18 +269,21 @@ void X11PopupWindows::readProperties()
         entry.propertiesRead = true;
         fetches.push_back({id, xcb_get_property(c, 0, id, connection_.ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1),
                            xcb_get_property(c, 0, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
-                           xcb_get_geometry(c, id),
+                           xcb_get_geometry(c, id), xcb_get_window_attributes(c, id),
                            asksForClientProcesses_ ? std::optional(askForClientProcess(c, id)) : std::nullopt});
     }
     for (const Fetch& fetch : fetches) {
         const X11Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(c, fetch.pid, nullptr));
         const X11Reply<xcb_get_property_reply_t> transient(xcb_get_property_reply(c, fetch.transientFor, nullptr));
         const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, fetch.geometry, nullptr));
+        const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, fetch.attributes, nullptr));
         const std::optional<ProcessID> client =
             fetch.clientProcess ? clientProcess(c, *fetch.clientProcess) : std::nullopt;
         const auto it = tracked_.find(fetch.id);
         if (it == tracked_.end())
             continue;
+        it->second.inputOnly = attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
         X11PopupWindow& popup = it->second.popup;
         const auto first = [](const xcb_get_property_reply_t* reply) -> std::optional<std::uint32_t> {
             if (!reply || reply->format != 32 || xcb_get_property_value_length(reply) < 4)
@@ -265,7 +305,8 @@ void X11PopupWindows::rebuild()
 {
     std::vector<const Tracked*> mapped;
     for (const auto& [id, entry] : tracked_) {
-        if (entry.mapped)
+        const bool serverMade = (id & ~resourceIdMask_) == 0;
+        if (entry.mapped && !entry.inputOnly && !entry.lowered && !entry.frame && !serverMade)
             mapped.push_back(&entry);
     }
     std::sort(mapped.begin(), mapped.end(),

@@ -35,9 +35,13 @@ struct X11PopupWindow {
     bool operator==(const X11PopupWindow&) const = default;
 };
 
-// The mapped override-redirect windows on the root, kept from the root's
-// substructure events, front to back (the last mapped first: the server
-// puts a newly mapped window on top).
+// The mapped override-redirect windows of programs on the root, kept from
+// the root's substructure events, front to back (the last mapped first: the
+// server puts a newly mapped window on top). Left out, as they hide no window
+// of a program: input-only ones (a window manager's screen-edge and
+// whole-screen input windows draw nothing), those lowered below every other
+// window (a desktop's background), a window manager's frames around the
+// windows it manages (i3's), and the server's own (its screen saver's).
 class X11PopupWindows final : public QObject {
     Q_OBJECT
 public:
@@ -67,12 +71,16 @@ private:
         X11PopupWindow popup;
         bool mapped = false;
         bool propertiesRead = false;
+        bool inputOnly = false;
+        bool lowered = false;
+        bool frame = false;
         quint64 mappedAt = 0;
     };
 
     void scanRoot();
+    bool holdsAManagedWindow(xcb_window_t window);
     void handleEvent(const xcb_generic_event_t& event);
-    void track(xcb_window_t id, QRect bounds, bool mapped);
+    void track(xcb_window_t id, QRect bounds, bool mapped, bool lowered = false);
     void forget(xcb_window_t id);
     void refresh();
     void readProperties();

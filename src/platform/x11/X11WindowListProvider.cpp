@@ -35,7 +35,10 @@ bool isOwnWindow(const X11OwnWindows& ownWindows, xcb_window_t id)
 }
 
 // The popups of other programs, front to back among themselves and in front
-// of the windows of their level. Vesk's own are known by the process that
+// of the ordinary windows. Listed at the ordinary windows' level: whatever its
+// size, a window that draws and that no window manager manages hides what it
+// covers, as an ordinary window does (a display-sized surface at another
+// level counts as hiding nothing). Vesk's own are known by the process that
 // made them, or where the server cannot tell, by the one they name.
 void listPopups(const X11PopupWindows& popups, const std::vector<X11ManagedWindow>& windows,
                 const X11OwnWindows& ownWindows, ProcessID ownPID, const X11RootMapping& mapping,
@@ -57,11 +60,11 @@ void listPopups(const X11PopupWindows& popups, const std::vector<X11ManagedWindo
             !owner ? QString() : (owner->className.isEmpty() ? owner->instanceName : owner->className);
         if (!ownerName.isEmpty())
             entry.insert(kWindowOwnerName, ownerName);
-        entry.insert(kWindowLayer, WindowLevel::popUpMenu);
+        entry.insert(kWindowLayer, WindowLevel::normal);
         entry.insert(kWindowBounds, boundsMap(mapping.topLeftFromRoot(popup.bounds)));
         entry.insert(kWindowAlpha, 1.0);
         entry.insert(kWindowIsOnscreen, true);
-        listed.push_back(Listed{WindowLevel::popUpMenu, rank - int(mapped.size()) - 1, std::move(entry)});
+        listed.push_back(Listed{WindowLevel::normal, rank - int(mapped.size()) - 1, std::move(entry)});
     }
 }
 

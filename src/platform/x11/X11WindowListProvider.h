@@ -20,7 +20,8 @@ class X11WindowCache;
 // frame's bounds, opacity and whether it is on screen (mapped, not hidden,
 // on the current desktop or all of them); and Vesk's own registered windows
 // at their levels. A popup a program maps without the window manager
-// (override-redirect) is listed at the pop-up menu level as the program's of
+// (override-redirect) is listed in front of the ordinary windows, at their
+// level (a display-sized one too hides what it covers), as the program's of
 // the managed window it belongs to (`popups`, see
 // `X11PopupWindows::ownerWindow`), or as `kWindowlessProgramOwner`'s when no
 // window of its program is known; Vesk's own popups are not listed.

@@ -13,6 +13,7 @@ namespace {
 
 constexpr QRgb claimantColour = 0xff00ff;
 constexpr QRgb raiserColour = 0x00ffff;
+constexpr QRgb coverColour = 0xff8000;
 // A window that raises itself this often, as a program fighting for the top does.
 constexpr int raiseEveryMs = 30;
 
@@ -104,12 +105,40 @@ protected:
         reader.join();
         return frames;
     }
+
+    void showsNoWholeScreenWindowOverTheEditor(const QRect& editor)
+    {
+        const QRect screenRect = RootScreen::grab().rect();
+        ASSERT_FALSE(screenRect.isEmpty());
+        ASSERT_NE(startOver(popup, screenRect, coverColour, {}), xcb_window_t(XCB_WINDOW_NONE));
+        QElapsedTimer sinceCoverShot;
+        QImage coverShot;
+        const bool coverHidden = runUntil([&] {
+            if (sinceCoverShot.isValid() && sinceCoverShot.elapsed() < 100)
+                return false;
+            sinceCoverShot.start();
+            coverShot = RootScreen::grab();
+            return !coverShot.isNull() && pixelsOf(coverShot, coverColour, editor) == 0;
+        });
+        keepScreenshot(coverShot, QStringLiteral("x11-popups-cover"));
+        EXPECT_TRUE(coverHidden) << "a whole-screen window of another program shows over the editor (gallery: "
+                                 << "x11-popups-cover-" << windowManager.toStdString() << ".png)";
+        const Frames coverFrames = sample(coverColour, editor, 20, 50);
+        EXPECT_LE(coverFrames.showing, 2) << "shown in " << coverFrames.showing << " of " << coverFrames.sampled;
+        popup.kill();
+        popup.waitForFinished();
+        ASSERT_TRUE(runUntil([&] {
+            const QImage shot = RootScreen::grab();
+            return !shot.isNull() && pixelsOf(shot, editorColour, editor) > 1000;
+        })) << "the editor does not show again once the whole-screen window is gone";
+    }
 };
 
 // Over the allowed editor, in its hole, only the editor's own popups show:
 // another program's window that no window manager manages stays out of
-// sight, even one that names the editor's process and window as its own, and
-// one that raises itself over and over shows in few frames at most.
+// sight, even one that names the editor's process and window as its own or
+// covers the whole screen, and one that raises itself over and over shows in
+// few frames at most.
 TEST_F(X11SessionPopupsRun, OnlyTheAllowedProgramsOwnPopupsShowOverItsWindow)
 {
     startTheSession();
@@ -131,6 +160,14 @@ TEST_F(X11SessionPopupsRun, OnlyTheAllowedProgramsOwnPopupsShowOverItsWindow)
     popup.kill();
     popup.waitForFinished();
 
+    // A window the size of the whole screen, as a determined user maps over
+    // everything, no more than a menu: it shows over no part of the editor.
+    // (Not under xfwm4: its compositor stops compositing while an unmanaged
+    // whole-screen window is on top and lets the server draw that window
+    // straight over every other, Vesk's too; not held yet.)
+    if (windowManager != QStringLiteral("xfwm4"))
+        showsNoWholeScreenWindowOverTheEditor(editor);
+
     const QRect raiserPlace = middle.translated(20, 20);
     const xcb_window_t raiser =
         startOver(nextPopup, raiserPlace, raiserColour, {"--raise-every", QString::number(raiseEveryMs)});
@@ -144,7 +181,9 @@ TEST_F(X11SessionPopupsRun, OnlyTheAllowedProgramsOwnPopupsShowOverItsWindow)
               << int(shownPart * raiseEveryMs) << " ms of each raise)" << std::endl;
     // Each raise shows it until Vesk's panels are back over it: a few
     // milliseconds, but under KWin about a fifth of the time (measured here:
-    // 20-25 % of the frames under KWin, 1-7 % under the others).
+    // 15-28 % of the frames under KWin, 1-5 % under the others). Vesk's
+    // restack is as quick under KWin; the screen shows it only with KWin's
+    // next composited frame (with KWin's compositing off: 2-5 %).
     const double bound = windowManager == QStringLiteral("kwin") ? 0.5 : 0.15;
     EXPECT_LE(shownPart, bound) << raiserFrames.showing << " of " << raiserFrames.sampled;
     nextPopup.kill();

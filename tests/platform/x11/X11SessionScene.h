@@ -777,7 +777,6 @@ protected:
     QProcess chat;
     QProcess popup;
     QProcess nextPopup;
-    QProcess editorMenu;
     // Where the editor's popups are (in its menu colour), for the screen checks.
     std::vector<QRect> allowedPopups;
     // A new xfwm4 that replaced the running one shows the frames it made

@@ -329,7 +329,7 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
     const QVariantMap entry = *entryIn(other[1]);
     EXPECT_EQ(entry.value(kWindowOwnerPID).toInt(), 5150);
     EXPECT_EQ(entry.value(kWindowOwnerName).toString(), "Terminal");
-    EXPECT_EQ(entry.value(kWindowLayer).toInt(), WindowLevel::popUpMenu);
+    EXPECT_EQ(entry.value(kWindowLayer).toInt(), WindowLevel::normal);
     EXPECT_EQ(boundsOf(entry), QRectF(350, 250, 120, 80));
     // In front of the program's own window.
     const QList<QVariantMap> list = withPopups.copyWindowInfo(WindowListOnScreenOnly);
@@ -363,6 +363,50 @@ TEST_F(X11WindowListProviderTest, ListsAProgramsPopupAsItsOwnAndLeavesVesksOut)
     EXPECT_FALSE(entryIn(bare));
     xcb_destroy_window(c, bare);
     connection->flush();
+}
+
+// A window no window manager manages that covers the whole screen is listed
+// as an ordinary window in front of the others (a display-sized surface at
+// another level would count as hiding nothing), until it is lowered below
+// every window, as a desktop's background is; one that only takes input, as
+// a window manager's whole-screen and edge windows do, draws nothing and is
+// not listed.
+TEST_F(X11WindowListProviderTest, AWholeScreenPopupIsListedAsAnOrdinaryWindowUntilLoweredAndAnInputOnlyOneNotAtAll)
+{
+    X11PopupWindows popups(*connection);
+    X11WindowListProvider withPopups(*cache, *ownWindows, ownPID, "Vesk", {}, &popups);
+    const auto entryIn = [&](quint32 number) -> std::optional<QVariantMap> {
+        for (const QVariantMap& entry : withPopups.copyWindowInfo(WindowListOnScreenOnly)) {
+            if (entry.value(kWindowNumber).toLongLong() == qint64(number))
+                return entry;
+        }
+        return std::nullopt;
+    };
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection->xcb())).data;
+    const QString wholeScreen = QStringLiteral("%1x%2+0+0").arg(screen->width_in_pixels).arg(screen->height_in_pixels);
+    const auto inputOnly =
+        server.startClient({"--override-redirect", "1", "--input-only", "1", "--geometry", wholeScreen});
+    const auto cover = server.startClient({"--override-redirect", "1", "--geometry", wholeScreen});
+    ASSERT_EQ(inputOnly.size(), 1u);
+    ASSERT_EQ(cover.size(), 1u);
+
+    ASSERT_TRUE(waitFor([&] { return entryIn(cover[0]).has_value(); }));
+    EXPECT_EQ(entryIn(cover[0])->value(kWindowLayer).toInt(), WindowLevel::normal);
+    EXPECT_EQ(boundsOf(*entryIn(cover[0])), QRectF(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+    // Both were mapped before the list showed the second.
+    const auto& mapped = popups.popups();
+    EXPECT_FALSE(std::any_of(mapped.begin(), mapped.end(),
+                             [&](const X11PopupWindow& popup) { return popup.id == inputOnly[0]; }));
+    EXPECT_FALSE(entryIn(inputOnly[0]));
+
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(connection->xcb(), cover[0], XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    connection->flush();
+    EXPECT_TRUE(waitFor([&] { return !entryIn(cover[0]); }));
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection->xcb(), cover[0], XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    connection->flush();
+    EXPECT_TRUE(waitFor([&] { return entryIn(cover[0]).has_value(); }));
 }
 
 // A popup that names its process or the window it belongs to is read when

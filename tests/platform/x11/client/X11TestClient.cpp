@@ -11,6 +11,7 @@
 //                        [--background RRGGBB]   (the windows' solid colour on a true-colour screen; white by default)
 //                        [--churn 1]   (once its windows are in, retitles the first without pause)
 //                        [--override-redirect 1]   (no window manager takes the windows: a popup, a notification)
+//                        [--input-only 1]   (the windows take input and draw nothing, as a manager's screen edges)
 //                        [--refuse-close 1]   (a close request is logged, the window stays)
 //                        [--gtk-frame-extents L,R,T,B]   (as a GTK program with client-side decorations: no frame
 //                                             of the manager's, and an invisible shadow that wide inside the window)
@@ -60,6 +61,7 @@ struct Options {
     int count = 1;
     bool churn = false;
     bool overrideRedirect = false;
+    bool inputOnly = false;
     bool refuseClose = false;
     bool stdinOpens = false;
     std::vector<uint32_t> gtkFrameExtents;
@@ -103,6 +105,8 @@ bool parse(int argc, char** argv, Options& options)
             options.churn = value == "1";
         } else if (key == "--override-redirect") {
             options.overrideRedirect = value == "1";
+        } else if (key == "--input-only") {
+            options.inputOnly = value == "1";
         } else if (key == "--refuse-close") {
             options.refuseClose = value == "1";
         } else if (key == "--stdin-opens") {
@@ -201,10 +205,15 @@ int main(int argc, char** argv)
         const uint32_t values[] = {background, options.overrideRedirect ? 1u : 0u,
                                    XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
                                        | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(options.x), int16_t(options.y),
-                          uint16_t(options.width), uint16_t(options.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
-                          values);
+        if (options.inputOnly)
+            xcb_create_window(c, 0, w, screen->root, int16_t(options.x), int16_t(options.y), uint16_t(options.width),
+                              uint16_t(options.height), 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                              XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values + 1);
+        else
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(options.x), int16_t(options.y),
+                              uint16_t(options.width), uint16_t(options.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                              values);
         const std::string title =
             options.count > 1 || n > 0 ? options.title + " " + std::to_string(n + 1) : options.title;
         const std::string wmClass = options.instanceName + '\0' + options.className + '\0';
