@@ -56,6 +56,33 @@ TEST_F(X11SessionFocusRun, TheFocusNeverRestsOnAWindowTheSessionHides)
     ASSERT_NO_FATAL_FAILURE(startTheSession());
     ASSERT_NO_FATAL_FAILURE(waitForTheAllowedWindows());
 
+    // A window Vesk cannot tie to a process (no _NET_WM_PID) comes up over
+    // the editor, and another client (a pager, a switcher: `wmctrl -a`)
+    // activates it: it stays out of sight, its pixels as its keys.
+    const QRect over = editorWindow()->clientGeometry;
+    const QString overTheEditor = QStringLiteral("%1x%2+%3+%4")
+                                      .arg(over.width() / 2)
+                                      .arg(over.height() / 2)
+                                      .arg(over.x() + over.width() / 4)
+                                      .arg(over.y() + over.height() / 4);
+    untied.start(QStringLiteral(VESK_X11_TEST_CLIENT), {"--pid", "0", "--class", "xlogo,XLogo", "--title", "Untied",
+                                                        "--background", "ff00ff", "--geometry", overTheEditor});
+    ASSERT_TRUE(untied.waitForReadyRead(10000));
+    const xcb_window_t untiedWindow = untied.readLine().trimmed().toUInt();
+    ASSERT_TRUE(runUntil([&] {
+        const X11ManagedWindow* window = desktop->windowCache().window(untiedWindow);
+        return window && (window->mapped || window->hidden);
+    }));
+    screen->ask("_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, XCB_WINDOW_NONE}, untiedWindow);
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-focus-untied"));
+    EXPECT_TRUE(focusStaysWhereTheUserSees()) << "the focus is on " << focusText();
+    if (!tiles) {
+        EXPECT_TRUE(screen->isPutAway(untiedWindow)) << "the hidden window is mapped";
+    }
+    untied.kill();
+    untied.waitForFinished();
+    ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(untiedWindow) == nullptr; }));
+
     // The allowed windows close (i3's Alt+Shift+q): a window manager that
     // gives the focus to a window left under the overlay (i3, which hides
     // none) leaves it there for no longer than the session takes it back.
