@@ -104,9 +104,7 @@ TEST_P(X11AllowedWindowInSightTest, KeepsTheAllowedWindowsOfASessionOfTheApplica
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11AllowedWindowInSightTest,
                          ::testing::ValuesIn(X11TestServer::everyWindowManager()),
-                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
-                             return X11TestServer::name(parameter.param).toStdString();
-                         });
+                         windowManagerTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

@@ -101,17 +101,11 @@ TEST_F(X11OwnWindowsSessionRun, AnotherClientNeitherPassesForVeskNorTakesItsWind
     // A program's window over the editor names Vesk's pid and asks for the
     // focus: it is kept out of sight (under i3, which hides no window, under
     // the overlay) and none of the keys typed reaches it.
-    const QRect over = editorWindow()->clientGeometry;
-    const QString overTheEditor = QStringLiteral("%1x%2+%3+%4")
-                                      .arg(over.width() / 2)
-                                      .arg(over.height() / 2)
-                                      .arg(over.x() + over.width() / 4)
-                                      .arg(over.y() + over.height() / 4);
     QTemporaryDir logs;
     const QString keyLog = logs.filePath(QStringLiteral("claimant.log"));
     stray.start(QStringLiteral(VESK_X11_TEST_CLIENT),
                 {"--pid", QString::number(QCoreApplication::applicationPid()), "--class", "claimant,Claimant",
-                 "--title", "Claimant", "--background", "ff00ff", "--geometry", overTheEditor, "--log", keyLog});
+                 "--title", "Claimant", "--background", "ff00ff", "--geometry", overTheEditor(), "--log", keyLog});
     ASSERT_TRUE(stray.waitForReadyRead(10000));
     const xcb_window_t claimant = stray.readLine().trimmed().toUInt();
     ASSERT_TRUE(runUntil([&] {
@@ -201,10 +195,7 @@ TEST_P(X11OwnWindowsSessionTest, KeepsVesksWindowsVesksInASessionOfTheApplicatio
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11OwnWindowsSessionTest,
-                         ::testing::ValuesIn(X11TestServer::everyWindowManager()),
-                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
-                             return X11TestServer::name(parameter.param).toStdString();
-                         });
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), windowManagerTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

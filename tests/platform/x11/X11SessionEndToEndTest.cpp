@@ -103,20 +103,8 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     // for the focus itself, as a program brings its window forward: it is
     // kept out of sight like a program not allowed, and the keys stay with
     // the allowed programs.
-    const QRect over = editorWindow()->clientGeometry;
-    const QString overTheEditor = QStringLiteral("%1x%2+%3+%4")
-                                      .arg(over.width() / 2)
-                                      .arg(over.height() / 2)
-                                      .arg(over.x() + over.width() / 4)
-                                      .arg(over.y() + over.height() / 4);
-    untied.start(QStringLiteral(VESK_X11_TEST_CLIENT), {"--pid", "0", "--class", "xlogo,XLogo", "--title", "Untied",
-                                                        "--background", "ff00ff", "--geometry", overTheEditor});
-    ASSERT_TRUE(untied.waitForReadyRead(10000));
-    const xcb_window_t untiedWindow = untied.readLine().trimmed().toUInt();
-    ASSERT_TRUE(runUntil([&] {
-        const X11ManagedWindow* window = desktop->windowCache().window(untiedWindow);
-        return window && (window->mapped || window->hidden);
-    }));
+    const xcb_window_t untiedWindow = startUntiedOverTheEditor();
+    ASSERT_NE(untiedWindow, xcb_window_t(XCB_WINDOW_NONE));
     screen->ask("_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, XCB_WINDOW_NONE}, untiedWindow);
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-untied"));
     const auto allowedHasTheFocus = [&] {
@@ -135,8 +123,8 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     // A window of a program of this machine that no installed application
     // names comes up over the editor: a program not allowed, it is hidden
     // (under i3, which hides no window, it stays under the overlay).
-    stray.start(QStringLiteral(VESK_X11_TEST_CLIENT),
-                {"--class", "stray,Stray", "--title", "Stray", "--background", "ffff00", "--geometry", overTheEditor});
+    stray.start(QStringLiteral(VESK_X11_TEST_CLIENT), {"--class", "stray,Stray", "--title", "Stray", "--background",
+                                                       "ffff00", "--geometry", overTheEditor()});
     ASSERT_TRUE(stray.waitForReadyRead(10000));
     const xcb_window_t strayWindow = stray.readLine().trimmed().toUInt();
     ASSERT_TRUE(runUntil([&] {
@@ -363,10 +351,7 @@ TEST_P(X11SessionEndToEndTest, RunsASessionOfTheApplicationOnTheTestServer)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11SessionEndToEndTest,
-                         ::testing::ValuesIn(X11TestServer::everyWindowManager()),
-                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
-                             return X11TestServer::name(parameter.param).toStdString();
-                         });
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), windowManagerTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

@@ -59,20 +59,8 @@ TEST_F(X11SessionFocusRun, TheFocusNeverRestsOnAWindowTheSessionHides)
     // A window Vesk cannot tie to a process (no _NET_WM_PID) comes up over
     // the editor, and another client (a pager, a switcher: `wmctrl -a`)
     // activates it: it stays out of sight, its pixels as its keys.
-    const QRect over = editorWindow()->clientGeometry;
-    const QString overTheEditor = QStringLiteral("%1x%2+%3+%4")
-                                      .arg(over.width() / 2)
-                                      .arg(over.height() / 2)
-                                      .arg(over.x() + over.width() / 4)
-                                      .arg(over.y() + over.height() / 4);
-    untied.start(QStringLiteral(VESK_X11_TEST_CLIENT), {"--pid", "0", "--class", "xlogo,XLogo", "--title", "Untied",
-                                                        "--background", "ff00ff", "--geometry", overTheEditor});
-    ASSERT_TRUE(untied.waitForReadyRead(10000));
-    const xcb_window_t untiedWindow = untied.readLine().trimmed().toUInt();
-    ASSERT_TRUE(runUntil([&] {
-        const X11ManagedWindow* window = desktop->windowCache().window(untiedWindow);
-        return window && (window->mapped || window->hidden);
-    }));
+    const xcb_window_t untiedWindow = startUntiedOverTheEditor();
+    ASSERT_NE(untiedWindow, xcb_window_t(XCB_WINDOW_NONE));
     screen->ask("_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, XCB_WINDOW_NONE}, untiedWindow);
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-session-focus-untied"));
     EXPECT_TRUE(focusStaysWhereTheUserSees()) << "the focus is on " << focusText();
@@ -111,10 +99,7 @@ TEST_P(X11SessionFocusTest, KeepsTheFocusOffTheHiddenWindows)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11SessionFocusTest,
-                         ::testing::ValuesIn(X11TestServer::everyWindowManager()),
-                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
-                             return X11TestServer::name(parameter.param).toStdString();
-                         });
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), windowManagerTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

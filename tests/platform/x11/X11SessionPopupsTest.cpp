@@ -228,9 +228,7 @@ TEST_P(X11SessionPopupsTest, ShowsOnlyTheAllowedProgramsOwnPopupsOverItsWindow)
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11SessionPopupsTest,
                          ::testing::ValuesIn(X11TestServer::everyWindowManager()),
-                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
-                             return X11TestServer::name(parameter.param).toStdString();
-                         });
+                         windowManagerTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

@@ -473,6 +473,34 @@ protected:
             << "animation " << toRaw(setup.animator().phase()).toStdString();
     }
 
+    // The geometry (--geometry) of a window over the middle of the editor.
+    QString overTheEditor() const
+    {
+        const QRect over = editorWindow()->clientGeometry;
+        return QStringLiteral("%1x%2+%3+%4")
+            .arg(over.width() / 2)
+            .arg(over.height() / 2)
+            .arg(over.x() + over.width() / 4)
+            .arg(over.y() + over.height() / 4);
+    }
+
+    // A window Vesk cannot tie to a process (no _NET_WM_PID, as Xt programs
+    // and programs over `ssh -X` map them) over the middle of the editor, in
+    // `untied`: its id once the desktop has it, none when it does not come.
+    xcb_window_t startUntiedOverTheEditor()
+    {
+        untied.start(QStringLiteral(VESK_X11_TEST_CLIENT), {"--pid", "0", "--class", "xlogo,XLogo", "--title", "Untied",
+                                                            "--background", "ff00ff", "--geometry", overTheEditor()});
+        if (!untied.waitForReadyRead(10000))
+            return XCB_WINDOW_NONE;
+        const xcb_window_t window = untied.readLine().trimmed().toUInt();
+        const bool listed = runUntil([&] {
+            const X11ManagedWindow* state = desktop->windowCache().window(window);
+            return state && (state->mapped || state->hidden);
+        });
+        return listed ? window : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
     // Waits until the session has launched the two allowed programs and
     // mapped their windows, and (but under i3, which hides none) hidden the chat.
     void waitForTheAllowedWindows()
@@ -791,12 +819,22 @@ protected:
     std::unique_ptr<VeskApp> app;
 };
 
+// The name a test takes under each window manager ("…/openbox").
+inline std::string windowManagerTestName(const ::testing::TestParamInfo<X11WindowManager>& parameter)
+{
+    return X11TestServer::name(parameter.param).toStdString();
+}
+
 // Runs the tests of a session fixture (`fixtureFilter`, "X11SessionRun.*")
 // in a child of this test program on a test server of its own under
 // `manager`, and expects `passed` of them to pass. A session that prints
 // `restartRequest` has the window manager restarted (openbox) or replaced
-// (the others), and finds `restartedMarker` in its root once it is back.
-inline void runSessionOnTheTestServer(X11WindowManager manager, const QString& fixtureFilter, int passed = 1)
+// (the others), and finds `restartedMarker` in its root once it is back;
+// any other line goes to `answer`, with the server, the child and its root.
+using SessionLineAnswer =
+    std::function<void(const QString& line, X11TestServer& server, QProcess& child, const QDir& root)>;
+inline void runSessionOnTheTestServer(X11WindowManager manager, const QString& fixtureFilter, int passed = 1,
+                                      const SessionLineAnswer& answer = {})
 {
     if (const QString missing = X11TestServer::missingTools(manager); !missing.isEmpty())
         GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
@@ -830,6 +868,8 @@ inline void runSessionOnTheTestServer(X11WindowManager manager, const QString& f
                                                                        : server.replaceWindowManager();
                 EXPECT_TRUE(back) << server.error().toStdString();
                 QFile(folder.filePath(restartedMarker)).open(QIODevice::WriteOnly);
+            } else if (answer) {
+                answer(line, server, child, QDir(folder.path()));
             }
         }
     }

@@ -102,50 +102,16 @@ class X11SessionStoppedTest : public ::testing::TestWithParam<X11WindowManager> 
 
 TEST_P(X11SessionStoppedTest, TypesIntoTheAllowedWindowWhileVeskIsStopped)
 {
-    const X11WindowManager manager = GetParam();
-    if (const QString missing = X11TestServer::missingTools(manager); !missing.isEmpty())
-        GTEST_SKIP() << "Missing " << missing.toStdString() << " (scripts/deps.sh installs them)";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "Missing xdotool (scripts/deps.sh installs it)";
-    X11TestServer server;
-    ASSERT_TRUE(server.start(1280, 800, manager)) << server.error().toStdString();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QProcessEnvironment environment = sessionChildEnvironment(server, QDir(folder.path()));
-    environment.insert(QString::fromLatin1(sessionRootVariable), folder.path());
-    environment.insert(QString::fromLatin1(framebufferVariable), server.framebufferFolder());
-    environment.insert(QStringLiteral("VESK_X11_WINDOW_MANAGER"), X11TestServer::name(manager));
-    QProcess session;
-    session.setProcessEnvironment(environment);
-    session.setProcessChannelMode(QProcess::MergedChannels);
-    session.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=X11SessionStoppedRun.*")});
-    ASSERT_TRUE(session.waitForStarted());
-    QString output;
-    QDeadlineTimer deadline(180000);
-    while (session.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        session.waitForReadyRead(500);
-        while (session.canReadLine()) {
-            const QString line = QString::fromUtf8(session.readLine());
-            output += line;
-            if (line.startsWith(QString::fromLatin1(stopRequest)))
-                typeIntoWhileStopped(server, session, line.section(u' ', -1).trimmed().toUInt(), folder.filePath(typedMarker));
-        }
-    }
-    if (session.state() != QProcess::NotRunning) {
-        session.kill();
-        session.waitForFinished();
-        FAIL() << "the session did not end in time:\n" << output.toStdString();
-    }
-    output += QString::fromUtf8(session.readAll());
-    EXPECT_EQ(session.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    runSessionOnTheTestServer(GetParam(), QStringLiteral("X11SessionStoppedRun.*"), 1,
+                              [](const QString& line, X11TestServer& server, QProcess& session, const QDir& root) {
+                                  if (line.startsWith(QString::fromLatin1(stopRequest)))
+                                      typeIntoWhileStopped(server, session, line.section(u' ', -1).trimmed().toUInt(),
+                                                           root.filePath(typedMarker));
+                              });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11SessionStoppedTest,
-                         ::testing::ValuesIn(X11TestServer::everyWindowManager()),
-                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
-                             return X11TestServer::name(parameter.param).toStdString();
-                         });
+                         ::testing::ValuesIn(X11TestServer::everyWindowManager()), windowManagerTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

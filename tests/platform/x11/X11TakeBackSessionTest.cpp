@@ -226,9 +226,7 @@ TEST_P(X11TakeBackSessionTest, ShowsTheAllowedWindowsAgainRightAfterEachTakeBack
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowManager, X11TakeBackSessionTest,
                          ::testing::ValuesIn(X11TestServer::everyWindowManager()),
-                         [](const ::testing::TestParamInfo<X11WindowManager>& parameter) {
-                             return X11TestServer::name(parameter.param).toStdString();
-                         });
+                         windowManagerTestName);
 
 } // namespace
 } // namespace vesk::platform::testing
