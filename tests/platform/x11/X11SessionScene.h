@@ -716,6 +716,31 @@ protected:
                    + QStringLiteral(".png"));
     }
 
+    // The allowed windows as the screen should show them, the front one
+    // first: each in its hole, where the window in front of it may lay its
+    // edge (a compositing manager's shadow) over it.
+    void appendAllowedWindowsFrontToBack(std::vector<Shown>& shown) const
+    {
+        const int shadow = composited ? 12 : 0;
+        const std::size_t first = shown.size();
+        for (const X11ManagedWindow& window : desktop->windowCache().windows()) {
+            const bool editor = window.className == QStringLiteral("VeskE2EEditor");
+            if (!window.mapped || (!editor && window.className != QStringLiteral("VeskE2ENotes")))
+                continue;
+            const int inset = int(kPassthroughHoleInset);
+            const QRect hole = window.bounds().marginsRemoved(QMargins(inset, inset, inset, inset));
+            shown.push_back({window.clientGeometry & hole, editor ? editorColour : notesColour,
+                             framesShownWhole ? window.bounds() : hole});
+        }
+        for (std::size_t front = first; front < shown.size(); ++front) {
+            const QRect edge = shown[front].outside.adjusted(-shadow, -shadow, shadow, shadow);
+            const bool overAnother = std::any_of(shown.begin() + std::ptrdiff_t(front) + 1, shown.end(),
+                                                 [&](const Shown& behind) { return edge.intersects(behind.inside); });
+            if (overAnother)
+                shown[front] = {shown[front].inside, shown[front].colour, edge, true};
+        }
+    }
+
     // Waits (bounded) until the screen shows the allowed windows through
     // their holes and black everywhere else but Vesk's bars, keeps the
     // screenshot, and says what differs when it does not come to that.
@@ -739,17 +764,12 @@ protected:
                 shown.push_back({popupRect, editorMenuColour,
                                  popupRect.adjusted(-popupShadow, -popupShadow, popupShadow, popupShadow), true});
             unmapped.clear();
-            for (const auto& [className, colour] : {std::pair(QStringLiteral("VeskE2EEditor"), editorColour),
-                                                    std::pair(QStringLiteral("VeskE2ENotes"), notesColour)}) {
+            for (const QString& className : {QStringLiteral("VeskE2EEditor"), QStringLiteral("VeskE2ENotes")}) {
                 const X11ManagedWindow* window = windowOfClass(className);
-                if (!window || !window->mapped) {
+                if (!window || !window->mapped)
                     unmapped << className;
-                    continue;
-                }
-                const int inset = int(kPassthroughHoleInset);
-                const QRect hole = window->bounds().marginsRemoved(QMargins(inset, inset, inset, inset));
-                shown.push_back({window->clientGeometry & hole, colour, framesShownWhole ? window->bounds() : hole});
             }
+            appendAllowedWindowsFrontToBack(shown);
             shot = RootScreen::grab();
             wrong = wrongPixels(shot, shown, 0x000000);
             return unmapped.isEmpty() && wrong.count == 0;
