@@ -188,10 +188,11 @@ TEST_F(X11WindowListProviderTest, AWindowOnAnotherDesktopIsOnScreenOnlyWhileItsD
     ASSERT_NE(here, XCB_WINDOW_NONE);
     ASSERT_NE(there, XCB_WINDOW_NONE);
     ASSERT_NE(everywhere, XCB_WINDOW_NONE);
-    // Each is read on its own: the last opened may come after the others.
+    // Each is read on its own: the last opened may come after the others,
+    // and the manager may set a window's states after it maps it.
     ASSERT_TRUE(waitFor([&] {
         return windowOf(here).mapped && windowOf(there).desktop == 1u && windowOf(everywhere).mapped
-               && windowOf(everywhere).isOnAllDesktops();
+               && windowOf(everywhere).isOnAllDesktops() && !windowOf(here).hidden && !windowOf(everywhere).hidden;
     }));
     EXPECT_TRUE(onScreen(here));
     EXPECT_FALSE(onScreen(there));
