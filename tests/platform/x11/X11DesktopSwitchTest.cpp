@@ -362,19 +362,23 @@ TEST_P(X11DesktopHoldTest, ShowingTheDesktopIsTakenBackWhileTheDesktopIsHeld)
     vesk::test::LogCapture log;
     hold();
 
+    // Under mutter the iconified window may be brought back first, and
+    // activating it ends showing the desktop before the workspace reads it.
+    const auto takenBack = [&] {
+        return log.count("Showing the desktop taken back") + log.count("iconified by another client — mapped back");
+    };
     ASSERT_TRUE(server.runTool("wmctrl", {"-k", "on"}));
-    EXPECT_TRUE(waitFor([&] {
-        return log.count("Showing the desktop taken back") == 1 && !cache->showingDesktop() && onScreen();
-    })) << "showing the desktop: "
-        << cache->showingDesktop() << ", on screen: " << onScreen() << "\n"
+    EXPECT_TRUE(waitFor([&] { return takenBack() > 0 && !cache->showingDesktop() && onScreen(); }))
+        << "showing the desktop: " << cache->showingDesktop() << ", on screen: " << onScreen() << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_EQ(cache->currentDesktop(), 0u);
 
     release();
+    const int takenBackWhileHeld = takenBack();
     ASSERT_TRUE(server.runTool("wmctrl", {"-k", "on"}));
     EXPECT_TRUE(waitFor([&] { return cache->showingDesktop() && !onScreen(); }))
         << "showing the desktop: " << cache->showingDesktop() << ", on screen: " << onScreen();
-    EXPECT_EQ(log.count("Showing the desktop taken back"), 1);
+    EXPECT_EQ(takenBack(), takenBackWhileHeld);
 }
 
 // xfwm4 and mutter iconify every window to show the desktop: an allowed

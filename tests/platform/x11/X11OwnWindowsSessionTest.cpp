@@ -57,6 +57,23 @@ protected:
         return {count, count == 0 ? 0 : double(same) / double(count)};
     }
 
+    // Each bar: where it is, what it draws on the screen, whether the server
+    // has it under an overlay.
+    std::string barsText(const QImage& screenshot, const std::vector<QWindow*>& overlays)
+    {
+        keepScreenshot(screenshot, QStringLiteral("x11-own-windows-bars"));
+        std::string text;
+        for (QWindow* bar : veskBars()) {
+            const bool under = std::any_of(overlays.begin(), overlays.end(), [&](QWindow* overlay) {
+                return screen->isStackedBelow(xcb_window_t(bar->winId()), xcb_window_t(overlay->winId()));
+            });
+            text += bar->title().toStdString() + " " + rectText(bar->frameGeometry()) + " draws "
+                    + std::to_string(drawn(screenshot, screenshot, bar->frameGeometry(), allowedAreas()).first)
+                    + (under ? " under an overlay; " : "; ");
+        }
+        return text;
+    }
+
     // WM_DELETE_WINDOW straight to the client, on a connection of the test's own.
     static void askToClose(xcb_window_t window)
     {
@@ -162,7 +179,7 @@ TEST_F(X11OwnWindowsSessionRun, AnotherClientNeitherPassesForVeskNorTakesItsWind
             }
         }
         return most > 500;
-    })) << "no bar draws anything";
+    })) << "no bar draws anything: " << barsText(before, overlays);
     keepScreenshot(before, QStringLiteral("x11-own-windows-bar-before"));
     const QRect barRect = bar->frameGeometry();
     const auto destroyed = xcb_window_t(bar->winId());
