@@ -79,6 +79,11 @@ std::optional<QVariant> XfconfChannel::property(const QString& property) const
 
 XfconfChannel::Result XfconfChannel::setText(const QString& property, const QString& value)
 {
+    return setValue(property, value);
+}
+
+XfconfChannel::Result XfconfChannel::setValue(const QString& property, const QVariant& value)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("SetProperty"));
     call << channel_ << property << QVariant::fromValue(QDBusVariant(value));
     const QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMilliseconds_);

@@ -33,6 +33,8 @@ public:
     // daemon cannot be asked.
     std::optional<QVariant> property(const QString& property) const;
     Result setText(const QString& property, const QString& value);
+    // A text, boolean or number, stored with the value's type.
+    Result setValue(const QString& property, const QVariant& value);
     // Removes the property from the user's settings.
     Result reset(const QString& property);
 

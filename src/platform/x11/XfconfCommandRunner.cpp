@@ -40,27 +40,62 @@ std::set<QString> workspaceActions()
     return actions;
 }
 
-QString encode(const std::map<QString, QString>& chords)
+const QString windowManagerChannelName = QStringLiteral("xfwm4");
+const QString unredirectProperty = QStringLiteral("/general/unredirect_overlays");
+
+// What a backup holds: the chords, and for the key that holds the compositor
+// the user's unredirect switch (invalid: not set).
+struct Backup {
+    std::map<QString, QString> chords;
+    std::optional<QVariant> unredirect;
+};
+
+QString encode(const Backup& backup)
 {
     QJsonObject properties;
-    for (const auto& [property, action] : chords)
+    for (const auto& [property, action] : backup.chords)
         properties.insert(property, action);
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{channelName, properties}}).toJson(QJsonDocument::Compact));
+    QJsonObject object{{channelName, properties}};
+    if (backup.unredirect) {
+        const QJsonValue value = backup.unredirect->isValid() ? QJsonValue(backup.unredirect->toBool()) : QJsonValue();
+        object.insert(windowManagerChannelName, QJsonObject{{unredirectProperty, value}});
+    }
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-std::optional<std::map<QString, QString>> decode(const QString& text)
+std::optional<QVariant> decodeUnredirect(const QJsonValue& json)
+{
+    const QJsonObject object = json.toObject();
+    if (!json.isObject() || object.size() != 1 || !object.contains(unredirectProperty))
+        return std::nullopt;
+    const QJsonValue value = object.value(unredirectProperty);
+    if (value.isNull())
+        return QVariant();
+    if (!value.isBool())
+        return std::nullopt;
+    return QVariant(value.toBool());
+}
+
+std::optional<Backup> decode(const QString& text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isObject() || document.object().size() != 1 || !document.object().value(channelName).isObject())
+    const QJsonObject object = document.object();
+    const bool withUnredirect = object.contains(windowManagerChannelName);
+    if (!document.isObject() || object.size() != (withUnredirect ? 2 : 1) || !object.value(channelName).isObject())
         return std::nullopt;
-    std::map<QString, QString> chords;
-    const QJsonObject properties = document.object().value(channelName).toObject();
+    Backup backup;
+    const QJsonObject properties = object.value(channelName).toObject();
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         if (!it.value().isString())
             return std::nullopt;
-        chords[it.key()] = it.value().toString();
+        backup.chords[it.key()] = it.value().toString();
     }
-    return chords;
+    if (withUnredirect) {
+        backup.unredirect = decodeUnredirect(object.value(windowManagerChannelName));
+        if (!backup.unredirect)
+            return std::nullopt;
+    }
+    return backup;
 }
 
 QString chordOf(const QString& property, const QString& base)
@@ -70,7 +105,9 @@ QString chordOf(const QString& property, const QString& base)
 
 } // namespace
 
-XfconfCommandRunner::XfconfCommandRunner(const QDBusConnection& bus) : channel_(bus, channelName)
+XfconfCommandRunner::XfconfCommandRunner(const QDBusConnection& bus)
+    : channel_(bus, channelName)
+    , windowManagerChannel_(bus, windowManagerChannelName)
 {
 }
 
@@ -83,7 +120,8 @@ const std::vector<XfconfCommandRunner::Counterpart>& XfconfCommandRunner::counte
          true,
          {QStringLiteral("cycle_windows_key"), QStringLiteral("cycle_reverse_windows_key"),
           QStringLiteral("switch_window_key"), QStringLiteral("switch_application_key"),
-          QStringLiteral("show_desktop_key")}},
+          QStringLiteral("show_desktop_key")},
+         true},
         // The switch to another Space.
         {QStringLiteral("workspaces-auto-swoosh"), false, workspaceActions()},
     };
@@ -173,12 +211,22 @@ CommandResult XfconfCommandRunner::read(const Counterpart& counterpart)
     const std::optional<bool> custom = usesCustomChords();
     if (!custom)
         return unreadable();
-    if (!*custom)
+    if (!*custom && !counterpart.holdsCompositing)
         return CommandResult::missingPair(dockDomain, counterpart.defaultsKey);
-    const std::optional<std::map<QString, QString>> bound = boundChords(customBase, counterpart);
-    if (!bound)
-        return unreadable();
-    return CommandResult::success(encode(*bound) + QLatin1Char('\n'));
+    Backup backup;
+    if (*custom) {
+        const std::optional<std::map<QString, QString>> bound = boundChords(customBase, counterpart);
+        if (!bound)
+            return unreadable();
+        backup.chords = *bound;
+    }
+    if (counterpart.holdsCompositing) {
+        backup.unredirect = windowManagerChannel_.property(unredirectProperty);
+        if (!backup.unredirect)
+            return CommandResult::failure(
+                QStringLiteral("The xfconf channel %1 could not be read").arg(windowManagerChannelName));
+    }
+    return CommandResult::success(encode(backup) + QLatin1Char('\n'));
 }
 
 CommandResult XfconfCommandRunner::writeBool(const Counterpart& counterpart, bool value)
@@ -186,9 +234,13 @@ CommandResult XfconfCommandRunner::writeBool(const Counterpart& counterpart, boo
     const std::optional<bool> custom = usesCustomChords();
     if (!custom)
         return unreadable();
-    if (!*custom)
-        return CommandResult::success();
-    return value == counterpart.blockingBool ? unbind(counterpart) : bindDefaults(counterpart);
+    const bool blocking = value == counterpart.blockingBool;
+    CommandResult result = CommandResult::success();
+    if (*custom)
+        result = blocking ? unbind(counterpart) : bindDefaults(counterpart);
+    if (result.exitStatus != 0 || !counterpart.holdsCompositing)
+        return result;
+    return setUnredirect(blocking ? QVariant(false) : QVariant());
 }
 
 CommandResult XfconfCommandRunner::unbind(const Counterpart& counterpart)
@@ -230,18 +282,34 @@ CommandResult XfconfCommandRunner::bindDefaults(const Counterpart& counterpart)
 // a backup text cannot bind anything else.
 CommandResult XfconfCommandRunner::writeBackup(const Counterpart& counterpart, const QString& text)
 {
-    const std::optional<std::map<QString, QString>> chords = decode(text);
-    if (!chords)
+    const std::optional<Backup> backup = decode(text);
+    if (!backup || (backup->unredirect && !counterpart.holdsCompositing))
         return CommandResult::failure(
             QStringLiteral("Value %1 is no xfconf backup of (%2, %3)").arg(text, dockDomain, counterpart.defaultsKey));
-    for (const auto& [property, action] : *chords) {
+    for (const auto& [property, action] : backup->chords) {
         if (!property.startsWith(customBase + QLatin1Char('/')) || property == overrideProperty
             || !counterpart.actions.contains(action)) {
             return CommandResult::failure(QStringLiteral("%1 %2 does not stand for (%3, %4); nothing was written")
                                               .arg(property, action, dockDomain, counterpart.defaultsKey));
         }
     }
-    return bind(*chords);
+    const CommandResult result = bind(backup->chords);
+    if (result.exitStatus != 0 || !backup->unredirect)
+        return result;
+    return setUnredirect(*backup->unredirect);
+}
+
+CommandResult XfconfCommandRunner::setUnredirect(const QVariant& value)
+{
+    const XfconfChannel::Result result = value.isValid() ? windowManagerChannel_.setValue(unredirectProperty, value)
+                                                         : windowManagerChannel_.reset(unredirectProperty);
+    if (!result.ok)
+        return CommandResult::failure(QStringLiteral("%1: %2").arg(unredirectProperty, result.error));
+    if (windowManagerChannel_.property(unredirectProperty) != std::optional<QVariant>(value))
+        return CommandResult::failure(
+            QStringLiteral("%1 does not read back as %2")
+                .arg(unredirectProperty, value.isValid() ? value.toString() : QStringLiteral("not set")));
+    return CommandResult::success();
 }
 
 CommandResult XfconfCommandRunner::bind(const std::map<QString, QString>& wanted)

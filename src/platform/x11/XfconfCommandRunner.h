@@ -29,6 +29,13 @@ namespace vesk::platform {
 //   "delete" bind the actions left without a chord to xfwm4's own defaults
 //   ("/xfwm4/default/<chord>"), where that chord is free;
 // - a backup text written back binds its chords to its actions again.
+// The key for the window switchers and the desktop also holds xfwm4's
+// compositor to its work: while a session holds the desktop
+// "/general/unredirect_overlays" of channel "xfwm4" is false, since with it
+// xfwm4 stops compositing under another program's unmanaged whole-screen
+// window and lets the server draw that window over Vesk's. Its backup
+// carries the user's value ({"xfwm4": {"<property>": true, false or null for
+// not set}} beside the chords), and works while xfwm4 uses its own chords.
 // A change counts once it reads back as asked. xfwm4 follows the channel as
 // it changes: nothing is restarted. While xfwm4 uses its defaults rather
 // than the user's chords ("/xfwm4/custom/override" not true) nothing is
@@ -50,6 +57,7 @@ private:
         QString defaultsKey;
         bool blockingBool = true;
         std::set<QString> actions;
+        bool holdsCompositing = false;
     };
     static const std::vector<Counterpart>& counterparts();
     static const Counterpart* counterpartOf(const QString& domain, const QString& key);
@@ -60,6 +68,8 @@ private:
     CommandResult unbind(const Counterpart& counterpart);
     CommandResult bindDefaults(const Counterpart& counterpart);
     CommandResult bind(const std::map<QString, QString>& wanted);
+    // Sets xfwm4's unredirect switch; an invalid value resets it to xfwm4's own.
+    CommandResult setUnredirect(const QVariant& value);
 
     // Whether xfwm4 follows the user's chords (logged once when it does not);
     // none when xfconfd cannot be asked.
@@ -67,6 +77,7 @@ private:
     std::optional<std::map<QString, QString>> boundChords(const QString& base, const Counterpart& counterpart);
 
     XfconfChannel channel_;
+    XfconfChannel windowManagerChannel_;
     VeskLogOnce defaultsLog_;
     VeskLogger logger_{QStringLiteral("XfconfCommandRunner")};
 };

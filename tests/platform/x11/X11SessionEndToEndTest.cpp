@@ -1,4 +1,5 @@
 #include "X11SessionScene.h"
+#include "XfconfBus.h"
 
 namespace vesk::platform::testing {
 namespace {
@@ -7,8 +8,15 @@ class X11SessionRun : public X11SessionScene { };
 
 TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDoesAndLeavesItAllAtTheStop)
 {
-    // Without gsettings or the desktop schemas the key reads as nothing and is not checked.
-    const QString switchApplications = gsettingsValue(switchApplicationsKey);
+    // Under xfwm4 the desktop is Xfce's, whose settings are xfconf's: its
+    // compositor's unredirect switch is held off for the session. Elsewhere
+    // GSettings' switcher chords are; without gsettings or the desktop
+    // schemas the key reads as nothing and is not checked.
+    const bool xfce = windowManager == QStringLiteral("xfwm4");
+    XfconfBus xfconf;
+    ASSERT_TRUE(!xfce || xfconf.connect(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")));
+    const std::optional<QString> unredirect = xfce ? xfconf.unredirect() : std::nullopt;
+    const QString switchApplications = xfce ? QString() : gsettingsValue(switchApplicationsKey);
     const bool hasSettings = !switchApplications.isEmpty();
     SessionManager& session = app->sessionManager();
 
@@ -59,6 +67,9 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
     if (hasSettings) {
         EXPECT_EQ(gsettingsValue(switchApplicationsKey), QStringLiteral("@as []"));
+    }
+    if (xfce) {
+        EXPECT_EQ(xfconf.unredirect(), QStringLiteral("false"));
     }
 
     // A close request to each of Vesk's windows, as a switcher or `wmctrl -c`
@@ -339,6 +350,9 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     EXPECT_EQ(::kill(pid_t(*editorWindow()->pid), 0), 0) << "the editor was left open";
     if (hasSettings) {
         EXPECT_EQ(gsettingsValue(switchApplicationsKey), switchApplications);
+    }
+    if (xfce) {
+        EXPECT_EQ(xfconf.unredirect(), unredirect);
     }
 }
 

@@ -162,11 +162,9 @@ TEST_F(X11SessionPopupsRun, OnlyTheAllowedProgramsOwnPopupsShowOverItsWindow)
 
     // A window the size of the whole screen, as a determined user maps over
     // everything, no more than a menu: it shows over no part of the editor.
-    // (Not under xfwm4: its compositor stops compositing while an unmanaged
-    // whole-screen window is on top and lets the server draw that window
-    // straight over every other, Vesk's too; not held yet.)
-    if (windowManager != QStringLiteral("xfwm4"))
-        showsNoWholeScreenWindowOverTheEditor(editor);
+    // (xfwm4 would stop compositing under it and let the server draw it over
+    // every other window, were its unredirect switch not held off.)
+    showsNoWholeScreenWindowOverTheEditor(editor);
 
     const QRect raiserPlace = middle.translated(20, 20);
     const xcb_window_t raiser =

@@ -132,6 +132,29 @@ public:
             .has_value();
     }
 
+    // xfwm4's "/general/unredirect_overlays" as xfconf-query prints it;
+    // none when it is not set.
+    std::optional<QString> unredirect() const
+    {
+        const std::optional<QString> value = query({QStringLiteral("-c"), QStringLiteral("xfwm4"), QStringLiteral("-p"),
+                                                    QStringLiteral("/general/unredirect_overlays")});
+        return value ? std::optional<QString>(value->trimmed()) : std::nullopt;
+    }
+
+    // Sets it; none resets it.
+    bool setUnredirect(std::optional<bool> value) const
+    {
+        QStringList arguments{QStringLiteral("-c"), QStringLiteral("xfwm4"), QStringLiteral("-p"),
+                              QStringLiteral("/general/unredirect_overlays")};
+        if (value) {
+            arguments << QStringLiteral("-n") << QStringLiteral("-t") << QStringLiteral("bool") << QStringLiteral("-s")
+                      << (*value ? QStringLiteral("true") : QStringLiteral("false"));
+        } else {
+            arguments << QStringLiteral("-r");
+        }
+        return query(arguments).has_value();
+    }
+
 private:
     QTemporaryDir home_;
     QProcess daemon_;

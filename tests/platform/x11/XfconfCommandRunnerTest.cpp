@@ -125,6 +125,53 @@ TEST_F(XfconfCommandRunnerTest, AfterACrashTheNextLaunchPutsBackWhatTheUserHad)
     EXPECT_EQ(xfconf.xfwm4Shortcuts(), before);
 }
 
+// xfwm4's compositor stays on under a whole-screen window while the session
+// holds the desktop, whether xfwm4 follows the user's chords or its own, and
+// the user's switch comes back as it was: on, off or never set; after a
+// crash too.
+TEST_F(XfconfCommandRunnerTest, ASessionKeepsXfwm4CompositingAndPutsBackTheUsersSwitch)
+{
+    struct Case {
+        std::optional<bool> users;
+        bool customChords;
+        bool crash;
+    };
+    for (const Case& c : {Case{true, true, false}, Case{false, true, false}, Case{std::nullopt, true, false},
+                          Case{true, false, false}, Case{true, true, true}}) {
+        const std::string name = std::string("user's switch ") + (c.users ? (*c.users ? "on" : "off") : "not set")
+                                 + (c.customChords ? "" : ", xfwm4's own chords") + (c.crash ? ", crash" : "");
+        ASSERT_TRUE(xfconf.setOverride(c.customChords));
+        ASSERT_TRUE(xfconf.setUnredirect(c.users));
+        const std::optional<QString> users = xfconf.unredirect();
+        ASSERT_EQ(users.has_value(), c.users.has_value()) << name;
+
+        auto fallback = dockFallback();
+        fallback->activate();
+        EXPECT_EQ(xfconf.unredirect(), QStringLiteral("false")) << name;
+        if (c.crash) {
+            fallback = dockFallback();
+            fallback->emergencyRestore();
+        } else {
+            fallback->deactivate();
+        }
+        EXPECT_EQ(xfconf.unredirect(), users) << name;
+        EXPECT_FALSE(defaults->object(backupKey).has_value()) << name;
+    }
+}
+
+// A backup written before the switch was held puts back the chords alone.
+TEST_F(XfconfCommandRunnerTest, ABackupWithoutTheCompositorSwitchLeavesItAlone)
+{
+    ASSERT_TRUE(xfconf.setUnredirect(false));
+    ASSERT_EQ(runner
+                  ->run(QStringLiteral("/usr/bin/defaults"),
+                        {"write", "com.apple.dock", "mcx-expose-disabled",
+                         R"({"xfce4-keyboard-shortcuts":{"/xfwm4/custom/<Alt>Tab":"cycle_windows_key"}})"})
+                  .exitStatus,
+              0);
+    EXPECT_EQ(xfconf.unredirect(), QStringLiteral("false"));
+}
+
 // A backup that lost its values (xfconfd was not up when the session read
 // them) puts xfwm4's own chords back for the actions left without one.
 TEST_F(XfconfCommandRunnerTest, AKeyRecordedAsMissingGetsXfwm4sOwnChordsWhereTheyAreFree)
@@ -161,6 +208,8 @@ TEST_F(XfconfCommandRunnerTest, ABackupTextBindsNothingButItsOwnActionsToXfwm4sC
         R"({"xfce4-keyboard-shortcuts":{"/xfwm4/custom/<Alt>x":"close_window_key"}})",
         R"({"xfce4-keyboard-shortcuts":{"/commands/custom/<Alt>x":"cycle_windows_key"}})",
         R"({"xfce4-keyboard-shortcuts":{"/xfwm4/custom/override":"cycle_windows_key"}})",
+        R"({"xfce4-keyboard-shortcuts":{},"xfwm4":{"/general/use_compositing":false}})",
+        R"({"xfce4-keyboard-shortcuts":{},"xfwm4":{"/general/unredirect_overlays":"false"}})",
     };
     for (const char* text : forged) {
         EXPECT_NE(runner
