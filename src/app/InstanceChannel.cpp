@@ -25,6 +25,8 @@ QByteArray answerLine(InstanceChannel::Answer answer)
         return "in-session";
     case InstanceChannel::Answer::ending:
         return "ending";
+    case InstanceChannel::Answer::noWindow:
+        return "no-window";
     case InstanceChannel::Answer::none:
         break;
     }
@@ -33,8 +35,8 @@ QByteArray answerLine(InstanceChannel::Answer answer)
 
 InstanceChannel::Answer answerFromLine(const QByteArray& line)
 {
-    for (const InstanceChannel::Answer answer :
-         {InstanceChannel::Answer::shown, InstanceChannel::Answer::inSession, InstanceChannel::Answer::ending}) {
+    for (const InstanceChannel::Answer answer : {InstanceChannel::Answer::shown, InstanceChannel::Answer::inSession,
+                                                 InstanceChannel::Answer::ending, InstanceChannel::Answer::noWindow}) {
         if (line == answerLine(answer))
             return answer;
     }

@@ -27,6 +27,9 @@ public:
         inSession,
         // It is terminating (a relaunch): the new start waits for its lock.
         ending,
+        // It runs with no window on a display (offscreen): there is nothing
+        // to bring forward.
+        noWindow,
         // Nobody listens or answers in time.
         none,
     };

@@ -32,6 +32,13 @@ InstanceClaim InstanceClaim::make(const QString& dataFolder, double waitSeconds,
         claim.message = handOverLine(dataFolder, answer);
         return claim;
     }
+    if (answer == InstanceChannel::Answer::noWindow) {
+        claim.outcome = Outcome::refused;
+        claim.message = QStringLiteral("Vesk is already running with the data folder %1 and has no window on a "
+                                       "display to bring forward; end it to start Vesk here")
+                            .arg(dataFolder);
+        return claim;
+    }
 
     // An instance that is ending (a relaunch starts the new one first), or
     // one that cannot answer, gets its time to let go.

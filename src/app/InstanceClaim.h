@@ -12,7 +12,8 @@ namespace vesk {
 
 // What a start makes of its data folder: it takes the folder's lock, or it
 // hands over to the instance that holds it (which brings its main window
-// forward), or it is refused.
+// forward), or it is refused (also when that instance has no window on a
+// display to bring forward).
 struct InstanceClaim {
     enum class Outcome { locked, handedOver, refused };
     // Asks the holder of a data folder for its main window.

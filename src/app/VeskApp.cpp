@@ -471,6 +471,11 @@ InstanceChannel::Answer VeskApp::bringMainWindowForward()
         logger.log(VeskLogLevel::info, QStringLiteral("Another start asked for the main window while terminating"));
         return InstanceChannel::Answer::ending;
     }
+    if (!environment_.windowsOnDisplay) {
+        logger.log(VeskLogLevel::info,
+                   QStringLiteral("Another start asked for the main window, which is on no display"));
+        return InstanceChannel::Answer::noWindow;
+    }
     if (sessionManager().isSessionActive()) {
         logger.log(VeskLogLevel::info, QStringLiteral("Another start asked for the main window during a session"));
         return InstanceChannel::Answer::inSession;

@@ -116,6 +116,10 @@ struct VeskAppEnvironment {
     // the window translates (marked with QT_TRANSLATE_NOOP("AboutWindow", …)
     // where it is chosen); empty: not named.
     QString desktopName = QString();
+    // Whether Vesk's windows show on a display someone sees; false on the
+    // offscreen platform, where a later start is told there is no window to
+    // bring forward.
+    bool windowsOnDisplay = true;
 };
 
 // The application: wires every long-lived object together at start-up, owns

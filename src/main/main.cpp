@@ -6,8 +6,9 @@
 #include "core/TextFormat.h"
 #include "core/UserDefaults.h"
 #include "logging/VeskLogFileStore.h"
-#include "logging/VeskSystemLog.h"
 #include "logging/VeskLogger.h"
+#include "logging/VeskSystemLog.h"
+#include "platform/DisplayProbe.h"
 #include "platform/simulated/DesktopScenarioLoader.h"
 #include "platform/simulated/RealDisplayPresenter.h"
 #include "platform/simulated/ScenarioOnDisplays.h"
@@ -54,11 +55,30 @@ void printError(const QString& message)
     std::fprintf(stderr, "vesk: %s\n", message.toLocal8Bit().constData());
 }
 
+// --help and --version: the answer is text, no display is needed for it.
+bool asksOnlyForText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The offscreen platform (no display) and the minimal one draw into memory only.
+bool windowsShowOnADisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
 // Started from a menu, the user sees no terminal: with a display, a start
 // that fails says so in a dialog too.
 void showStartFailure(const QString& message)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+    if (windowsShowOnADisplay())
         QMessageBox::critical(nullptr, QStringLiteral("Vesk"), message);
 }
 
@@ -81,6 +101,33 @@ struct ScriptedOptions {
     QCommandLineOption killAt;
 };
 
+int runAndSummarise(vesk::ScriptedRunOptions options)
+{
+    vesk::ScriptedRun run(std::move(options));
+    const int status = run.run();
+    if (run.wroteReport())
+        printSummary(run.summary());
+    if (status != vesk::ScriptedRun::succeeded)
+        printError(run.error());
+    return status;
+}
+
+// Without a display and without arguments: the bundled demo, headless, in a
+// new folder that is kept for its report and screenshots. It uses neither the
+// user's data folder nor any service on the network.
+int runDemo()
+{
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("vesk-demo-XXXXXX")));
+    if (!folder.isValid()) {
+        printError(QStringLiteral("cannot make a folder for the demo: ") + folder.errorString());
+        return vesk::ScriptedRun::failed;
+    }
+    folder.setAutoRemove(false);
+    printSummary(QStringLiteral("No display: running the bundled demo headless (output in %1).").arg(folder.path()));
+    return runAndSummarise(
+        {QString(), QStringLiteral(":/demo/session-60s.json"), folder.filePath("report.json"), QString()});
+}
+
 int runScripted(const QCommandLineParser& parser, const ScriptedOptions& options)
 {
     if (!parser.isSet(options.report)) {
@@ -101,13 +148,7 @@ int runScripted(const QCommandLineParser& parser, const ScriptedOptions& options
                                         parser.value(options.report), parser.value(options.runDirectory)};
     runOptions.relaunch = parser.isSet(options.relaunch);
     runOptions.killAtCommandMoment = killAt;
-    vesk::ScriptedRun run(std::move(runOptions));
-    const int status = run.run();
-    if (run.wroteReport())
-        printSummary(run.summary());
-    if (status != vesk::ScriptedRun::succeeded)
-        printError(run.error());
-    return status;
+    return runAndSummarise(std::move(runOptions));
 }
 
 // The desktops as the About window names them.
@@ -285,6 +326,7 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
         environment.arguments = QCoreApplication::arguments().mid(1);
     }
     environment.desktopName = QString::fromUtf8(onX11 ? x11DesktopName : simulatedDesktopName);
+    environment.windowsOnDisplay = windowsShowOnADisplay();
     vesk::VeskApp vesk(std::move(environment));
     QObject::connect(&vesk, &vesk::VeskApp::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
     if (onX11)
@@ -322,18 +364,31 @@ int main(int argc, char** argv)
     // A scripted run is always headless; without any display, run offscreen
     // instead of failing to connect to one.
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || hasArgument(argc, argv, "--script")))
+    const bool scripted = hasArgument(argc, argv, "--script");
+    const bool demo = noDisplay && argc == 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || scripted || asksOnlyForText(argc, argv)))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The simulated desktop shows on an X server, where windows can be
     // placed and stacked (through XWayland in a Wayland session).
     else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Qt ends the process with an abort when it cannot connect to the X server.
+    std::optional<vesk::platform::DisplayProbe> displayProbe;
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
+        displayProbe.emplace(qgetenv("DISPLAY"));
+        if (!displayProbe->opened()) {
+            printError(QStringLiteral("cannot open the display \"%1\"").arg(qEnvironmentVariable("DISPLAY")));
+            return 1;
+        }
+    }
     // A scripted run's user reads German, the interface's source language,
     // whatever the machine's, so that a script finds the texts it names (a
     // script picks another language with its "language").
-    if (hasArgument(argc, argv, "--script"))
+    if (scripted || demo)
         qputenv("LANGUAGE", "de");
     QApplication app(argc, argv);
+    // Qt has its own connection now.
+    displayProbe.reset();
     // No organisation name: the data and settings folders are ~/.local/share/Vesk and ~/.config/Vesk.
     QApplication::setApplicationName("Vesk");
     QApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
@@ -363,6 +418,8 @@ int main(int argc, char** argv)
     parser.process(app);
 
     // The scripted run starts its log once it has its run folder.
+    if (demo)
+        return runDemo();
     if (parser.isSet(script))
         return runScripted(parser, {desktop, script, report, runDirectory, relaunch, killAt});
 

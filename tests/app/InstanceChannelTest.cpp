@@ -50,7 +50,7 @@ protected:
 
 TEST_F(InstanceChannelTest, TheRunningInstanceAnswersWithWhatItDid)
 {
-    for (const Answer answer : {Answer::shown, Answer::inSession, Answer::ending}) {
+    for (const Answer answer : {Answer::shown, Answer::inSession, Answer::ending, Answer::noWindow}) {
         int requests = 0;
         InstanceChannel channel(folder_, [&] {
             ++requests;
@@ -157,6 +157,9 @@ TEST_F(InstanceChannelTest, AStartTakesTheFreeLockOrHandsOverToItsHolder)
         {Answer::inSession, InstanceClaim::Outcome::handedOver,
          "Vesk is already running with the data folder " + folder_
              + " and is in a focus session; its main window comes back when the session ends"},
+        {Answer::noWindow, InstanceClaim::Outcome::refused,
+         "Vesk is already running with the data folder " + folder_
+             + " and has no window on a display to bring forward; end it to start Vesk here"},
         {Answer::ending, InstanceClaim::Outcome::refused,
          QStringLiteral("Vesk is already running with the data folder %1 (process %2); "
                         "this instance ends without opening the store")

@@ -251,6 +251,9 @@ TEST_F(VeskAppTest, ASecondInstanceOnTheSameDataFolderEndsWithoutTouchingTheStor
         {InstanceChannel::Answer::inSession, 0,
          "Vesk is already running with the data folder " + directory_.path()
              + " and is in a focus session; its main window comes back when the session ends"},
+        {InstanceChannel::Answer::noWindow, 1,
+         "Vesk is already running with the data folder " + directory_.path()
+             + " and has no window on a display to bring forward; end it to start Vesk here"},
     };
     for (const auto& [answer, status, logged] : cases) {
         SCOPED_TRACE(logged.toStdString());

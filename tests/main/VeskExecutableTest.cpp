@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "core/FileIO.h"
 #include "core/UserDefaults.h"
 #include "enforcement/ScreenshotThumbnailSuppressionService.h"
@@ -6,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -161,24 +163,32 @@ TEST_F(VeskExecutableTest, TheNextLaunchPutsBackTheSystemSettingsACrashedLaunchL
 }
 
 // A start from the menu or the shell while Vesk runs on the same data folder
-// hands over to the running instance, which shows its main window, and ends.
-TEST_F(VeskExecutableTest, ASecondStartHandsOverToTheRunningInstanceAndEnds)
+// asks the running instance for its main window. One that runs with no
+// window on a display (offscreen) has none to bring forward and says so: the
+// second start ends with that line and status 1, and the first goes on.
+// (RealDisplayTest has the hand-over to an instance on a display.)
+TEST_F(VeskExecutableTest, ASecondStartHearsThatAnInstanceWithoutADisplayHasNoWindowToBringForward)
 {
     vesk_.setArguments({"--quit-after", "1e10"});
     vesk_.start();
     ASSERT_TRUE(vesk_.waitForStarted());
     ASSERT_TRUE(waitForLog("SIGTERM handler installed")) << logText().toStdString();
 
+    // Without arguments and without a display a start runs the demo, which
+    // leaves the data folder alone: this one asks for the application.
     QProcess second;
     second.setProcessEnvironment(vesk_.processEnvironment());
-    second.start(QStringLiteral(VESK_EXECUTABLE), QStringList());
+    second.start(QStringLiteral(VESK_EXECUTABLE), {"--simulated"});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()), "Vesk is already running with the data folder "
-                                                                     + home_.filePath("data/Vesk")
-                                                                     + "; its main window was brought to the front\n");
-    EXPECT_TRUE(waitForLog("Main window brought to the front for another start")) << logText().toStdString();
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()), "");
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()),
+              "vesk: Vesk is already running with the data folder " + home_.filePath("data/Vesk")
+                  + " and has no window on a display to bring forward; end it to start Vesk here\n");
+    EXPECT_TRUE(waitForLog("Another start asked for the main window, which is on no display"))
+        << logText().toStdString();
+    EXPECT_FALSE(logText().contains("brought to the front"));
     EXPECT_EQ(vesk_.state(), QProcess::Running);
 
     ASSERT_EQ(::kill(static_cast<pid_t>(vesk_.processId()), SIGINT), 0);
@@ -215,6 +225,72 @@ TEST_F(VeskExecutableTest, TheHeadlessDemoStaysOnThisMachineAndShowsOnlyItsSumma
     const QJsonObject endpoints = QJsonDocument::fromJson(reportFile.readAll()).object().value("endpoints").toObject();
     EXPECT_EQ(endpoints,
               (QJsonObject{{"analytics", QJsonValue()}, {"reports", QJsonValue()}, {"updates", QJsonValue()}}));
+}
+
+// `vesk` as a user starts it with no display and nothing else in its
+// environment: the bundled demo runs into a new folder under the temporary
+// one, prints its summary and ends, reaching no service and leaving the
+// user's data folder alone.
+TEST_F(VeskExecutableTest, WithoutADisplayOrArgumentsTheBundledDemoRunsAndEnds)
+{
+    QProcessEnvironment environment;
+    environment.insert("HOME", home_.filePath("home"));
+    environment.insert("TMPDIR", home_.filePath("tmp"));
+    environment.insert("XDG_DATA_HOME", home_.filePath("data"));
+    environment.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+    environment.insert("XDG_CACHE_HOME", home_.filePath("cache"));
+    ASSERT_TRUE(QDir().mkpath(home_.filePath("tmp")));
+    vesk_.setProcessEnvironment(environment);
+    vesk_.start();
+    ASSERT_TRUE(vesk_.waitForFinished(60000)) << "the demo ends by itself";
+    EXPECT_EQ(vesk_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vesk_.exitCode(), 0);
+    const QString output = QString::fromUtf8(vesk_.readAllStandardOutput());
+    EXPECT_EQ(vesk_.readAllStandardError().toStdString(), "") << "summary: " << output.toStdString();
+
+    const QStringList demoFolders = QDir(home_.filePath("tmp")).entryList({"vesk-demo-*"}, QDir::Dirs);
+    ASSERT_EQ(demoFolders.size(), 1) << output.toStdString();
+    const QString demoFolder = home_.filePath("tmp/" + demoFolders.front());
+    EXPECT_TRUE(output.startsWith("No display: running the bundled demo headless (output in " + demoFolder + ").\n"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("report: " + demoFolder + "/report.json")) << output.toStdString();
+    EXPECT_TRUE(output.contains("ended: timerExpired")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Network endpoints: none")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Errors: none")) << output.toStdString();
+    QFile reportFile(demoFolder + "/report.json");
+    ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly));
+    const QJsonObject endpoints = QJsonDocument::fromJson(reportFile.readAll()).object().value("endpoints").toObject();
+    EXPECT_EQ(endpoints,
+              (QJsonObject{{"analytics", QJsonValue()}, {"reports", QJsonValue()}, {"updates", QJsonValue()}}));
+    EXPECT_FALSE(QFileInfo::exists(home_.filePath("data/Vesk"))) << "the user's data folder is not used";
+}
+
+// A display that no X server serves (a session that has ended, a mistyped
+// DISPLAY): one line says so and Vesk ends with status 1, without Qt's abort.
+TEST_F(VeskExecutableTest, ADisplayThatCannotBeOpenedIsSaidInOneLine)
+{
+    int number = 990;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+           || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    const QString display = QStringLiteral(":%1").arg(number);
+    for (const QStringList& arguments : {QStringList(), QStringList{"--simulated"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcessEnvironment environment;
+        environment.insert("HOME", home_.filePath("home"));
+        environment.insert("XDG_DATA_HOME", home_.filePath("data"));
+        environment.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+        environment.insert("DISPLAY", display);
+        vesk_.setProcessEnvironment(environment);
+        vesk_.setArguments(arguments);
+        vesk_.start();
+        ASSERT_TRUE(vesk_.waitForFinished(30000));
+        EXPECT_EQ(vesk_.exitStatus(), QProcess::NormalExit) << "no abort";
+        EXPECT_EQ(vesk_.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(vesk_.readAllStandardError()),
+                  "vesk: cannot open the display \"" + display + "\"\n");
+        EXPECT_EQ(QString::fromUtf8(vesk_.readAllStandardOutput()), "");
+    }
 }
 
 } // namespace

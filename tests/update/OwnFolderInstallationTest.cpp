@@ -157,6 +157,9 @@ TEST_F(OwnFolderInstallationTest, AnInstallThatFailsAnywhereLeavesTheRunningVers
     // program, one that cannot tell its version, a program outside its folder.
     const QByteArray olderRelease = test::standInArchive(folder.path(), marker("0.9"), "0.9");
     const QByteArray laterRelease = test::standInArchive(folder.path(), marker("3.0"), "3.0");
+    // The running version offered again, as it names itself and written shorter.
+    const QByteArray runningRelease = test::standInArchive(folder.path(), marker("1.0.0"), "1.0.0");
+    const QByteArray runningReleaseShort = test::standInArchive(folder.path(), marker("1.0"), "1.0");
     const QString elsewhere = folder.filePath("elsewhere");
     test::writeStandInPrefix(elsewhere, marker("elsewhere"), "2.0");
     const QString binOut = folder.filePath("bin-out");
@@ -191,7 +194,8 @@ TEST_F(OwnFolderInstallationTest, AnInstallThatFailsAnywhereLeavesTheRunningVers
         {"no program", noProgramArchive.readAll(), "2.0"},
         {"the pending record cannot be written", archive, "2.0", true},
         {"a version that is no folder name", archive, "../2.0"},
-        {"the running version", archive, "1.0.0"},
+        {"the running version", runningRelease, "1.0.0"},
+        {"the running version written shorter", runningReleaseShort, "1.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +254,32 @@ TEST_F(OwnFolderInstallationTest, AnInstallRemovesLinksInItsWayWithoutFollowingT
     EXPECT_EQ(snapshot(important), importantBefore);
     EXPECT_FALSE(QFileInfo(root + "/versions/2.0").isSymLink());
     EXPECT_TRUE(runs(root + "/versions/2.0/bin/vesk", marker("2.0")));
+}
+
+// A record that is a link may lead anywhere, to a file another user wrote:
+// it is not read, and what it leads to is left as it is.
+TEST_F(OwnFolderInstallationTest, ARecordThatIsALinkIsNotRead)
+{
+    const QByteArray archive = test::standInArchive(folder.path(), marker("2.0"), "2.0");
+    ASSERT_EQ(installation().install(archiveFile(archive), "2.0"), std::nullopt);
+    ASSERT_EQ(installation().pendingVersion(), "2.0");
+    const QString elsewhere = folder.filePath("elsewhere-record");
+    QFile record(elsewhere);
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("2.0\n");
+    record.close();
+
+    ASSERT_TRUE(QFile::remove(root + "/.pending-version"));
+    ASSERT_TRUE(QFile::link(elsewhere, root + "/.pending-version"));
+    EXPECT_EQ(installation().pendingVersion(), QString());
+    EXPECT_EQ(installation().startPendingVersion({}, timing()).outcome,
+              OwnFolderInstallation::StartTrial::Outcome::nonePending);
+    EXPECT_TRUE(test::standInRun(marker("2.0")).isEmpty()) << "the linked version was not started";
+
+    ASSERT_TRUE(QFile::link(elsewhere, root + "/.did-not-start"));
+    EXPECT_EQ(installation().takeVersionThatDidNotStart(), std::nullopt);
+    EXPECT_FALSE(QFileInfo(root + "/.did-not-start").isSymLink()) << "the link is gone";
+    EXPECT_TRUE(QFileInfo(elsewhere).isFile()) << "what it led to is kept";
 }
 
 TEST_F(OwnFolderInstallationTest, TellsTheVersionAProgramAnswers)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+
+struct xcb_connection_t;
+
+namespace vesk::platform {
+
+// A connection to the X server at a display (":1", "host:0"; empty: the one
+// DISPLAY names), made before Qt connects, which ends the process with an
+// abort when it cannot. Kept until Qt has connected: a bare X server resets
+// itself when its last client leaves, and would refuse Qt in the meantime.
+class DisplayProbe {
+public:
+    explicit DisplayProbe(const QByteArray& display);
+    ~DisplayProbe();
+    DisplayProbe(const DisplayProbe&) = delete;
+    DisplayProbe& operator=(const DisplayProbe&) = delete;
+
+    bool opened() const { return opened_; }
+
+private:
+    xcb_connection_t* connection_;
+    bool opened_;
+};
+
+} // namespace vesk::platform
