@@ -8,7 +8,7 @@
 #include "logging/VeskLogFileStore.h"
 #include "logging/VeskLogger.h"
 #include "logging/VeskSystemLog.h"
-#include "platform/DisplayProbe.h"
+#include "platform/x11/X11DisplayProbe.h"
 #include "platform/simulated/DesktopScenarioLoader.h"
 #include "platform/simulated/RealDisplayPresenter.h"
 #include "platform/simulated/ScenarioOnDisplays.h"
@@ -373,7 +373,7 @@ int main(int argc, char** argv)
     else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     // Qt ends the process with an abort when it cannot connect to the X server.
-    std::optional<vesk::platform::DisplayProbe> displayProbe;
+    std::optional<vesk::platform::X11DisplayProbe> displayProbe;
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
         displayProbe.emplace(qgetenv("DISPLAY"));
         if (!displayProbe->opened()) {

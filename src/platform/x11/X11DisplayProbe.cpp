@@ -1,16 +1,16 @@
-#include "platform/DisplayProbe.h"
+#include "platform/x11/X11DisplayProbe.h"
 
 #include <xcb/xcb.h>
 
 namespace vesk::platform {
 
-DisplayProbe::DisplayProbe(const QByteArray& display)
+X11DisplayProbe::X11DisplayProbe(const QByteArray& display)
     : connection_(xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr))
     , opened_(xcb_connection_has_error(connection_) == 0)
 {
 }
 
-DisplayProbe::~DisplayProbe()
+X11DisplayProbe::~X11DisplayProbe()
 {
     xcb_disconnect(connection_);
 }

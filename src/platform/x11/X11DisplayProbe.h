@@ -10,12 +10,12 @@ namespace vesk::platform {
 // DISPLAY names), made before Qt connects, which ends the process with an
 // abort when it cannot. Kept until Qt has connected: a bare X server resets
 // itself when its last client leaves, and would refuse Qt in the meantime.
-class DisplayProbe {
+class X11DisplayProbe {
 public:
-    explicit DisplayProbe(const QByteArray& display);
-    ~DisplayProbe();
-    DisplayProbe(const DisplayProbe&) = delete;
-    DisplayProbe& operator=(const DisplayProbe&) = delete;
+    explicit X11DisplayProbe(const QByteArray& display);
+    ~X11DisplayProbe();
+    X11DisplayProbe(const X11DisplayProbe&) = delete;
+    X11DisplayProbe& operator=(const X11DisplayProbe&) = delete;
 
     bool opened() const { return opened_; }
 
