@@ -18,15 +18,34 @@ const QString service = QStringLiteral("org.kde.kglobalaccel");
 const QString backupMember = QStringLiteral("kglobalaccel");
 const QString blockMember = QStringLiteral("blockGlobalShortcuts");
 
-std::optional<bool> blockedIn(const QString& text)
+const QString kwinMember = QStringLiteral("kwin");
+const QString compositingMember = QStringLiteral("compositing");
+
+// What a backup text holds: whether shortcuts were blocked, and whether KWin
+// composited (none when the backup does not say).
+struct BackupState {
+    bool blocked = false;
+    std::optional<bool> compositing;
+};
+
+std::optional<BackupState> stateIn(const QString& text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isObject() || document.object().size() != 1)
+    const QJsonObject object = document.object();
+    const bool withKWin = object.contains(kwinMember);
+    if (!document.isObject() || object.size() != (withKWin ? 2 : 1))
         return std::nullopt;
-    const QJsonValue state = document.object().value(backupMember).toObject().value(blockMember);
-    if (!state.isBool())
+    const QJsonValue blocked = object.value(backupMember).toObject().value(blockMember);
+    if (!blocked.isBool())
         return std::nullopt;
-    return state.toBool();
+    BackupState state{blocked.toBool(), std::nullopt};
+    if (withKWin) {
+        const QJsonValue compositing = object.value(kwinMember).toObject().value(compositingMember);
+        if (!compositing.isBool())
+            return std::nullopt;
+        state.compositing = compositing.toBool();
+    }
+    return state;
 }
 
 } // namespace
@@ -34,6 +53,7 @@ std::optional<bool> blockedIn(const QString& text)
 KGlobalAccelCommandRunner::KGlobalAccelCommandRunner(const QDBusConnection& bus, int timeoutMilliseconds)
     : bus_(bus)
     , timeoutMilliseconds_(timeoutMilliseconds)
+    , compositing_(bus, timeoutMilliseconds)
 {
 }
 
@@ -44,7 +64,7 @@ bool KGlobalAccelCommandRunner::handles(const QString& domain, const QString& ke
 
 bool KGlobalAccelCommandRunner::isBackupText(const QString& text)
 {
-    return blockedIn(text).has_value();
+    return stateIn(text).has_value();
 }
 
 CommandResult KGlobalAccelCommandRunner::run(const QString& executable, const QStringList& arguments)
@@ -53,25 +73,28 @@ CommandResult KGlobalAccelCommandRunner::run(const QString& executable, const QS
     if (executable != defaultsPath || !handles(arguments.value(1), arguments.value(2)))
         return CommandResult::missingPair(arguments.value(1), arguments.value(2));
     if (verb == QLatin1String("read")) {
-        const QJsonObject state{{blockMember, false}};
-        return CommandResult::success(
-            QString::fromUtf8(QJsonDocument(QJsonObject{{backupMember, state}}).toJson(QJsonDocument::Compact))
-            + QLatin1Char('\n'));
+        QJsonObject backup{{backupMember, QJsonObject{{blockMember, false}}}};
+        if (const std::optional<bool> active = compositing_.isActive())
+            backup.insert(kwinMember, QJsonObject{{compositingMember, *active}});
+        return CommandResult::success(QString::fromUtf8(QJsonDocument(backup).toJson(QJsonDocument::Compact))
+                                      + QLatin1Char('\n'));
     }
     if (verb == QLatin1String("delete"))
-        return block(false);
+        return unblock(true);
     if (verb != QLatin1String("write"))
         return CommandResult::failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
     const QString type = arguments.value(3);
     const QString text = type.startsWith(QLatin1Char('-')) ? arguments.value(4) : type;
     if (type == QLatin1String("-bool") || type == QLatin1String("-boolean")) {
         const QString lowered = text.toLower();
-        return block(lowered == QLatin1String("true") || lowered == QLatin1String("yes")
-                     || lowered == QLatin1String("1"));
+        const bool blocking =
+            lowered == QLatin1String("true") || lowered == QLatin1String("yes") || lowered == QLatin1String("1");
+        return blocking ? block() : unblock(true);
     }
     // A backup of another desktop's settings (or none at all) means the
-    // shortcuts were not blocked.
-    return block(blockedIn(text).value_or(false));
+    // shortcuts were not blocked, and says nothing of KWin's compositing.
+    const BackupState state = stateIn(text).value_or(BackupState{});
+    return state.blocked ? block() : unblock(state.compositing);
 }
 
 bool KGlobalAccelCommandRunner::isRunning() const
@@ -80,7 +103,32 @@ bool KGlobalAccelCommandRunner::isRunning() const
     return names && names->isServiceRegistered(service).value();
 }
 
-CommandResult KGlobalAccelCommandRunner::block(bool blocked)
+CommandResult KGlobalAccelCommandRunner::block()
+{
+    if (compositing_.isActive() == true) {
+        if (const QString error = compositing_.suspend(); !error.isEmpty())
+            compositingLog_.log(logger_, VeskLogLevel::warning,
+                                QStringLiteral("KWin's compositing could not be suspended (%1): another program's "
+                                               "window that raises itself again and again shows for part of each raise")
+                                    .arg(error));
+        else
+            logger_.log(VeskLogLevel::info, QStringLiteral("KWin's compositing suspended for the session"));
+    }
+    return blockShortcuts(true);
+}
+
+CommandResult KGlobalAccelCommandRunner::unblock(std::optional<bool> compositingBefore)
+{
+    const CommandResult shortcuts = blockShortcuts(false);
+    if (compositingBefore == true && compositing_.isActive() == false) {
+        if (const QString error = compositing_.resume(); !error.isEmpty())
+            return CommandResult::failure(QStringLiteral("KWin did not resume its compositing: %1").arg(error));
+        logger_.log(VeskLogLevel::info, QStringLiteral("KWin's compositing resumed"));
+    }
+    return shortcuts;
+}
+
+CommandResult KGlobalAccelCommandRunner::blockShortcuts(bool blocked)
 {
     // Not started for this: a kglobalaccel that starts later starts unblocked.
     if (!isRunning()) {

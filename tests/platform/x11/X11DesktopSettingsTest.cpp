@@ -18,6 +18,7 @@
 #include "platform/x11/X11WindowManagerName.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QFile>
 #include <QUuid>
 
@@ -286,6 +287,14 @@ protected:
                && waitFor([&] { return cache->activeWindow() == logging; });
     }
 
+    // Whether KWin composites, as it says on the bus.
+    bool composited() const
+    {
+        QDBusInterface compositor(QStringLiteral("org.kde.KWin"), QStringLiteral("/Compositor"),
+                                  QStringLiteral("org.kde.kwin.Compositing"), sessionBus.bus());
+        return compositor.property("active").toBool();
+    }
+
     QProcess kglobalaccel;
 };
 
@@ -309,13 +318,17 @@ TEST_F(X11DesktopSettingsKWinTest, KWinsShortcutsAreBlockedForTheSessionAndAfter
     const auto letGoOfCtrlF2 = [&] {
         return waitFor([&] { return !heldByAnotherClient(keycodeOf(QStringLiteral("F2")), XCB_MOD_MASK_CONTROL); });
     };
+    // KWin's compositing is suspended with them, and runs again after.
+    ASSERT_TRUE(waitFor([&] { return composited(); }));
     dockFallback = fallbackOver(*runner);
     dockFallback->activate();
     EXPECT_TRUE(letGoOfCtrlF2());
     EXPECT_TRUE(loggingWindowGets(QStringLiteral("ctrl+F2"), QStringLiteral("F2")));
     EXPECT_EQ(cache->currentDesktop(), 0u);
+    EXPECT_TRUE(waitFor([&] { return !composited(); }));
     dockFallback->deactivate();
     EXPECT_TRUE(switchesDesktopWithItsShortcut());
+    EXPECT_TRUE(waitFor([&] { return composited(); }));
 
     // A session whose process dies: its connection to the bus goes with it.
     ASSERT_TRUE(activateLoggingWindow());
@@ -328,9 +341,11 @@ TEST_F(X11DesktopSettingsKWinTest, KWinsShortcutsAreBlockedForTheSessionAndAfter
     EXPECT_TRUE(letGoOfCtrlF2());
     EXPECT_TRUE(loggingWindowGets(QStringLiteral("ctrl+F2"), QStringLiteral("F2"))) << "the block ended with its caller";
     EXPECT_EQ(cache->currentDesktop(), 0u);
+    EXPECT_TRUE(waitFor([&] { return !composited(); })) << "the suspension ended with its caller";
 
     fallbackOver(*runner)->emergencyRestore();
     EXPECT_TRUE(switchesDesktopWithItsShortcut());
+    EXPECT_TRUE(waitFor([&] { return composited(); }));
 }
 
 // A backup that is not kglobalaccel's (another desktop's settings, from a

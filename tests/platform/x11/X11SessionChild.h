@@ -101,9 +101,12 @@ inline QProcessEnvironment sessionChildEnvironment(const X11TestServer& server, 
     environment.insert(QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("system")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
-    // xfwm4 runs as Xfce's: its settings are xfconf's, on the server's bus.
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), server.windowManager() == X11WindowManager::xfwm4
-                                                                  ? QStringLiteral("XFCE")
+    // xfwm4 runs as Xfce's and KWin as Plasma's: the desktop's settings are
+    // theirs, on the server's bus.
+    const X11WindowManager manager = server.windowManager();
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), manager == X11WindowManager::xfwm4 ? QStringLiteral("XFCE")
+                                                              : manager == X11WindowManager::kwin
+                                                                  ? QStringLiteral("KDE")
                                                                   : QStringLiteral("GNOME"));
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
     environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));

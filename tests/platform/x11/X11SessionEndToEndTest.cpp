@@ -1,6 +1,8 @@
 #include "X11SessionScene.h"
 #include "XfconfBus.h"
 
+#include <QDBusInterface>
+
 namespace vesk::platform::testing {
 namespace {
 
@@ -9,14 +11,21 @@ class X11SessionRun : public X11SessionScene { };
 TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDoesAndLeavesItAllAtTheStop)
 {
     // Under xfwm4 the desktop is Xfce's, whose settings are xfconf's: its
-    // compositor's unredirect switch is held off for the session. Elsewhere
-    // GSettings' switcher chords are; without gsettings or the desktop
-    // schemas the key reads as nothing and is not checked.
+    // compositor's unredirect switch is held off for the session. Under KWin
+    // it is Plasma's: KWin's compositing is suspended for the session.
+    // Elsewhere GSettings' switcher chords are switched off; without gsettings
+    // or the desktop schemas the key reads as nothing and is not checked.
     const bool xfce = windowManager == QStringLiteral("xfwm4");
+    const bool plasma = windowManager == QStringLiteral("kwin");
     XfconfBus xfconf;
     ASSERT_TRUE(!xfce || xfconf.connect(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")));
     const std::optional<QString> unredirect = xfce ? xfconf.unredirect() : std::nullopt;
-    const QString switchApplications = xfce ? QString() : gsettingsValue(switchApplicationsKey);
+    QDBusInterface kwinCompositor(QStringLiteral("org.kde.KWin"), QStringLiteral("/Compositor"),
+                                  QStringLiteral("org.kde.kwin.Compositing"));
+    if (plasma) {
+        ASSERT_TRUE(kwinCompositor.property("active").toBool());
+    }
+    const QString switchApplications = xfce || plasma ? QString() : gsettingsValue(switchApplicationsKey);
     const bool hasSettings = !switchApplications.isEmpty();
     SessionManager& session = app->sessionManager();
 
@@ -70,6 +79,9 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     }
     if (xfce) {
         EXPECT_EQ(xfconf.unredirect(), QStringLiteral("false"));
+    }
+    if (plasma) {
+        EXPECT_FALSE(kwinCompositor.property("active").toBool());
     }
 
     // A close request to each of Vesk's windows, as a switcher or `wmctrl -c`
@@ -353,6 +365,9 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     }
     if (xfce) {
         EXPECT_EQ(xfconf.unredirect(), unredirect);
+    }
+    if (plasma) {
+        EXPECT_TRUE(kwinCompositor.property("active").toBool());
     }
 }
 

@@ -178,11 +178,10 @@ TEST_F(X11SessionPopupsRun, OnlyTheAllowedProgramsOwnPopupsShowOverItsWindow)
               << " ms showed in " << raiserFrames.showing << " of " << raiserFrames.sampled << " frames (about "
               << int(shownPart * raiseEveryMs) << " ms of each raise)" << std::endl;
     // Each raise shows it until Vesk's panels are back over it: a few
-    // milliseconds, but under KWin about a fifth of the time (measured here:
-    // 15-28 % of the frames under KWin, 1-5 % under the others). Vesk's
-    // restack is as quick under KWin; the screen shows it only with KWin's
-    // next composited frame (with KWin's compositing off: 2-5 %).
-    const double bound = windowManager == QStringLiteral("kwin") ? 0.5 : 0.15;
+    // milliseconds (measured here: 1-5 % of the frames). A compositor shows
+    // Vesk's restack only with its next frame, which under KWin's compositing
+    // was about a fifth of the time: Plasma's session suspends it.
+    const double bound = 0.15;
     EXPECT_LE(shownPart, bound) << raiserFrames.showing << " of " << raiserFrames.sampled;
     nextPopup.kill();
     nextPopup.waitForFinished();
