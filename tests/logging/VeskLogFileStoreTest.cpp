@@ -557,6 +557,40 @@ TEST_F(VeskLogFileStoreTest, InterleavedFloodsAreCountedLineByLine)
         EXPECT_EQ(seen[line], count / 3) << line.toStdString();
 }
 
+// A window mapped and unmapped ten times a second: its rows alternate and
+// carry the window's id and the milliseconds since the last pass, yet say
+// the same thing over and over. They fold as one line each, with the latest
+// numbers in the count row.
+TEST_F(VeskLogFileStoreTest, RowsThatDifferOnlyInTheirNumbersFoldEvenWhenTheyAlternate)
+{
+    auto store = makeStore();
+    const QStringList shapes{QStringLiteral("Window 0x%1 mapped"), QStringLiteral("Window 0x%1 unmapped"),
+                             QStringLiteral("enforceAllowlist skipped — throttled, msSinceLast=%1")};
+    constexpr int count = 300; // 30 a second for ten seconds
+    for (int i = 0; i < count; ++i)
+        writeAt(*store, qint64(i) * 10000 / count,
+                shapes[i % 3].arg(i % 3 == 2 ? QString::number(1000000 + i) : QString::number(0x2a00000 + i, 16)));
+    store->drain();
+
+    const QStringList written = rows(*store);
+    EXPECT_LE(written.size(), 3 * (10 * 2 + 2)) << written.join('\n').toStdString();
+    std::map<QString, int> seen;
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\| \S+ \| DEBUG \| X11Workspace \| (.+?)(?: \(repeated (\d+) times?\))? \|$)"));
+    static const QRegularExpression number(QStringLiteral("[0-9a-f]{7}"));
+    for (const QString& row : written) {
+        const QRegularExpressionMatch match = pattern.match(row);
+        ASSERT_TRUE(match.hasMatch()) << row.toStdString();
+        QString shape = match.captured(1);
+        seen[shape.replace(number, QStringLiteral("%1"))] +=
+            match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+    }
+    for (const QString& shape : shapes)
+        EXPECT_EQ(seen[shape], count / 3) << shape.toStdString();
+    EXPECT_EQ(written.filter(QStringLiteral("msSinceLast=%1 (repeated").arg(1000000 + count - 1)).size(), 1)
+        << "the count row shows the latest numbers";
+}
+
 TEST_F(VeskLogFileStoreTest, OnlyTheSameLineSoonAgainIsARepeat)
 {
     const struct {
