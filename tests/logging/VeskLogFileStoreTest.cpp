@@ -35,6 +35,18 @@ private:
 const QDateTime kStart(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 const QString kFirstName = QStringLiteral("vesk-log-2026-01-05_09-00-00.md");
 
+// A number told in letters ("b", "ba", ...): rows that differ only in
+// their numbers would fold as repeats.
+QString inLetters(int number)
+{
+    QString text;
+    do {
+        text.prepend(QChar(u'a' + number % 26));
+        number /= 26;
+    } while (number > 0);
+    return text;
+}
+
 QString readFile(const QString& path)
 {
     QFile file(path);
@@ -466,14 +478,14 @@ TEST_F(VeskLogFileStoreTest, DrainWaitsForEveryQueuedRowInOrder)
     auto store = makeStore();
     std::thread writer([&] {
         for (int i = 0; i < 300; ++i)
-            store->enqueueWrite(VeskLogLevel::debug, QStringLiteral("Writer"), QString::number(i));
+            store->enqueueWrite(VeskLogLevel::debug, QStringLiteral("Writer"), inLetters(i));
     });
     writer.join();
     store->drain();
     const QStringList lines = readFile(store->currentLogURL().toLocalFile()).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 8 + 300 + 1);
     for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(lines[8 + i].endsWith(QStringLiteral("| Writer | %1 |").arg(i))) << lines[8 + i].toStdString();
+        ASSERT_TRUE(lines[8 + i].endsWith(QStringLiteral("| Writer | %1 |").arg(inLetters(i)))) << lines[8 + i].toStdString();
 }
 
 TEST_F(VeskLogFileStoreTest, WaitingCallsFromInsideTheQueueRunInline)
