@@ -498,7 +498,8 @@ TEST_F(VeskLogFileStoreTest, DrainWaitsForEveryQueuedRowInOrder)
     const QStringList lines = readFile(store->currentLogURL().toLocalFile()).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 8 + 300 + 1);
     for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(lines[8 + i].endsWith(QStringLiteral("| Writer | %1 |").arg(inLetters(i)))) << lines[8 + i].toStdString();
+        ASSERT_TRUE(lines[8 + i].endsWith(QStringLiteral("| Writer | %1 |").arg(inLetters(i))))
+            << lines[8 + i].toStdString();
 }
 
 TEST_F(VeskLogFileStoreTest, WaitingCallsFromInsideTheQueueRunInline)
