@@ -33,6 +33,8 @@ TelemetryAnalyticsService::clientInitializer(telemetry::ClientHost host, std::op
         auto configuration = std::make_shared<telemetry::TelemetryManagerConfiguration>(appID, std::nullopt, baseURL);
         if (testMode)
             configuration->setTestMode(true);
+        // The client's debug rows (a send that found no server) go to the log file, as every logger's do.
+        configuration->logHandler = telemetry::LogHandler::standard(telemetry::LogHandler::LogLevel::debug);
         telemetry::Telemetry::initialize(std::move(configuration), host);
     };
 }

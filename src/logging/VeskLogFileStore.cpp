@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -32,7 +33,7 @@ void reportInfo(const QString& text)
     qInfo().noquote() << QStringLiteral("[VeskLogFileStore] ") + text;
 }
 
-void reportError(const QString& text)
+void reportErrorText(const QString& text)
 {
     qCritical().noquote() << QStringLiteral("[VeskLogFileStore] ") + text;
 }
@@ -128,9 +129,16 @@ VeskLogFileStore::Environment VeskLogFileStore::Environment::ofProcess()
 
 VeskLogFileStore::VeskLogFileStore(EnvironmentProvider environment, std::shared_ptr<const Clock> clock,
                                    QTimeZone fileNameTimeZone)
+    : VeskLogFileStore(std::move(environment), std::move(clock), std::move(fileNameTimeZone), Limits{})
+{
+}
+
+VeskLogFileStore::VeskLogFileStore(EnvironmentProvider environment, std::shared_ptr<const Clock> clock,
+                                   QTimeZone fileNameTimeZone, Limits limits)
     : environment_(std::move(environment))
     , clock_(std::move(clock))
     , fileNameTimeZone_(std::move(fileNameTimeZone))
+    , limits_(limits)
     , queue_(QString::fromLatin1(queueLabel))
 {
     queue_.sync([this] { rotateLogFileLocked(QStringLiteral("app-launch")); });
@@ -177,7 +185,10 @@ QUrl VeskLogFileStore::currentLogURL()
 
 void VeskLogFileStore::drain()
 {
-    queue_.sync([this] { writeHeldRepeats(); });
+    queue_.sync([this] {
+        writeHeldRepeats();
+        reportLostRows();
+    });
 }
 
 void VeskLogFileStore::write(VeskLogLevel level, const QString& component, const QString& message)
@@ -197,10 +208,41 @@ void VeskLogFileStore::writeRow(const VeskLogRepeats::Row& entry)
     if (!currentLogPath_)
         rotateLogFileLocked(QStringLiteral("auto-recover"));
     if (!currentLogPath_) {
-        reportError(QStringLiteral("write: currentLogURL is nil — log entry dropped: ") + entry.message);
+        loseRow(QStringLiteral("write: currentLogURL is nil — log entry dropped: ") + entry.message,
+                QStringLiteral("no log file"));
         return;
     }
     appendToLogFile(row(logLevelLabel(entry.level), entry.component, entry.message), *currentLogPath_);
+    if (currentLogBytes_ >= nextFileAtBytes_)
+        startNextFile();
+}
+
+// When no new file can be started, the current one goes on for a while longer.
+void VeskLogFileStore::startNextFile()
+{
+    const std::optional<QString> current = currentLogPath_;
+    rotateLogFileLocked(QStringLiteral("size-limit"));
+    if (!currentLogPath_) {
+        currentLogPath_ = current;
+        nextFileAtBytes_ = currentLogBytes_ + limits_.fileBytes / 4;
+    }
+}
+
+// While rows are being lost, only the first loss and, at its end, their
+// count are reported: a full disk would otherwise report every row.
+void VeskLogFileStore::reportError(const QString& text)
+{
+    if (lostRows_ == 0)
+        reportErrorText(text);
+}
+
+void VeskLogFileStore::loseRow(const QString& report, const QString& reason)
+{
+    if (lostRows_ == 0) {
+        reportErrorText(report);
+        lossReason_ = reason;
+    }
+    ++lostRows_;
 }
 
 QString VeskLogFileStore::row(const QString& label, const QString& component, const QString& message) const
@@ -237,9 +279,12 @@ void VeskLogFileStore::rotateLogFileLocked(const QString& reason)
     const std::optional<QString> created =
         createFileAtomically(*directory, baseName, header(createdAt, reason, *directory).toUtf8(), target, error);
     currentLogPath_ = created;
-    if (created)
+    if (created) {
+        currentLogBytes_ = QFileInfo(*created).size();
+        nextFileAtBytes_ = limits_.fileBytes;
         reportInfo(QStringLiteral("Log file created: ") + *created);
-    else
+        removeOldestFiles(*directory);
+    } else
         reportError(QStringLiteral("Failed to create log file at %1: %2").arg(target, error));
 }
 
@@ -335,17 +380,55 @@ void VeskLogFileStore::selectDirectory(const QString& path, const QString& sourc
 
 // Opened, written at the end, synchronised to disk and closed for each row,
 // with the system's calls directly: a row costs a handful of them and nothing
-// more.
+// more. A row written only in part (the disk filled up) is cut off again.
 void VeskLogFileStore::appendToLogFile(const QString& row, const QString& path)
 {
     const QByteArray data = row.toUtf8();
     const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    const bool written = file >= 0 && writeAll(file, data) && ::fdatasync(file) == 0;
+    const off_t sizeBefore = file >= 0 ? ::lseek(file, 0, SEEK_END) : -1;
+    const bool written = sizeBefore >= 0 && writeAll(file, data) && ::fdatasync(file) == 0;
     const int writeError = errno;
+    if (!written && sizeBefore >= 0 && ::ftruncate(file, sizeBefore) == 0)
+        ::fdatasync(file);
     if (file >= 0)
         ::close(file);
-    if (!written)
-        reportError(QStringLiteral("Failed to append log entry: ") + QString::fromLocal8Bit(strerror(writeError)));
+    if (written) {
+        currentLogBytes_ = sizeBefore + data.size();
+        reportLostRows();
+        return;
+    }
+    const QString reason = QString::fromLocal8Bit(strerror(writeError));
+    loseRow(QStringLiteral("Failed to append log entry: ") + reason, reason);
+}
+
+void VeskLogFileStore::reportLostRows()
+{
+    // A single loss was told in full already.
+    if (lostRows_ > 1)
+        reportErrorText(QStringLiteral("Lost %1 log entries in all: %2").arg(lostRows_).arg(lossReason_));
+    lostRows_ = 0;
+}
+
+// The log files of the folder, oldest first (by their last write), go until
+// the rest fit within the limit; the current file stays.
+void VeskLogFileStore::removeOldestFiles(const QString& directory)
+{
+    QFileInfoList files =
+        QDir(directory).entryInfoList({QStringLiteral("vesk-log-*.md")}, QDir::Files | QDir::NoSymLinks);
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return std::pair(a.lastModified(), a.fileName()) < std::pair(b.lastModified(), b.fileName());
+    });
+    qint64 total = 0;
+    for (const QFileInfo& file : files)
+        total += file.size();
+    for (const QFileInfo& file : files) {
+        if (total <= limits_.folderBytes)
+            break;
+        if (currentLogPath_ && file.absoluteFilePath() == absolutePath(*currentLogPath_))
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            total -= file.size();
+    }
 }
 
 } // namespace vesk

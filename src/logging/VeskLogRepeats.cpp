@@ -1,5 +1,7 @@
 #include "logging/VeskLogRepeats.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace vesk {
@@ -11,9 +13,18 @@ bool VeskLogRepeats::hasEnded(qint64 lastWritten, qint64 now)
     return elapsed >= interval || elapsed < 0;
 }
 
-VeskLogRepeats::Row VeskLogRepeats::countRow(const Key& key, int count)
+QString VeskLogRepeats::shapeOf(const QString& message)
 {
-    const auto& [level, component, message] = key;
+    // Decimal numbers (with a fraction) and hexadecimal ones ("0x2a00003").
+    static const QRegularExpression number(QStringLiteral(R"(0[xX][0-9A-Fa-f]+|\d+(?:\.\d+)?)"));
+    QString shape = message;
+    return shape.replace(number, QStringLiteral("#"));
+}
+
+VeskLogRepeats::Row VeskLogRepeats::countRow(const Key& key, const QString& message, int count)
+{
+    const VeskLogLevel level = std::get<0>(key);
+    const QString& component = std::get<1>(key);
     const QString times = count == 1 ? QStringLiteral("time") : QStringLiteral("times");
     return {level, component, QStringLiteral("%1 (repeated %2 %3)").arg(message).arg(count).arg(times)};
 }
@@ -56,20 +67,20 @@ std::map<VeskLogRepeats::Key, VeskLogRepeats::Run>::iterator VeskLogRepeats::end
                                                                                     std::vector<Row>& rows)
 {
     if (run->second.held > 0)
-        rows.push_back(countRow(run->first, run->second.held));
+        rows.push_back(countRow(run->first, run->second.latestMessage, run->second.held));
     return runs_.erase(run);
 }
 
 void VeskLogRepeats::startRun(const Key& key, Run& run, qint64 now)
 {
-    run = Run{now, 0};
+    run = Run{now, 0, {}};
     byLastWritten_.push_back({now, key});
 }
 
 std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDateTime& now)
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    const Key key{row.level, row.component, row.message};
+    const Key key{row.level, row.component, shapeOf(row.message)};
     std::vector<Row> rows;
     takeEndedRuns(key, nowMs, rows);
     const auto [it, isNew] = runs_.try_emplace(key);
@@ -81,10 +92,11 @@ std::vector<VeskLogRepeats::Row> VeskLogRepeats::take(const Row& row, const QDat
     }
     if (!hasEnded(run.lastWritten, nowMs)) {
         ++run.held;
+        run.latestMessage = row.message;
         return rows;
     }
     // This row closes the run and is counted in it.
-    rows.push_back(run.held > 0 ? countRow(key, run.held + 1) : row);
+    rows.push_back(run.held > 0 ? countRow(key, row.message, run.held + 1) : row);
     startRun(key, run, nowMs);
     return rows;
 }
@@ -94,7 +106,7 @@ std::vector<VeskLogRepeats::Row> VeskLogRepeats::takeHeld()
     std::vector<Row> rows;
     for (const auto& [key, run] : runs_) {
         if (run.held > 0)
-            rows.push_back(countRow(key, run.held));
+            rows.push_back(countRow(key, run.latestMessage, run.held));
     }
     runs_.clear();
     byLastWritten_.clear();

@@ -14,12 +14,14 @@ namespace vesk {
 
 // Holds back the rows of a log line repeated in quick succession, so that a
 // flood of one line (a program mapping and unmapping its window all the
-// time) costs a few rows a second. The first row of a line is written; the
-// same line again (level, component and message alike) within `interval` of
-// its last written row is only counted. The count goes out as a row of the
-// line with " (repeated N times)" after the message, N being the rows it
-// stands for: when the line comes again after the interval, when any other
-// row comes after it, or when the log is drained. Used on the log queue only.
+// time) costs a few rows a second. The first row of a line is written; a row
+// that says the same again (level and component alike, and the message but
+// for its numbers: a window id, a count of milliseconds) within `interval`
+// of the line's last written row is only counted, whatever other rows come
+// in between. The count goes out as a row of the line's latest message with
+// " (repeated N times)" after it, N being the rows it stands for: when the
+// line comes again after the interval, with the next row of any line once
+// the interval is over, or when the log is drained. Used on the log queue only.
 class VeskLogRepeats {
 public:
     static constexpr qint64 interval = 500; // ms
@@ -43,6 +45,7 @@ private:
     struct Run {
         qint64 lastWritten = 0; // ms since the epoch
         int held = 0;
+        QString latestMessage; // of the rows held
     };
 
     // When a run's row was written, in the order of writing.
@@ -52,7 +55,9 @@ private:
     };
 
     static bool hasEnded(qint64 lastWritten, qint64 now);
-    static Row countRow(const Key& key, int count);
+    // The message with each number in it replaced by "#".
+    static QString shapeOf(const QString& message);
+    static Row countRow(const Key& key, const QString& message, int count);
     void takeEndedRuns(const Key& current, qint64 now, std::vector<Row>& rows);
     void takeEndedRunsAfterClockSetBack(const Key& current, qint64 now, std::vector<Row>& rows);
     // Writes the run's count, if it holds one, and forgets it.

@@ -35,6 +35,7 @@
 #include <QLoggingCategory>
 #include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -161,7 +162,7 @@ QString ScriptedRun::summary() const
     lines << QStringLiteral("Network endpoints: %1")
                  .arg(endpoints.isEmpty() ? QStringLiteral("none") : endpoints.join(", "));
     const QJsonArray errors = report_.value("errors").toArray();
-    lines << QStringLiteral("Errors: %1").arg(errors.isEmpty() ? QStringLiteral("none") : QString());
+    lines << (errors.isEmpty() ? QStringLiteral("Errors: none") : QStringLiteral("Errors:"));
     for (const QJsonValue& error : errors)
         lines << QStringLiteral("  ") + error.toString();
     return lines.join('\n');
@@ -207,10 +208,11 @@ int ScriptedRun::run()
 
     report_ = buildReport();
     closeApplication();
-    if (const std::optional<QString> notMoved = closeMemoryFolders()) {
+    if (const std::optional<QString> notMoved = closeMemoryFolders())
         recordDataFailure(QStringLiteral("moving the run's files into the run folder: ") + *notMoved);
-        report_["errors"] = errors_;
-    }
+    // What the application logged while it closed counts too.
+    report_["errors"] = allErrors();
+    tellTerminalRepeats();
     QString writeError;
     if (!RunReportWriter::write(report_, options_.reportPath, &writeError)) {
         report_ = {};
@@ -220,6 +222,12 @@ int ScriptedRun::run()
     if (dataFailures_ > 0) {
         error_ = QStringLiteral("%1 writes or reads of the run's data failed; the report lists them under \"errors\"")
                      .arg(dataFailures_);
+        return failed;
+    }
+    std::lock_guard lock(loggedMutex_);
+    if (!loggedErrors_.empty()) {
+        error_ = QStringLiteral("the application logged %1 errors; the report lists them under \"errors\"")
+                     .arg(loggedErrors_.size());
         return failed;
     }
     return succeeded;
@@ -642,7 +650,7 @@ QJsonObject ScriptedRun::buildReport()
     report["endedAt"] = time_->now();
     report["runDirectory"] = runDirectory_;
     report["endpoints"] = endpoints_.toJson();
-    report["errors"] = errors_;
+    report["errors"] = allErrors();
     std::lock_guard lock(timelineMutex_);
     report["timeline"] = timeline_;
     return report;
@@ -669,19 +677,81 @@ double ScriptedRun::timelineTime() const
     return now;
 }
 
+void ScriptedRun::noteLoggedError(const QString& text)
+{
+    std::lock_guard lock(loggedMutex_);
+    const auto known = std::find_if(loggedErrors_.begin(), loggedErrors_.end(),
+                                    [&](const std::pair<QString, int>& error) { return error.first == text; });
+    if (known != loggedErrors_.end())
+        ++known->second;
+    else
+        loggedErrors_.emplace_back(text, 1);
+}
+
+QJsonArray ScriptedRun::allErrors() const
+{
+    QJsonArray errors = errors_;
+    std::lock_guard lock(loggedMutex_);
+    for (const auto& [text, count] : loggedErrors_)
+        errors.append(count == 1 ? text : QStringLiteral("%1 (%2 times)").arg(text).arg(count));
+    return errors;
+}
+
+bool ScriptedRun::isFirstOnTerminal(QtMsgType type, const QString& category, const QString& message)
+{
+    std::lock_guard lock(loggedMutex_);
+    const QByteArray categoryName = category.toUtf8();
+    for (TerminalLine& line : terminalLines_) {
+        if (line.type == type && line.category == categoryName && line.message == message) {
+            ++line.repeats;
+            return false;
+        }
+    }
+    terminalLines_.push_back({type, categoryName, message});
+    return true;
+}
+
+void ScriptedRun::tellTerminalRepeats()
+{
+    std::vector<TerminalLine> lines;
+    {
+        std::lock_guard lock(loggedMutex_);
+        lines = std::exchange(terminalLines_, {});
+    }
+    if (!previousMessageHandler_)
+        return;
+    for (const TerminalLine& line : lines) {
+        if (line.repeats == 0)
+            continue;
+        const QMessageLogContext context(nullptr, 0, nullptr, line.category.constData());
+        const QString again =
+            line.repeats == 1 ? QStringLiteral("once more") : QStringLiteral("%1 more times").arg(line.repeats);
+        previousMessageHandler_(line.type, context, QStringLiteral("%1 (came %2)").arg(line.message, again));
+    }
+}
+
 void ScriptedRun::handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     ScriptedRun* run = gActiveRun.load();
     if (!run)
         return;
     const QString category = QString::fromUtf8(context.category ? context.category : "default");
-    if (const std::optional<QString> component = VeskLogger::componentOfCategory(category))
+    const std::optional<QString> component = VeskLogger::componentOfCategory(category);
+    if (component)
         run->record({{"kind", "log"}, {"component", *component}, {"level", levelText(type)}, {"message", message}});
+    // An error the application logged is a failure of the run, the log
+    // file's own (a row the disk refused) included.
+    const bool isError = type == QtCriticalMsg || type == QtFatalMsg;
+    if (isError && component)
+        run->noteLoggedError(*component + QStringLiteral(": ") + message);
+    else if (isError && message.startsWith(QLatin1String("[VeskLogFileStore]")))
+        run->noteLoggedError(message);
     // The log file keeps every row; the terminal shows only what needs
-    // attention. The headless platform's notes on window operations it does
-    // not have (raising a window, say) are expected in a headless run.
+    // attention, once. The headless platform's notes on window operations it
+    // does not have (raising a window, say) are expected in a headless run.
     const bool headlessPlatformNote = message.startsWith(QLatin1String("This plugin does not support"));
-    if (type != QtDebugMsg && type != QtInfoMsg && !headlessPlatformNote && run->previousMessageHandler_)
+    if (type != QtDebugMsg && type != QtInfoMsg && !headlessPlatformNote && run->previousMessageHandler_
+        && run->isFirstOnTerminal(type, category, message))
         run->previousMessageHandler_(type, context, message);
 }
 

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace vesk::platform {
 class SimulatedDesktop;
@@ -53,8 +55,10 @@ struct ScriptedRunOptions {
 // of what came out. The run always ends with the application's termination:
 // the script's own "terminate" step or one after its last step. The report's
 // sessions are what the store holds afterwards; a store, settings or
-// screenshot write that did not reach the disk is listed in its errors and
-// fails the run.
+// screenshot write that did not reach the disk, and every error the
+// application logged (a session end the locked store refused, say), is listed
+// in its errors and fails the run. The terminal hears of each warning or
+// error once, and of how often it came again when the run ends.
 class ScriptedRun {
 public:
     // Exit statuses of the run.
@@ -111,6 +115,13 @@ private:
     QJsonObject buildReport();
 
     void record(QJsonObject entry);
+    // An error row of the application's log, from any thread.
+    void noteLoggedError(const QString& text);
+    // The step errors, data failures and logged errors, each logged one once with its count.
+    QJsonArray allErrors() const;
+    // Whether the line goes to the terminal now: a line that came before is only counted.
+    bool isFirstOnTerminal(QtMsgType type, const QString& category, const QString& message);
+    void tellTerminalRepeats();
     double timelineTime() const;
     static void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
@@ -137,6 +148,17 @@ private:
     // Step errors and data failures, as they happened.
     QJsonArray errors_;
     int dataFailures_ = 0;
+    // Guards the two below; log messages come from any thread.
+    mutable std::mutex loggedMutex_;
+    // Error rows of the log, in the order they first came, with how often each came.
+    std::vector<std::pair<QString, int>> loggedErrors_;
+    struct TerminalLine {
+        QtMsgType type;
+        QByteArray category;
+        QString message;
+        int repeats = 0;
+    };
+    std::vector<TerminalLine> terminalLines_;
     mutable std::atomic<double> lastMainThreadTime_{0};
     QtMessageHandler previousMessageHandler_ = nullptr;
 };

@@ -418,10 +418,24 @@ void FeedUpdater::downloadReceived(const platform::UpdateFeedItem& item, QNetwor
         return stopDownload(QStringLiteral("The download goes on past the feed's %1 bytes").arg(item.contentLength),
                             localized(
                                 QT_TRANSLATE_NOOP("FeedUpdater", "Das geladene Update ist größer als angekündigt.")));
-    if (download_->write(chunk) != chunk.size())
+    if (!writeWhole(chunk))
         stopDownload(QStringLiteral("The download could not be written: ") + download_->errorString(),
                      localized(QT_TRANSLATE_NOOP("FeedUpdater", "Das Update konnte nicht geladen werden: %1"))
                          .arg(writeFailureText()));
+}
+
+// A write that the disk takes only in part (it filled up) is tried on with
+// the rest, so that the failure comes with its reason, not a bare short count.
+bool FeedUpdater::writeWhole(const QByteArray& chunk)
+{
+    qint64 written = 0;
+    while (written < chunk.size()) {
+        const qint64 step = download_->write(chunk.constData() + written, chunk.size() - written);
+        if (step <= 0)
+            return false;
+        written += step;
+    }
+    return true;
 }
 
 // A full disk in the interface's language; any other failure in Qt's words.

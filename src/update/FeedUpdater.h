@@ -131,6 +131,7 @@ private:
     void downloadFinished(const platform::UpdateFeedItem& item, bool installsAtTermination, QNetworkReply* reply);
     void offerPendingUpdate(const platform::UpdateFeedItem& item);
     void stopDownload(const QString& reason, const QString& description);
+    bool writeWhole(const QByteArray& chunk);
     QString writeFailureText() const;
     std::optional<QString> verifyDownload(const platform::UpdateFeedItem& item);
     void install(const platform::UpdateFeedItem& item);

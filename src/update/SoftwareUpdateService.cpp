@@ -31,10 +31,13 @@ SoftwareUpdateService::~SoftwareUpdateService()
 void SoftwareUpdateService::start()
 {
     if (const std::optional<QString> error = updater_->startUpdater()) {
-        // A run given no feed on purpose (a scripted run) checks nothing; only
-        // a feed that is there and still fails is an error.
+        // A run given no feed on purpose (a scripted run) checks nothing, and
+        // an installation Vesk does not update (the package manager's) is
+        // expected not to start the updater; only a feed that is there and
+        // still fails is an error.
         const std::optional<QUrl> feed = updater_->feedURL();
-        logger_.log(feed ? VeskLogLevel::error : VeskLogLevel::info,
+        const bool expected = !feed || automaticUpdatesOffReason_;
+        logger_.log(expected ? VeskLogLevel::info : VeskLogLevel::error,
                     QStringLiteral("Failed to start updater — ") + *error);
         if (!automaticUpdatesOffReason_ && feed)
             automaticUpdatesOffReason_ = feedAddressRefusal(*feed);

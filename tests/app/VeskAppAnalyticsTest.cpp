@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vesk;
@@ -107,6 +108,29 @@ TEST_F(VeskAppAnalyticsTest, WithAnalyticsOffTheClientStartsOnlyWithTheFirstSign
     ASSERT_TRUE(server_.waitForRequests(1));
     EXPECT_EQ(receivedTypes(), (QStringList{"reflection.skipped", "Telemetry.Acquisition.newInstallDetected",
                                             "Telemetry.Session.started"}));
+}
+
+// Offline, the client's failed attempt is a debug row of the log, never a
+// line on the terminal (which hears of errors only).
+TEST_F(VeskAppAnalyticsTest, AnAttemptThatFindsNoServerIsADebugRowOfTheLog)
+{
+    QUrl closedPort;
+    {
+        test::LocalHttpServer gone;
+        closedPort = gone.url("/");
+    }
+    qputenv(TelemetryAnalyticsService::baseURLVariable, closedPort.toString().toUtf8());
+    test::LogCapture log;
+    startApp(true);
+    scheduler_.advance(11);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !log.categoryMessages("Telemetry.LogHandler").filter("refused").isEmpty(); },
+                        5000));
+    for (const test::LogCapture::Entry& entry : log.entries()) {
+        if (entry.category != "Telemetry.LogHandler" || !entry.message.contains("refused"))
+            continue;
+        EXPECT_EQ(entry.type, QtDebugMsg) << entry.message.toStdString();
+    }
 }
 
 } // namespace

@@ -101,7 +101,8 @@ TEST_F(VeskAppTest, TerminationDuringASessionRecordsAppTerminateAndLeavesTheAllo
     QSignalSpy terminated(app_.get(), &VeskApp::terminated);
     // The log queue is held until the stop has reset the session, with a
     // backlog of rows before the stop's own: without the termination's drains
-    // they would still be queued when the process ends.
+    // they would still be queued when the process ends. (Told apart by
+    // letters: rows that differ only in a number fold as repeats.)
     const QString logPath = VeskLogFileStore::shared().currentLogURL().toLocalFile();
     std::promise<void> gate;
     // (A stop that never comes fails the test below instead of hanging it.)
@@ -109,7 +110,7 @@ TEST_F(VeskAppTest, TerminationDuringASessionRecordsAppTerminateAndLeavesTheAllo
         [gateOpened = gate.get_future().share()] { gateOpened.wait_for(std::chrono::seconds(10)); });
     for (int row = 0; row < 5; ++row)
         VeskLogFileStore::shared().enqueueWrite(VeskLogLevel::debug, QStringLiteral("TerminationProbe"),
-                                                QStringLiteral("queued row %1").arg(row));
+                                                QStringLiteral("queued row ") + QChar(u'a' + row));
     bool opened = false;
     const QObject connection;
     QObject::connect(&app_->sessionManager(), &SessionManager::isSessionActiveChanged, &connection, [&] {
@@ -136,7 +137,7 @@ TEST_F(VeskAppTest, TerminationDuringASessionRecordsAppTerminateAndLeavesTheAllo
     QFile logFile(logPath);
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(logFile.readAll());
-    const qsizetype backlog = log.lastIndexOf("| TerminationProbe | queued row 4 |");
+    const qsizetype backlog = log.lastIndexOf("| TerminationProbe | queued row e |");
     const qsizetype request = log.indexOf("applicationShouldTerminate: active session detected", backlog);
     const qsizetype stop = log.indexOf("Stopping session — lifecycle=", request);
     const qsizetype finalReset = log.indexOf("applicationWillTerminate: final safety reset", stop);

@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "QtPrinters.h"
+#include "SmallTmpfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +37,18 @@ private:
 
 const QDateTime kStart(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 const QString kFirstName = QStringLiteral("vesk-log-2026-01-05_09-00-00.md");
+
+// A number told in letters ("b", "ba", ...): rows that differ only in
+// their numbers would fold as repeats.
+QString inLetters(int number)
+{
+    QString text;
+    do {
+        text.prepend(QChar(u'a' + number % 26));
+        number /= 26;
+    } while (number > 0);
+    return text;
+}
 
 QString readFile(const QString& path)
 {
@@ -68,9 +83,9 @@ protected:
         return blocker + QStringLiteral("/logs");
     }
 
-    std::unique_ptr<VeskLogFileStore> makeStore()
+    std::unique_ptr<VeskLogFileStore> makeStore(VeskLogFileStore::Limits limits = {})
     {
-        return std::make_unique<VeskLogFileStore>([this] { return environment; }, clock, QTimeZone::utc());
+        return std::make_unique<VeskLogFileStore>([this] { return environment; }, clock, QTimeZone::utc(), limits);
     }
 
     // Queues a row at `at` ms after the start, as the log queue reads the clock.
@@ -363,11 +378,21 @@ TEST_F(VeskLogFileStoreTest, EveryRowWithoutAUsableDirectoryRetriesThenRecovers)
                   QStringLiteral("write: currentLogURL is nil — log entry dropped: lost row"),
               }));
 
+    // Further rows are tried as well, but only the first loss is told, and
+    // the count once a file takes rows again.
+    capture.clear();
+    for (const char* lost : {"lost a", "lost b", "lost c"})
+        store->enqueueWrite(VeskLogLevel::info, QStringLiteral("A"), QString::fromLatin1(lost));
+    store->queue().sync([] {});
+    EXPECT_EQ(capture.count(QStringLiteral("FATAL")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("log entry dropped")), 1);
+
     // The blocking file goes away: the next row starts a file of its own.
     QFile::remove(path(QStringLiteral("blocker-support")));
     clock->advance(2000);
     store->enqueueWrite(VeskLogLevel::warning, QStringLiteral("A"), QStringLiteral("kept row"));
     store->drain();
+    EXPECT_EQ(reports().last(), QStringLiteral("Lost 3 log entries in all: no log file"));
     const QString logs = path(QStringLiteral("blocker-support/logs/VESK/LOGS"));
     const QString file = logs + QStringLiteral("/vesk-log-2026-01-05_09-00-02.md");
     EXPECT_EQ(store->currentLogURL().toLocalFile(), file);
@@ -466,14 +491,15 @@ TEST_F(VeskLogFileStoreTest, DrainWaitsForEveryQueuedRowInOrder)
     auto store = makeStore();
     std::thread writer([&] {
         for (int i = 0; i < 300; ++i)
-            store->enqueueWrite(VeskLogLevel::debug, QStringLiteral("Writer"), QString::number(i));
+            store->enqueueWrite(VeskLogLevel::debug, QStringLiteral("Writer"), inLetters(i));
     });
     writer.join();
     store->drain();
     const QStringList lines = readFile(store->currentLogURL().toLocalFile()).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 8 + 300 + 1);
     for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(lines[8 + i].endsWith(QStringLiteral("| Writer | %1 |").arg(i))) << lines[8 + i].toStdString();
+        ASSERT_TRUE(lines[8 + i].endsWith(QStringLiteral("| Writer | %1 |").arg(inLetters(i))))
+            << lines[8 + i].toStdString();
 }
 
 TEST_F(VeskLogFileStoreTest, WaitingCallsFromInsideTheQueueRunInline)
@@ -507,6 +533,80 @@ TEST_F(VeskLogFileStoreTest, AFailedAppendLosesTheRowButKeepsTheFile)
     store->enqueueWrite(VeskLogLevel::info, QStringLiteral("A"), QStringLiteral("kept"));
     store->drain();
     EXPECT_EQ(readFile(file), QStringLiteral("| 2026-01-05T09:00:00.000Z | INFO | A | kept |\n"));
+}
+
+// A full disk loses rows whole: the first loss is reported, then one count
+// once the disk takes rows again, not a report for every row.
+TEST_F(VeskLogFileStoreTest, AFullDiskReportsTheFirstLostRowAndThenTheirCount)
+{
+    test::SmallTmpfs disk(64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system is needed to fill up: " << disk.error().toStdString();
+    environment.logsDirectory = disk.filePath(QStringLiteral("logs"));
+    auto store = makeStore();
+    ASSERT_TRUE(disk.fill());
+    capture.clear();
+    constexpr int count = 200; // more than the file's last block takes
+    for (int i = 0; i < count; ++i)
+        store->enqueueWrite(VeskLogLevel::info, QStringLiteral("A"), QStringLiteral("row ") + inLetters(i));
+    store->queue().sync([] {});
+    const int kept = int(rows(*store).size());
+    ASSERT_LT(kept, count);
+    disk.free();
+    store->enqueueWrite(VeskLogLevel::info, QStringLiteral("A"), QStringLiteral("back"));
+    store->drain();
+
+    const QString full = QString::fromLocal8Bit(strerror(ENOSPC));
+    EXPECT_EQ(reports(), (QStringList{QStringLiteral("Failed to append log entry: ") + full,
+                                      QStringLiteral("Lost %1 log entries in all: %2").arg(count - kept).arg(full)}));
+    const QStringList written = rows(*store);
+    ASSERT_EQ(written.size(), kept + 1);
+    for (int i = 0; i < kept; ++i)
+        EXPECT_TRUE(written[i].endsWith(QStringLiteral("| A | row %1 |").arg(inLetters(i))))
+            << written[i].toStdString();
+    static const QRegularExpression wholeRow(QStringLiteral(R"(^\| \S+ \| INFO \| A \| back \|$)"));
+    EXPECT_TRUE(wholeRow.match(written.last()).hasMatch())
+        << "no part of a lost row is left before it: " << written.last().toStdString();
+}
+
+// A file that reaches its limit is followed by a new one, and the oldest
+// log files go once the folder holds more than its limit; other files stay.
+TEST_F(VeskLogFileStoreTest, TheLogFolderKeepsWithinItsLimitOldestFilesFirstOut)
+{
+    const QString logs = path(QStringLiteral("logs"));
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QString oldFile = logs + QStringLiteral("/vesk-log-2020-01-01_00-00-00.md");
+    const QString notes = logs + QStringLiteral("/notes.md");
+    for (const QString& planted : {oldFile, notes}) {
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3000, 'x'));
+        file.flush();
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC), QFileDevice::FileModificationTime));
+    }
+    const VeskLogFileStore::Limits limits{2000, 6000};
+    auto store = makeStore(limits);
+    constexpr int count = 400;
+    for (int i = 0; i < count; ++i)
+        writeAt(*store, qint64(i) * 100, QStringLiteral("row ") + inLetters(i));
+    store->drain();
+
+    qint64 total = 0;
+    QString all;
+    for (const QString& name : logFiles(logs)) {
+        total += QFileInfo(logs + QLatin1Char('/') + name).size();
+        all += readFile(logs + QLatin1Char('/') + name);
+    }
+    EXPECT_LE(total, limits.folderBytes + limits.fileBytes + 200);
+    EXPECT_GT(logFiles(logs).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(oldFile)) << "the oldest file went first";
+    EXPECT_TRUE(QFileInfo::exists(notes)) << "only log files are removed";
+    EXPECT_FALSE(all.contains(QStringLiteral("| row a |"))) << "the earliest rows went";
+    EXPECT_TRUE(all.contains(QStringLiteral("| row %1 |").arg(inLetters(count - 1))));
+    EXPECT_TRUE(all.contains(QStringLiteral("- reason: size-limit")));
+    for (const QString& name : logFiles(logs))
+        EXPECT_LE(QFileInfo(logs + QLatin1Char('/') + name).size(), limits.fileBytes + 200) << name.toStdString();
 }
 
 // A program mapping and unmapping its window all the time makes a few lines
@@ -555,6 +655,40 @@ TEST_F(VeskLogFileStoreTest, InterleavedFloodsAreCountedLineByLine)
     }
     for (const QString& line : lines)
         EXPECT_EQ(seen[line], count / 3) << line.toStdString();
+}
+
+// A window mapped and unmapped ten times a second: its rows alternate and
+// carry the window's id and the milliseconds since the last pass, yet say
+// the same thing over and over. They fold as one line each, with the latest
+// numbers in the count row.
+TEST_F(VeskLogFileStoreTest, RowsThatDifferOnlyInTheirNumbersFoldEvenWhenTheyAlternate)
+{
+    auto store = makeStore();
+    const QStringList shapes{QStringLiteral("Window 0x%1 mapped"), QStringLiteral("Window 0x%1 unmapped"),
+                             QStringLiteral("enforceAllowlist skipped — throttled, msSinceLast=%1")};
+    constexpr int count = 300; // 30 a second for ten seconds
+    for (int i = 0; i < count; ++i)
+        writeAt(*store, qint64(i) * 10000 / count,
+                shapes[i % 3].arg(i % 3 == 2 ? QString::number(1000000 + i) : QString::number(0x2a00000 + i, 16)));
+    store->drain();
+
+    const QStringList written = rows(*store);
+    EXPECT_LE(written.size(), 3 * (10 * 2 + 2)) << written.join('\n').toStdString();
+    std::map<QString, int> seen;
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\| \S+ \| DEBUG \| X11Workspace \| (.+?)(?: \(repeated (\d+) times?\))? \|$)"));
+    static const QRegularExpression number(QStringLiteral("[0-9a-f]{7}"));
+    for (const QString& row : written) {
+        const QRegularExpressionMatch match = pattern.match(row);
+        ASSERT_TRUE(match.hasMatch()) << row.toStdString();
+        QString shape = match.captured(1);
+        seen[shape.replace(number, QStringLiteral("%1"))] +=
+            match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+    }
+    for (const QString& shape : shapes)
+        EXPECT_EQ(seen[shape], count / 3) << shape.toStdString();
+    EXPECT_EQ(written.filter(QStringLiteral("msSinceLast=%1 (repeated").arg(1000000 + count - 1)).size(), 1)
+        << "the count row shows the latest numbers";
 }
 
 TEST_F(VeskLogFileStoreTest, OnlyTheSameLineSoonAgainIsARepeat)

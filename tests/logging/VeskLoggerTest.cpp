@@ -15,6 +15,18 @@ using vesk::test::LogCapture;
 
 namespace {
 
+// A number told in letters ("b", "ba", ...): rows that differ only in
+// their numbers would fold as repeats.
+QString inLetters(int number)
+{
+    QString text;
+    do {
+        text.prepend(QChar(u'a' + number % 26));
+        number /= 26;
+    } while (number > 0);
+    return text;
+}
+
 QString sharedLogFileContent()
 {
     VeskLogFileStore::shared().drain();
@@ -105,14 +117,14 @@ TEST(VeskLogger, CopiesAndThreadsShareTheSameFile)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([copy = logger, t] {
             for (int i = 0; i < 25; ++i)
-                copy.log(VeskLogLevel::info, QStringLiteral("thread=%1, i=%2").arg(t).arg(i));
+                copy.log(VeskLogLevel::info, QStringLiteral("thread=%1, i=%2").arg(inLetters(t), inLetters(i)));
         });
     }
     for (auto& thread : threads)
         thread.join();
     const QString content = sharedLogFileContent();
     EXPECT_EQ(content.count(QStringLiteral(" | INFO | LoggerThreadProbe | thread=")), 100);
-    EXPECT_TRUE(content.contains(QStringLiteral("| LoggerThreadProbe | thread=3, i=24 |\n")));
+    EXPECT_TRUE(content.contains(QStringLiteral("| LoggerThreadProbe | thread=d, i=y |\n")));
     EXPECT_EQ(capture.messages(QStringLiteral("LoggerThreadProbe")).size(), 100);
 }
 

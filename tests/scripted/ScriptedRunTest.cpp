@@ -1,6 +1,7 @@
 #include "scripted/ScriptedRun.h"
 
 #include "LocalHttpServer.h"
+#include "LogCapture.h"
 #include "QtPrinters.h"
 #include "analytics/TelemetryAnalyticsService.h"
 #include "analytics/client/SignalPostBody.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -990,6 +992,109 @@ TEST_F(ScriptedRunTest, TheSessionsAreWhatTheStoreHoldsAndAFullDiskFailsTheRun)
     EXPECT_TRUE(errors().contains("the session store could not save: database or disk is full"))
         << errors().join("\n").toStdString();
     EXPECT_TRUE(run_->summary().contains("still active"));
+}
+
+// Another process holding the store's lock, as sqlite3 with an exclusive
+// transaction does, until released.
+class StoreLockHolder {
+public:
+    explicit StoreLockHolder(const QString& storePath)
+    {
+        process_.start(QStringLiteral("sqlite3"), {storePath});
+        if (!process_.waitForStarted(5000))
+            return;
+        process_.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+        QByteArray output;
+        while (!output.contains("locked") && process_.waitForReadyRead(5000))
+            output += process_.readAllStandardOutput();
+        locked_ = output.contains("locked");
+    }
+    ~StoreLockHolder() { release(); }
+    StoreLockHolder(const StoreLockHolder&) = delete;
+    StoreLockHolder& operator=(const StoreLockHolder&) = delete;
+
+    bool isLocked() const { return locked_; }
+    void release()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.write("COMMIT;\n.quit\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        locked_ = false;
+    }
+
+private:
+    QProcess process_;
+    bool locked_ = false;
+};
+
+// The store is locked by another process from the moment the session's
+// record is written until the store is next asked for something: the write
+// that meets the lock fails, and the run says so instead of succeeding.
+TEST_F(ScriptedRunTest, AStoreLockedByAnotherProcessIsNamedInTheReportAndItsSummary)
+{
+    std::unique_ptr<StoreLockHolder> holder;
+    bool lockedOnce = false;
+    bool lockTaken = false;
+    int saves = 0;
+    const int status = runScript(R"({"steps": [
+        {"at": 0, "do": "startSession", "apps": ["org.example.TextEditor"], "durationSeconds": 60},
+        {"at": 70, "do": "terminate"}]})",
+                                 {}, [&](StoreOperation operation) -> std::optional<StoreError> {
+                                     // Only the operation right after the session's record meets the lock.
+                                     if (holder) {
+                                         holder.reset();
+                                     } else if (!lockedOnce && saves >= 2) {
+                                         lockedOnce = true;
+                                         holder = std::make_unique<StoreLockHolder>(runDirectory() + "/"
+                                                                                    + ModelContainer::storeFileName);
+                                         lockTaken = holder->isLocked();
+                                     }
+                                     if (operation == StoreOperation::save)
+                                         ++saves;
+                                     return std::nullopt;
+                                 });
+    holder.reset();
+    ASSERT_TRUE(lockTaken) << "sqlite3 did not lock the store";
+
+    EXPECT_EQ(status, ScriptedRun::failed);
+    const QStringList failures = errors().filter(QStringLiteral("database is locked"));
+    ASSERT_FALSE(failures.isEmpty()) << errors().join("\n").toStdString();
+    EXPECT_TRUE(failures.first().contains(QStringLiteral(": Failed to persist"))) << failures.first().toStdString();
+    EXPECT_TRUE(run_->summary().contains(QStringLiteral("Errors:\n  ") + failures.first()))
+        << run_->summary().toStdString();
+    EXPECT_FALSE(run_->summary().contains(QStringLiteral("Errors: none")));
+    EXPECT_TRUE(run_->error().contains(QStringLiteral("the report lists them under \"errors\"")))
+        << run_->error().toStdString();
+}
+
+// Two session ends the full store refuses: the report names the failure with
+// its count, and the terminal hears of it once and then of how often it came.
+TEST_F(ScriptedRunTest, AFailureThatRepeatsReachesTheTerminalOnceWithItsCountAfter)
+{
+    test::LogCapture terminal; // what the run hands on to the terminal
+    int saves = 0;
+    const int status = runScript(R"({"steps": [
+        {"at": 0, "do": "startSession", "apps": ["org.example.TextEditor"], "durationSeconds": 60},
+        {"at": 100, "do": "startSession", "apps": ["org.example.TextEditor"], "durationSeconds": 60},
+        {"at": 200, "do": "terminate"}]})",
+                                 {}, [&](StoreOperation operation) -> std::optional<StoreError> {
+                                     if (operation == StoreOperation::save && ++saves > 2)
+                                         return StoreError{"database or disk is full"};
+                                     return std::nullopt;
+                                 });
+
+    EXPECT_EQ(status, ScriptedRun::failed);
+    const QString failure = QStringLiteral("Failed to persist session stop: database or disk is full");
+    EXPECT_TRUE(errors().contains("SessionManager: " + failure + " (2 times)")) << errors().join("\n").toStdString();
+    QStringList told;
+    for (const test::LogCapture::Entry& entry : terminal.entries())
+        told << entry.category + ": " + entry.message;
+    EXPECT_EQ(told.filter(failure).size(), 2) << told.join("\n").toStdString();
+    EXPECT_EQ(told.filter(failure + " (came once more)").size(), 1) << told.join("\n").toStdString();
+    EXPECT_EQ(told.removeDuplicates(), 0) << "no line twice";
 }
 
 TEST_F(ScriptedRunTest, AScreenshotThatIsNotWrittenWholeIsAnErrorNotASavedImage)

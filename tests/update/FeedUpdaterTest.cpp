@@ -2,6 +2,7 @@
 
 #include "LocalHttpServer.h"
 #include "QtPrinters.h"
+#include "SmallTmpfs.h"
 #include "core/ManualScheduler.h"
 #include "update/RecordingUpdateDriver.h"
 #include "update/SignedRelease.h"
@@ -48,7 +49,7 @@ protected:
     FeedUpdater& start(std::optional<QUrl> feedURL = std::nullopt)
     {
         FeedUpdater::Configuration configuration{feedURL ? feedURL : server.url(QStringLiteral("/feed.json")),
-                                                 QStringLiteral("1.0.0"), downloads.path(), key.publicKey()};
+                                                 QStringLiteral("1.0.0"), downloadFolder(), key.publicKey()};
         configuration.transferTimeoutSeconds = transferTimeoutSeconds;
         configuration.installCheck = installCheck;
         updater = std::make_unique<FeedUpdater>(
@@ -69,7 +70,8 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    QStringList downloadedFiles() const { return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden); }
+    QString downloadFolder() const { return downloadsOnDisk.isEmpty() ? downloads.path() : downloadsOnDisk; }
+    QStringList downloadedFiles() const { return QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden); }
 
     // A check that finds the feed, and the install chosen: until the error or the ready state.
     void checkAndDownload(const QByteArray& feedBody, test::LocalHttpServer::Response archiveResponse)
@@ -93,6 +95,8 @@ protected:
 
     test::SigningKey key;
     QTemporaryDir downloads;
+    // Not empty: the downloads go to this folder instead.
+    QString downloadsOnDisk;
     test::LocalHttpServer server;
     test::RecordingUpdateDriver driver;
     ManualScheduler scheduler;
@@ -493,7 +497,7 @@ TEST_F(FeedUpdaterTest, AnUpdateThatDidNotStartIsReportedOnceTheUpdaterHasStarte
         driver.calls.clear();
         FeedUpdater::Configuration configuration{feedAvailable ? std::optional<QUrl>(server.url("/feed.json"))
                                                                : std::nullopt,
-                                                 QStringLiteral("1.0.0"), downloads.path(), key.publicKey()};
+                                                 QStringLiteral("1.0.0"), downloadFolder(), key.publicKey()};
         configuration.versionThatDidNotStart = QStringLiteral("2.0.0");
         FeedUpdater told(std::move(configuration), driver, scheduler, {}, [this] { return Localizer(language); });
         EXPECT_EQ(told.startUpdater().has_value(), !feedAvailable);
@@ -674,17 +678,40 @@ TEST_F(FeedUpdaterTest, AnInstallThatCannotHappenIsFoundBeforeTheDownload)
     EXPECT_TRUE(downloadedFiles().isEmpty());
 }
 
+// Whether the disk is full at the first write or fills up during the
+// download, the panel says so.
 TEST_F(FeedUpdaterTest, AFullDiskIsCalledOne)
 {
-    start();
-    // Where the download goes, every write finds the disk full.
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QDir(downloads.path()).filePath("Vesk-update.tar.gz")));
-    checkAndDownload(feed(QStringLiteral("1.2.0")), {200, archive});
-    EXPECT_EQ(driver.lastError,
-              QStringLiteral("Das Update konnte nicht geladen werden: Auf dem Datenträger ist kein Platz mehr frei."));
-    EXPECT_FALSE(driver.calls.contains(QStringLiteral("ready")));
-    EXPECT_TRUE(downloadedFiles().isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+    const struct {
+        const char* name;
+        qint64 freeBytes; // on a small file system; -1: every write finds the disk full (/dev/full)
+    } cases[] = {{"full from the first write", -1}, {"filling up during the download", 60'000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<test::SmallTmpfs> disk;
+        if (c.freeBytes >= 0) {
+            disk.emplace(256 * 1024);
+            if (!disk->isMounted())
+                GTEST_SKIP() << "a small file system is needed to fill up: " << disk->error().toStdString();
+            ASSERT_TRUE(QDir().mkpath(disk->filePath("cache")));
+            downloadsOnDisk = disk->filePath("cache");
+            ASSERT_TRUE(disk->fill(c.freeBytes));
+        }
+        start();
+        // Where the download goes, every write finds the disk full.
+        if (c.freeBytes < 0) {
+            ASSERT_TRUE(
+                QFile::link(QStringLiteral("/dev/full"), QDir(downloads.path()).filePath("Vesk-update.tar.gz")));
+        }
+        checkAndDownload(feed(QStringLiteral("1.2.0")), {200, archive});
+        EXPECT_EQ(driver.lastError,
+                  QStringLiteral(
+                      "Das Update konnte nicht geladen werden: Auf dem Datenträger ist kein Platz mehr frei."));
+        EXPECT_FALSE(driver.calls.contains(QStringLiteral("ready")));
+        EXPECT_TRUE(downloadedFiles().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+        updater.reset();
+    }
 }
 
 } // namespace

@@ -25,12 +25,14 @@ const QByteArray archive(300'000, 'a');
 // The service over a real feed updater that reads a local server.
 class SoftwareUpdateServiceTest : public ::testing::Test {
 protected:
-    std::unique_ptr<SoftwareUpdateService> makeService(std::optional<QUrl> feed, const char* notUpdatedHere = nullptr)
+    std::unique_ptr<SoftwareUpdateService> makeService(std::optional<QUrl> feed, const char* notUpdatedHere = nullptr,
+                                                       const QString& unavailableReason = {})
     {
         return std::make_unique<SoftwareUpdateService>(
-            [this, feed](platform::UpdateUserDriver& driver) {
+            [this, feed, unavailableReason](platform::UpdateUserDriver& driver) {
                 return std::make_unique<FeedUpdater>(FeedUpdater::Configuration{feed, QStringLiteral("1.0"),
-                                                                                downloads.path(), key.publicKey()},
+                                                                                downloads.path(), key.publicKey(),
+                                                                                unavailableReason},
                                                      driver, scheduler,
                                                      [this](const platform::UpdateFeedItem& item, const QString&) {
                                                          installed = item.versionString;
@@ -71,21 +73,37 @@ TEST_F(SoftwareUpdateServiceTest, LogsTheStartWithTheFeedOrTheFailure)
               (QStringList{"Updater started — feed=" + server.url(QStringLiteral("/feed.json")).toString(),
                            "Failed to start updater — The update feed's address is missing or not valid.",
                            "User-initiated update check"}));
-    for (const test::LogCapture::Entry& entry : log.entries()) {
-        if (entry.message.startsWith("Failed to start updater")) {
-            EXPECT_EQ(entry.type, QtInfoMsg) << "no feed was given: nothing is wrong";
-        }
-    }
+}
 
-    log.clear();
-    const auto broken = makeService(QUrl(QStringLiteral("feed.json")));
-    EXPECT_FALSE(broken->canCheckForUpdates());
-    const std::vector<test::LogCapture::Entry> entries = log.entries();
-    const auto failure = std::find_if(entries.begin(), entries.end(), [](const test::LogCapture::Entry& entry) {
-        return entry.message.startsWith("Failed to start updater");
-    });
-    ASSERT_NE(failure, entries.end());
-    EXPECT_EQ(failure->type, QtCriticalMsg) << "a feed that is there but unusable is an error";
+// Only an updater that should have started and did not is an error; a run
+// given no feed and an installation Vesk does not update are expected states.
+TEST_F(SoftwareUpdateServiceTest, AStartFailureIsAnErrorOnlyWhereTheUpdaterShouldHaveStarted)
+{
+    const struct {
+        const char* name;
+        std::optional<QUrl> feed;
+        const char* notUpdatedHere;
+        QString unavailableReason;
+        QtMsgType type;
+    } cases[] = {
+        {"no feed given", std::nullopt, nullptr, {}, QtInfoMsg},
+        {"the package manager's files", server.url(QStringLiteral("/feed.json")),
+         "Updates kommen über die Paketverwaltung.",
+         QStringLiteral("Vesk's files belong to the package manager, which brings its updates"), QtInfoMsg},
+        {"a feed that is there but unusable", QUrl(QStringLiteral("feed.json")), nullptr, {}, QtCriticalMsg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        const auto service = makeService(c.feed, c.notUpdatedHere, c.unavailableReason);
+        EXPECT_FALSE(service->canCheckForUpdates());
+        const std::vector<test::LogCapture::Entry> entries = log.entries();
+        const auto failure = std::find_if(entries.begin(), entries.end(), [](const test::LogCapture::Entry& entry) {
+            return entry.message.startsWith("Failed to start updater");
+        });
+        ASSERT_NE(failure, entries.end());
+        EXPECT_EQ(failure->type, c.type) << failure->message.toStdString();
+    }
 }
 
 TEST_F(SoftwareUpdateServiceTest, SettersReachTheUpdaterAndLogOneLineEach)

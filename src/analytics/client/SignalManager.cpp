@@ -255,8 +255,10 @@ void SignalManager::handleReply(QNetworkReply& reply, bool timedOut, std::vector
             [] { return answerTooLargeText(kMaximumAnswerBytes) + QStringLiteral("; stopped reading it"); });
     // Qt reports 4xx and 5xx answers as errors too: the status decides first.
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // No answer at all (offline, the host not found, a timeout) is expected
+    // now and then: the batch stays cached and is tried again.
     if (!status.isValid()) {
-        log(Level::error, [&] { return timedOut ? QStringLiteral("The request timed out.") : reply.errorString(); });
+        log(Level::debug, [&] { return timedOut ? QStringLiteral("The request timed out.") : reply.errorString(); });
         completeWithFailure(std::move(batch));
         return;
     }

@@ -228,7 +228,7 @@ TEST_F(SignalTransport, ARequestWithoutAnswerTimesOutAfterSixtySecondsAndIsTried
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->sendCompletions() == 2; }, 5000));
     EXPECT_EQ(cachedTypes(), QStringList{"slow"});
     EXPECT_EQ(manager->consecutiveFailures(), 1);
-    EXPECT_TRUE(logLines.contains("[ERROR] The request timed out."));
+    EXPECT_TRUE(logLines.contains("[DEBUG] The request timed out."));
     expectAttemptAfter(20);
     EXPECT_EQ(manager->signalCache().storedCount(), 0);
 }
@@ -248,7 +248,7 @@ TEST_F(SignalTransport, AServerThatCannotBeReachedIsATransportErrorTriedAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->sendCompletions() == 2; }, 5000));
     EXPECT_EQ(cachedTypes(), QStringList{"lost"});
     EXPECT_EQ(manager->consecutiveFailures(), 1);
-    EXPECT_EQ(logLines.last(), "[ERROR] Connection refused");
+    EXPECT_EQ(logLines.last(), "[DEBUG] Connection refused");
 }
 
 TEST_F(SignalTransport, ABatchThatCannotBeEncodedIsDroppedAndSendingGoesOn)
