@@ -1,6 +1,7 @@
 #include "app/VeskApp.h"
 
 #include "LogCapture.h"
+#include "QtPrinters.h"
 #include "TestDesktop.h"
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"

@@ -1,3 +1,5 @@
+#include "QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
