@@ -412,14 +412,18 @@ TEST_F(RealDisplayTest, AProgramNotYetInstalledGivesItsWindowsItsIcon)
         return server_.xdotool({"search", "--onlyvisible", "--name", "^VESK$"}, &found) && !found.trimmed().isEmpty();
     })) << "the main window did not show";
 
-    QProcess xprop;
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    xprop.setProcessEnvironment(environment);
-    xprop.start(QStringLiteral("xprop"), {"-id", found.split('\n').first().trimmed(), "_NET_WM_ICON"});
-    ASSERT_TRUE(xprop.waitForFinished(10000));
-    const QString icon = QString::fromUtf8(xprop.readAllStandardOutput());
-    // Qt hands the icon over in its usual sizes, 16 by 16 the smallest.
-    EXPECT_TRUE(icon.contains("Icon (16 x 16):")) << icon.left(300).toStdString();
+    QString icon;
+    const auto iconOfTheMainWindow = [&] {
+        QProcess xprop;
+        xprop.setProcessEnvironment(environment);
+        xprop.start(QStringLiteral("xprop"), {"-id", found.split('\n').first().trimmed(), "_NET_WM_ICON"});
+        xprop.waitForFinished(10000);
+        icon = QString::fromUtf8(xprop.readAllStandardOutput());
+        // Qt hands the icon over in its usual sizes, 16 by 16 the smallest.
+        return icon.contains("Icon (16 x 16):");
+    };
+    EXPECT_TRUE(eventually(iconOfTheMainWindow)) << icon.left(300).toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(vesk.processId()), SIGINT), 0);
     EXPECT_TRUE(vesk.waitForFinished(30000));
