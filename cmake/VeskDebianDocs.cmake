@@ -1,9 +1,9 @@
 # Run by CPack on the staged files before it makes the .deb
 # (CPACK_PRE_BUILD_SCRIPTS in VeskPackage.cmake): the documents as Debian
-# keeps them. The licence goes into the machine-readable copyright file in
-# place of LICENSE, the Debian changelog and the README are compressed, the
-# program loses the sections dh_strip removes, and the manual page is made
-# from the program's own --help.
+# keeps them. The machine-readable copyright file stands in place of LICENSE
+# (the GPL, which Debian keeps in /usr/share/common-licenses), the Debian
+# changelog and the README are compressed, the program loses the sections
+# dh_strip removes, and the manual page is made from the program's own --help.
 
 set(usr "${CPACK_TEMPORARY_DIRECTORY}/usr")
 set(doc "${usr}/share/doc/vesk")
@@ -17,19 +17,10 @@ function(vesk_gzip file)
   execute_process(COMMAND gzip -9nf "${file}" COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# copyright: the header, then LICENSE word for word as the licence's text
-# (each line indented by one space, an empty one written " .").
-file(STRINGS "${CPACK_VESK_SOURCE_DIR}/LICENSE" licence_lines)
-set(VESK_LICENCE_TEXT "")
-foreach(line IN LISTS licence_lines)
-  if(line STREQUAL "")
-    string(APPEND VESK_LICENCE_TEXT " .\n")
-  else()
-    string(APPEND VESK_LICENCE_TEXT " ${line}\n")
-  endif()
-endforeach()
-string(REGEX REPLACE "\n$" "" VESK_LICENCE_TEXT "${VESK_LICENCE_TEXT}")
-configure_file("${CPACK_VESK_DEBIAN_DIR}/copyright.in" "${doc}/copyright" @ONLY)
+# copyright: the machine-readable file, whose licence paragraph points to the
+# GPL's text in /usr/share/common-licenses; LICENSE, the same text, is not
+# shipped a second time.
+configure_file("${CPACK_VESK_DEBIAN_DIR}/copyright.in" "${doc}/copyright" COPYONLY)
 file(REMOVE "${doc}/LICENSE")
 
 # The Debian changelog of a native package (the packaging is Vesk's own, the

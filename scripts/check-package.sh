@@ -31,6 +31,8 @@ chroot "$chroot_dir" /bin/bash -euo pipefail -c '
   DEBIAN_FRONTEND=noninteractive apt-get -f install -y -qq >/dev/null
   dpkg -s vesk | grep -q "Status: install ok installed"
   test -f /usr/share/doc/vesk/copyright -a -f /usr/share/man/man1/vesk.1.gz
+  grep -q "^License: GPL-3.0-or-later$" /usr/share/doc/vesk/copyright
+  test -f /usr/share/common-licenses/GPL-3
   mkdir -m 700 /tmp/demo
   env -i PATH=/usr/bin:/bin HOME=/tmp/demo XDG_RUNTIME_DIR=/tmp/demo \
       vesk --script /usr/share/vesk/demo/session-60s.json --report /tmp/demo/report.json

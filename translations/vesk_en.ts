@@ -12,10 +12,6 @@
         <translation>Version %1 (%2)</translation>
     </message>
     <message>
-        <source>© 2026 VESK. Alle Rechte vorbehalten.</source>
-        <translation>© 2026 VESK. All rights reserved.</translation>
-    </message>
-    <message>
         <source>Desktop: %1</source>
         <translation>Desktop: %1</translation>
     </message>
@@ -26,6 +22,22 @@
     <message>
         <source>X11-Desktop</source>
         <translation>X11 desktop</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>© 2026 Die Vesk-Entwickler</source>
+        <translation>© 2026 The Vesk developers</translation>
+    </message>
+    <message>
+        <source>Lizenz: GNU GPL, Version 3 oder später</source>
+        <translation>Licence: GNU GPL, version 3 or later</translation>
+    </message>
+    <message>
+        <source>Fenstermanager: %1</source>
+        <translation>Window manager: %1</translation>
     </message>
 </context>
 <context>

@@ -12,10 +12,6 @@
         <translation>Versión %1 (%2)</translation>
     </message>
     <message>
-        <source>© 2026 VESK. Alle Rechte vorbehalten.</source>
-        <translation>© 2026 VESK. Todos los derechos reservados.</translation>
-    </message>
-    <message>
         <source>Desktop: %1</source>
         <translation>Escritorio: %1</translation>
     </message>
@@ -26,6 +22,22 @@
     <message>
         <source>X11-Desktop</source>
         <translation>Escritorio X11</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versión %1</translation>
+    </message>
+    <message>
+        <source>© 2026 Die Vesk-Entwickler</source>
+        <translation>© 2026 Los desarrolladores de Vesk</translation>
+    </message>
+    <message>
+        <source>Lizenz: GNU GPL, Version 3 oder später</source>
+        <translation>Licencia: GNU GPL, versión 3 o posterior</translation>
+    </message>
+    <message>
+        <source>Fenstermanager: %1</source>
+        <translation>Gestor de ventanas: %1</translation>
     </message>
 </context>
 <context>

@@ -12,10 +12,6 @@
         <translation>Version %1 (%2)</translation>
     </message>
     <message>
-        <source>© 2026 VESK. Alle Rechte vorbehalten.</source>
-        <translation>© 2026 VESK. Tous droits réservés.</translation>
-    </message>
-    <message>
         <source>Desktop: %1</source>
         <translation>Bureau : %1</translation>
     </message>
@@ -26,6 +22,22 @@
     <message>
         <source>X11-Desktop</source>
         <translation>Bureau X11</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>© 2026 Die Vesk-Entwickler</source>
+        <translation>© 2026 Les développeurs de Vesk</translation>
+    </message>
+    <message>
+        <source>Lizenz: GNU GPL, Version 3 oder später</source>
+        <translation>Licence : GNU GPL, version 3 ou ultérieure</translation>
+    </message>
+    <message>
+        <source>Fenstermanager: %1</source>
+        <translation>Gestionnaire de fenêtres : %1</translation>
     </message>
 </context>
 <context>

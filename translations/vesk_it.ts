@@ -12,10 +12,6 @@
         <translation>Versione %1 (%2)</translation>
     </message>
     <message>
-        <source>© 2026 VESK. Alle Rechte vorbehalten.</source>
-        <translation>© 2026 VESK. Tutti i diritti riservati.</translation>
-    </message>
-    <message>
         <source>Desktop: %1</source>
         <translation>Desktop: %1</translation>
     </message>
@@ -26,6 +22,22 @@
     <message>
         <source>X11-Desktop</source>
         <translation>Desktop X11</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versione %1</translation>
+    </message>
+    <message>
+        <source>© 2026 Die Vesk-Entwickler</source>
+        <translation>© 2026 Gli sviluppatori di Vesk</translation>
+    </message>
+    <message>
+        <source>Lizenz: GNU GPL, Version 3 oder später</source>
+        <translation>Licenza: GNU GPL, versione 3 o successiva</translation>
+    </message>
+    <message>
+        <source>Fenstermanager: %1</source>
+        <translation>Gestore di finestre: %1</translation>
     </message>
 </context>
 <context>

@@ -48,8 +48,12 @@ AboutWindow::AboutWindow(QString desktopName, QWidget* parent)
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!desktopName_.isEmpty())
         desktop_ = centredLabel(VeskFont::interface(10.5), theme.textSecondary, this);
+    windowManager_ = centredLabel(VeskFont::interface(10.5), theme.textSecondary, this);
+    windowManager_->hide();
     copyright_ = centredLabel(VeskFont::interface(10.5), theme.textSecondary, this);
     copyright_->setWordWrap(true);
+    licence_ = centredLabel(VeskFont::interface(10.5), theme.textSecondary, this);
+    licence_->setWordWrap(true);
 
     layout->addWidget(name);
     layout->addSpacing(6);
@@ -58,8 +62,12 @@ AboutWindow::AboutWindow(QString desktopName, QWidget* parent)
         layout->addSpacing(4);
         layout->addWidget(desktop_);
     }
+    layout->addSpacing(2);
+    layout->addWidget(windowManager_);
     layout->addStretch(1);
     layout->addWidget(copyright_);
+    layout->addSpacing(2);
+    layout->addWidget(licence_);
     setFixedSize(windowWidth, windowHeight);
     retranslate(Localizer());
 
@@ -70,12 +78,32 @@ AboutWindow::AboutWindow(QString desktopName, QWidget* parent)
 
 void AboutWindow::retranslate(const Localizer& localizer)
 {
+    localizer_ = localizer;
     setWindowTitle(localizer.translate("AboutWindow", "Über VESK"));
-    version_->setText(localizer.translate("AboutWindow", "Version %1 (%2)").arg(appVersionString(), appBuildString()));
+    const QString version = appVersionString();
+    const QString build = appBuildString();
+    // A build without a number of its own ("?") or numbered as the version says nothing more.
+    version_->setText(build == version || build == QStringLiteral("?")
+                          ? localizer.translate("AboutWindow", "Version %1").arg(version)
+                          : localizer.translate("AboutWindow", "Version %1 (%2)").arg(version, build));
     if (desktop_)
         desktop_->setText(localizer.translate("AboutWindow", "Desktop: %1")
                               .arg(localizer.translate("AboutWindow", desktopName_.toUtf8().constData())));
-    copyright_->setText(localizer.translate("AboutWindow", "© 2026 VESK. Alle Rechte vorbehalten."));
+    showWindowManagerName();
+    copyright_->setText(localizer.translate("AboutWindow", "© 2026 Die Vesk-Entwickler"));
+    licence_->setText(localizer.translate("AboutWindow", "Lizenz: GNU GPL, Version 3 oder später"));
+}
+
+void AboutWindow::setWindowManagerName(const QString& name)
+{
+    windowManagerName_ = name;
+    showWindowManagerName();
+}
+
+void AboutWindow::showWindowManagerName()
+{
+    windowManager_->setText(localizer_.translate("AboutWindow", "Fenstermanager: %1").arg(windowManagerName_));
+    windowManager_->setVisible(!windowManagerName_.isEmpty());
 }
 
 QRectF AboutWindow::symbolRect() const

@@ -460,6 +460,8 @@ void VeskApp::showSettings()
 
 void VeskApp::showAbout()
 {
+    if (environment_.windowManagerName)
+        aboutWindow_->setWindowManagerName(environment_.windowManagerName());
     aboutWindow_->show();
     aboutWindow_->raise();
 }

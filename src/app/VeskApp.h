@@ -116,6 +116,9 @@ struct VeskAppEnvironment {
     // the window translates (marked with QT_TRANSLATE_NOOP("AboutWindow", …)
     // where it is chosen); empty: not named.
     QString desktopName = QString();
+    // The running window manager's own name, asked each time the About window
+    // opens (a manager can be replaced while Vesk runs); unset: not named.
+    std::function<QString()> windowManagerName = {};
     // Whether Vesk's windows show on a display someone sees; false on the
     // offscreen platform, where a later start is told there is no window to
     // bring forward.

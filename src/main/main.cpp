@@ -326,6 +326,8 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
         environment.arguments = QCoreApplication::arguments().mid(1);
     }
     environment.desktopName = QString::fromUtf8(onX11 ? x11DesktopName : simulatedDesktopName);
+    if (onX11)
+        environment.windowManagerName = [&x11] { return x11->windowCache().windowManagerName(); };
     environment.windowsOnDisplay = windowsShowOnADisplay();
     vesk::VeskApp vesk(std::move(environment));
     QObject::connect(&vesk, &vesk::VeskApp::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
@@ -392,9 +394,11 @@ int main(int argc, char** argv)
     // No organisation name: the data and settings folders are ~/.local/share/Vesk and ~/.config/Vesk.
     QApplication::setApplicationName("Vesk");
     QApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
-    // The installed desktop entry and icon (share/applications, share/icons).
+    // The installed desktop entry and icon (share/applications, share/icons);
+    // a program run from its build tree, before any install, shows its own copy of the icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VESK_APP_ID));
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VESK_APP_ID)));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral(VESK_APP_ID), QIcon(QStringLiteral(":/icons/vesk.svg"))));
     vesk::ApplicationLook::apply(app);
 
     QCommandLineParser parser;
@@ -405,11 +409,14 @@ int main(int argc, char** argv)
     const QCommandLineOption script("script", "Run headless through the steps of this JSON script.", "script");
     const QCommandLineOption report("report", "Write the scripted run's report to this JSON file.", "report");
     const QCommandLineOption runDirectory("run-dir", "Keep the scripted run's store and screenshots here.", "folder");
-    const QCommandLineOption relaunch(
+    // The tests of the recovery after a crash use these two; a user has no need of them.
+    QCommandLineOption relaunch(
         "relaunch", "Launch the scripted run again on the run folder an earlier run left, without emptying it.");
-    const QCommandLineOption killAt(
+    relaunch.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption killAt(
         "kill-at", "End the scripted run with SIGKILL at this moment of the system tools (tests of the recovery).",
         "moment");
+    killAt.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption quitAfter("quit-after", "Quit after the given number of seconds.", "seconds");
     const QCommandLineOption simulated("simulated",
                                        "Run on the simulated desktop (the default scenario) also where the real "

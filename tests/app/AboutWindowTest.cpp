@@ -61,7 +61,8 @@ TEST_F(AboutWindowTest, ShowsSymbolNameVersionAndCopyrightCentredOnTheDarkBackgr
     EXPECT_GT(brightest, 0.6);
 
     int previousBottom = symbol.bottom();
-    for (const char* text : {"VESK", "Version 2.5.0 (418)", "© 2026 VESK. Alle Rechte vorbehalten."}) {
+    for (const char* text :
+         {"VESK", "Version 2.5.0 (418)", "© 2026 Die Vesk-Entwickler", "Lizenz: GNU GPL, Version 3 oder später"}) {
         const QLabel* label = labelShowing(QString::fromUtf8(text));
         ASSERT_NE(label, nullptr);
         const QRect shown = label->geometry();
@@ -80,28 +81,72 @@ TEST_F(AboutWindowTest, KeepsItsSizeAndSpeaksTheChosenLanguage)
     EXPECT_EQ(window_->size(), QSize(AboutWindow::windowWidth, AboutWindow::windowHeight));
     window_->retranslate(Localizer(QLocale(QLocale::English)));
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("About VESK"));
-    EXPECT_NE(labelShowing(QStringLiteral("© 2026 VESK. All rights reserved.")), nullptr);
+    EXPECT_NE(labelShowing(QStringLiteral("© 2026 The Vesk developers")), nullptr);
+    EXPECT_NE(labelShowing(QStringLiteral("Licence: GNU GPL, version 3 or later")), nullptr);
     EXPECT_EQ(window_->size(), QSize(AboutWindow::windowWidth, AboutWindow::windowHeight));
 }
 
-TEST_F(AboutWindowTest, NamesTheDesktopItRunsOnInTheChosenLanguageOnlyWhenItIsHanded)
+// The version shows once: with the build only where the build is numbered otherwise.
+TEST_F(AboutWindowTest, ShowsTheVersionOnceAndTheBuildOnlyWhereItDiffers)
 {
-    auto shownLine = [](const AboutWindow& window) -> QString {
+    const struct {
+        const char* version;
+        const char* build;
+        const char* shown;
+    } cases[] = {
+        {"1.0.0", "1.0.0", "Version 1.0.0"},
+        {"1.0.0", nullptr, "Version 1.0.0"},
+        {"2.5.0", "418", "Version 2.5.0 (418)"},
+    };
+    for (const auto& example : cases) {
+        QVariantMap info{{QStringLiteral("CFBundleShortVersionString"), QString::fromUtf8(example.version)}};
+        if (example.build)
+            info.insert(QStringLiteral("CFBundleVersion"), QString::fromUtf8(example.build));
+        setMainBundleInfoDictionary(info);
+        window_->retranslate(Localizer());
+        EXPECT_NE(labelShowing(QString::fromUtf8(example.shown)), nullptr) << example.shown;
+    }
+}
+
+TEST_F(AboutWindowTest, NamesTheDesktopAndTheWindowManagerInTheChosenLanguageOnlyWhenTheyAreHanded)
+{
+    auto shownLine = [](const AboutWindow& window, const QString& start) -> QString {
         for (const QLabel* label : window.findChildren<QLabel*>()) {
-            if (label->text().startsWith(QStringLiteral("Desktop")) && label->isVisible())
+            if (label->text().startsWith(start) && label->isVisible())
                 return label->text();
         }
         return {};
     };
-    EXPECT_EQ(shownLine(*window_), QString()) << "no desktop was handed in";
-    EXPECT_EQ(window_->findChildren<QLabel*>().size(), 3) << "nothing but the name, the version and the copyright";
+    const QString desktop = QStringLiteral("Desktop");
+    EXPECT_EQ(shownLine(*window_, desktop), QString()) << "no desktop was handed in";
+    int visibleLabels = 0;
+    for (const QLabel* label : window_->findChildren<QLabel*>())
+        visibleLabels += label->isVisible() ? 1 : 0;
+    EXPECT_EQ(visibleLabels, 4) << "nothing but the name, the version, the copyright and the licence";
 
     AboutWindow named(QStringLiteral("Simulierter Desktop"));
     named.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&named));
-    EXPECT_EQ(shownLine(named), QStringLiteral("Desktop: Simulierter Desktop"));
+    EXPECT_EQ(shownLine(named, desktop), QStringLiteral("Desktop: Simulierter Desktop"));
+    named.setWindowManagerName(QStringLiteral("Openbox"));
+    EXPECT_EQ(shownLine(named, QStringLiteral("Fenster")), QStringLiteral("Fenstermanager: Openbox"));
     named.retranslate(Localizer(QLocale(QLocale::English)));
-    EXPECT_EQ(shownLine(named), QStringLiteral("Desktop: Simulated desktop"));
+    EXPECT_EQ(shownLine(named, desktop), QStringLiteral("Desktop: Simulated desktop"));
+    EXPECT_EQ(shownLine(named, QStringLiteral("Window")), QStringLiteral("Window manager: Openbox"));
+    // The labels from the desktop's down to the licence stand one below the other inside the window.
+    int previousBottom = 0;
+    for (const QString& start : {desktop, QStringLiteral("Window"), QStringLiteral("©"), QStringLiteral("Licence")}) {
+        const QLabel* label = nullptr;
+        for (const QLabel* candidate : named.findChildren<QLabel*>())
+            label = candidate->text().startsWith(start) ? candidate : label;
+        ASSERT_NE(label, nullptr) << start.toStdString();
+        EXPECT_GT(label->geometry().top(), previousBottom) << start.toStdString();
+        EXPECT_LE(label->geometry().bottom(), named.height()) << start.toStdString();
+        previousBottom = label->geometry().bottom();
+    }
+    named.setWindowManagerName(QString());
+    EXPECT_EQ(shownLine(named, QStringLiteral("Window")), QString()) << "a manager without a name is not named";
+    named.setWindowManagerName(QStringLiteral("Openbox"));
     EXPECT_EQ(named.size(), QSize(AboutWindow::windowWidth, AboutWindow::windowHeight));
     const QImage image = named.grab().toImage();
     EXPECT_TRUE(image.save(QDir(VESK_GALLERY_DIR).filePath("about-window-desktop.png")));

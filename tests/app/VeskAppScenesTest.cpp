@@ -1,6 +1,7 @@
 #include "app/VeskApp.h"
 
 #include "LogCapture.h"
+#include "QtPrinters.h"
 #include "TestDesktop.h"
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"
@@ -37,7 +38,7 @@ protected:
 
     // Each application has a data folder of its own: two on one folder are
     // one too many.
-    std::unique_ptr<VeskApp> makeApp()
+    std::unique_ptr<VeskApp> makeApp(std::function<QString()> windowManagerName = {})
     {
         const QString store = directory_.filePath(QStringLiteral("data%1/VeskData.store").arg(appsMade_++));
         VeskAppEnvironment environment{desktop_.interfaces(),
@@ -49,6 +50,7 @@ protected:
         environment.makeUpdater = [this](platform::UpdateUserDriver&) {
             return std::make_unique<test::RecordingUpdater>(calls_);
         };
+        environment.windowManagerName = std::move(windowManagerName);
         auto app = std::make_unique<VeskApp>(environment);
         EXPECT_TRUE(app->isReady());
         return app;
@@ -168,7 +170,8 @@ TEST_F(VeskAppScenesTest, TheApplicationMenuOpensWithTheAboutItemShowingTheVersi
     own.version = QStringLiteral("2.5.0");
     own.build = QStringLiteral("418");
     desktop_.setOwnApplication(own);
-    const auto app = makeApp();
+    QString windowManager = QStringLiteral("Openbox");
+    const auto app = makeApp([&windowManager] { return windowManager; });
 
     const QMenu* applicationMenu = app->mainWindow()->menuBar()->actions().at(0)->menu();
     ASSERT_NE(applicationMenu, nullptr);
@@ -182,10 +185,21 @@ TEST_F(VeskAppScenesTest, TheApplicationMenuOpensWithTheAboutItemShowingTheVersi
     app->mainWindow()->aboutAction()->trigger();
     EXPECT_TRUE(app->aboutWindow()->isVisible());
     EXPECT_EQ(app->aboutWindow()->windowTitle(), "Über VESK");
-    QStringList texts;
-    for (const QLabel* label : app->aboutWindow()->findChildren<QLabel*>())
-        texts << label->text();
-    EXPECT_EQ(texts, (QStringList{"VESK", "Version 2.5.0 (418)", "© 2026 VESK. Alle Rechte vorbehalten."}));
+    auto shownTexts = [&app] {
+        QStringList texts;
+        for (const QLabel* label : app->aboutWindow()->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                texts << label->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(shownTexts(), (QStringList{"VESK", "Version 2.5.0 (418)", "Fenstermanager: Openbox",
+                                         "© 2026 Die Vesk-Entwickler", "Lizenz: GNU GPL, Version 3 oder später"}));
+    // The manager is asked again each time the window opens: another may have replaced it.
+    app->aboutWindow()->close();
+    windowManager = QStringLiteral("KWin");
+    app->mainWindow()->aboutAction()->trigger();
+    EXPECT_TRUE(shownTexts().contains("Fenstermanager: KWin")) << shownTexts().join(" | ").toStdString();
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,27 @@ std::map<QString, QString> desktopEntry(const QString& path)
     return keys;
 }
 
+// The texts of a metainfo's elements by name and language ("summary", "de";
+// "" for the untranslated one); the description's paragraphs count as "p".
+std::map<std::pair<QString, QString>, QString> metainfoTexts(const QString& path)
+{
+    std::map<std::pair<QString, QString>, QString> texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader xml(&file);
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        const QString name = xml.name().toString();
+        if (name == "component" || name == "description")
+            continue;
+        const QString language = xml.attributes().value("xml:lang").toString();
+        texts[{name, language}] = xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+    }
+    return texts;
+}
+
 // The build installed into a temporary prefix, as `cmake --install` does
 // into /usr, /usr/local or ~/.local.
 class InstallTest : public ::testing::Test {
@@ -97,6 +121,12 @@ TEST_F(InstallTest, ThePrefixHoldsTheProgramItsDesktopEntryMetainfoIconsAndDocum
     for (const QString& path : expected)
         EXPECT_TRUE(QFile::exists(installed(path))) << path.toStdString();
     EXPECT_TRUE(QFileInfo(installed("bin/vesk")).isExecutable());
+    // Vesk is free software: the licence is the GNU GPL's text, version 3.
+    QFile licence(installed("share/doc/vesk/LICENSE"));
+    ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+    const QString licenceText = QString::fromUtf8(licence.readAll());
+    EXPECT_TRUE(licenceText.contains("GNU GENERAL PUBLIC LICENSE") && licenceText.contains("Version 3, 29 June 2007"))
+        << licenceText.left(200).toStdString();
 
     for (const QString& size : QStringLiteral(VESK_ICON_SIZES).split(',')) {
         const QString path = QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size, kAppId);
@@ -109,17 +139,42 @@ TEST_F(InstallTest, ThePrefixHoldsTheProgramItsDesktopEntryMetainfoIconsAndDocum
     }
 
     // The entry starts the installed program by its name and shows its icon,
-    // in German and in the four other languages.
+    // in English where the user's language is none of the program's, and in
+    // each of the program's other four languages.
     const std::map<QString, QString> entry = desktopEntry(installed("share/applications/" + kAppId + ".desktop"));
     EXPECT_EQ(entry.at("Exec"), "vesk");
     EXPECT_EQ(entry.at("Icon"), kAppId);
     EXPECT_EQ(entry.at("Name"), "Vesk");
-    for (const QString key : {"GenericName", "Comment"}) {
+    EXPECT_EQ(entry.at("GenericName"), "Focus Sessions");
+    EXPECT_EQ(entry.at("Comment"), "Work with focus: only the applications you picked stay in sight");
+    for (const QString key : {"GenericName", "Comment", "Keywords"}) {
         ASSERT_TRUE(entry.count(key)) << key.toStdString();
-        for (const char* language : {"en", "it", "fr", "es"}) {
+        for (const char* language : {"de", "it", "fr", "es"}) {
             const QString translated = QStringLiteral("%1[%2]").arg(key, language);
             ASSERT_TRUE(entry.count(translated)) << translated.toStdString();
             EXPECT_NE(entry.at(translated), entry.at(key)) << translated.toStdString();
+        }
+    }
+}
+
+// A software centre shows the untranslated texts where the user's language is
+// none of the program's: they are English, and each other language of the
+// program has its own.
+TEST_F(InstallTest, TheMetainfoSpeaksEnglishUntranslatedEachLanguageItsOwnAndNamesTheLicence)
+{
+    const auto texts = metainfoTexts(installed("share/metainfo/" + kAppId + ".metainfo.xml"));
+    const auto text = [&texts](const char* name, const char* language = "") {
+        const auto found = texts.find({QString::fromUtf8(name), QString::fromUtf8(language)});
+        return found == texts.end() ? QString() : found->second;
+    };
+    EXPECT_EQ(text("project_license"), "GPL-3.0-or-later");
+    EXPECT_EQ(text("summary"), "Focus sessions on the desktop");
+    EXPECT_EQ(text("developer_name"), "The Vesk developers");
+    EXPECT_TRUE(text("p").startsWith("Vesk helps you stay with one thing")) << text("p").toStdString();
+    for (const char* name : {"summary", "developer_name", "p"}) {
+        for (const char* language : {"de", "it", "fr", "es"}) {
+            EXPECT_FALSE(text(name, language).isEmpty()) << name << "[" << language << "]";
+            EXPECT_NE(text(name, language), text(name)) << name << "[" << language << "]";
         }
     }
 }

@@ -394,6 +394,42 @@ TEST_F(RealDisplayTest, ASecondStartBringsBackTheClosedMainWindowAndRaisesIt)
     EXPECT_EQ(vesk.exitCode(), 0) << vesk.readAll().toStdString();
 }
 
+// A vesk run from its build tree, with no icon theme that holds its icon,
+// still gives its windows the icon (`_NET_WM_ICON`) a panel and a switcher show.
+TEST_F(RealDisplayTest, AProgramNotYetInstalledGivesItsWindowsItsIcon)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "needs xprop (Debian package x11-utils)";
+    QProcessEnvironment environment = environmentOnDisplay();
+    environment.insert("XDG_DATA_DIRS", home_.filePath("no-installed-data"));
+    QProcess vesk;
+    vesk.setProcessEnvironment(environment);
+    vesk.setProcessChannelMode(QProcess::MergedChannels);
+    vesk.start(QStringLiteral(VESK_EXECUTABLE), QStringList());
+    ASSERT_TRUE(vesk.waitForStarted());
+    QString found;
+    ASSERT_TRUE(eventually([&] {
+        return server_.xdotool({"search", "--onlyvisible", "--name", "^VESK$"}, &found) && !found.trimmed().isEmpty();
+    })) << "the main window did not show";
+
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    QString icon;
+    const auto iconOfTheMainWindow = [&] {
+        QProcess xprop;
+        xprop.setProcessEnvironment(environment);
+        xprop.start(QStringLiteral("xprop"), {"-id", found.split('\n').first().trimmed(), "_NET_WM_ICON"});
+        xprop.waitForFinished(10000);
+        icon = QString::fromUtf8(xprop.readAllStandardOutput());
+        // Qt hands the icon over in its usual sizes, 16 by 16 the smallest.
+        return icon.contains("Icon (16 x 16):");
+    };
+    EXPECT_TRUE(eventually(iconOfTheMainWindow)) << icon.left(300).toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(vesk.processId()), SIGINT), 0);
+    EXPECT_TRUE(vesk.waitForFinished(30000));
+    EXPECT_EQ(vesk.exitCode(), 0) << vesk.readAll().toStdString();
+}
+
 // The application runs in a process of its own on the server: this test
 // program again, running only the one test `filter` names.
 void RealDisplayTest::runOnDisplay(const QString& filter) const

@@ -98,6 +98,30 @@ TEST_F(VeskExecutableTest, AClosedOutputPipeDoesNotEndTheProcess)
     EXPECT_TRUE(logText().contains("applicationWillTerminate: final safety reset"));
 }
 
+// The options a user has are listed; the two the tests of the recovery after
+// a crash use are not, yet the program still takes them.
+TEST_F(VeskExecutableTest, HelpListsTheUsersOptionsAndNotTheRecoveryTestsOnes)
+{
+    vesk_.setArguments({"--help"});
+    vesk_.start();
+    ASSERT_TRUE(vesk_.waitForFinished(60000));
+    EXPECT_EQ(vesk_.exitCode(), 0);
+    const QString help = QString::fromUtf8(vesk_.readAllStandardOutput());
+    for (const char* option : {"--desktop", "--script", "--report", "--run-dir", "--quit-after", "--simulated"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option << " in\n" << help.toStdString();
+    for (const char* option : {"--kill-at", "--relaunch"})
+        EXPECT_FALSE(help.contains(QLatin1String(option))) << option << " in\n" << help.toStdString();
+
+    for (const char* option : {"--kill-at=0", "--relaunch"}) {
+        vesk_.setArguments({QString::fromUtf8(option)});
+        vesk_.start();
+        ASSERT_TRUE(vesk_.waitForFinished(60000)) << option;
+        const QString error = QString::fromUtf8(vesk_.readAllStandardError());
+        EXPECT_TRUE(error.contains("belong to a scripted run")) << option << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains("Unknown option")) << option << ": " << error.toStdString();
+    }
+}
+
 // SIGTERM is what a session manager sends at logout and a service manager at
 // stop, SIGINT what Ctrl+C sends: both end Vesk through its normal termination.
 TEST_F(VeskExecutableTest, TerminateAndInterruptEndTheApplicationTheNormalWay)
