@@ -4,12 +4,14 @@
 #include "core/FileIO.h"
 
 #include "LogCapture.h"
+#include "SmallFileSystem.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vesk;
@@ -537,6 +539,75 @@ TEST_F(KeptSessionEndTest, TheNextLaunchWritesTheKeptEndRatherThanACrash)
         relaunch();
         EXPECT_FALSE(store->hasKeptEnds()) << refusal.name;
     }
+}
+
+TEST_F(KeptSessionEndTest, ASessionStartedWhileTheStoreRefusedIsStoredWholeByALaterLaunch)
+{
+    for (const Refusal& refusal : refusals()) {
+        freshStore();
+        refusal.hold(*this);
+        EXPECT_FALSE(
+            store->createSessionRecord(sessionID, start, 60, QString("Write the report"), {"com.a"}, {"com.a"}).ok())
+            << refusal.name;
+        EXPECT_FALSE(store
+                         ->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::timerExpired, {"com.a", "com.b"},
+                                             {"com.a", "com.b"})
+                         .ok())
+            << refusal.name;
+        refusal.release(*this);
+
+        // The process ended without another save: only the kept end is left.
+        relaunch();
+        log.clear();
+        const StoreResult<int> recovered = store->recoverOrphanedSessions(start.addSecs(120));
+        ASSERT_TRUE(recovered.ok()) << refusal.name;
+        EXPECT_EQ(recovered.value(), 0) << refusal.name;
+        EXPECT_FALSE(log.contains("Skipped FocusSession stop because record was not found")) << refusal.name;
+        EXPECT_FALSE(QFileInfo::exists(keptPath())) << refusal.name;
+
+        const std::vector<FocusSession> stored = storedSessions();
+        ASSERT_EQ(stored.size(), 1u) << refusal.name;
+        EXPECT_EQ(stored[0].id, sessionID) << refusal.name;
+        EXPECT_EQ(stored[0].startedAt, start) << refusal.name;
+        EXPECT_EQ(stored[0].durationSeconds, 60) << refusal.name;
+        EXPECT_EQ(stored[0].goalText, QString("Write the report")) << refusal.name;
+        EXPECT_FALSE(stored[0].isActive) << refusal.name;
+        EXPECT_EQ(stored[0].endReason, QString("timerExpired")) << refusal.name;
+        EXPECT_EQ(stored[0].endedAt, stoppedAt) << refusal.name;
+        EXPECT_EQ(stored[0].allAllowedAppBundleIDs, (QStringList{"com.a", "com.b"})) << refusal.name;
+    }
+}
+
+TEST_F(KeptSessionEndTest, OnAFullDiskTheEndIsKeptAndTheRetryStoresItOnceThereIsRoom)
+{
+    test::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.refusal();
+    store.reset();
+    container.reset();
+    auto opened = ModelContainer::open(disk.filePath("VeskData.store"));
+    ASSERT_TRUE(opened.ok());
+    container = std::move(opened).value();
+    const QString kept = KeptSessionEnds::pathBeside(container->path());
+    store = std::make_unique<SqliteFocusSessionStore>(container->mainContext(), kept);
+    ASSERT_TRUE(store->createSessionRecord(sessionID, start, 60, std::nullopt, {"com.a"}, {"com.a"}).ok());
+    ASSERT_TRUE(disk.fill());
+
+    EXPECT_FALSE(
+        store->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::timerExpired, {"com.a"}, {"com.a"}).ok());
+    EXPECT_TRUE(store->hasKeptEnds());
+    EXPECT_NE(QFileInfo(kept).exists() ? QFileInfo(kept).size() : -1, 0) << "never an emptied file";
+
+    // No further call: the retry alone stores the end once there is room.
+    disk.freeSpace();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->hasKeptEnds(); }, 10000));
+    auto reader = ModelContainer::open(container->path());
+    ASSERT_TRUE(reader.ok());
+    auto fetched = reader.value()->mainContext().fetch<FocusSession>();
+    ASSERT_TRUE(fetched.ok());
+    ASSERT_EQ(fetched.value().size(), 1u);
+    EXPECT_EQ(fetched.value()[0]->endReason, QString("timerExpired"));
+    EXPECT_EQ(fetched.value()[0]->endedAt, stoppedAt);
 }
 
 TEST_F(KeptSessionEndTest, AnEndThatCannotBeKeptBesideTheStoreIsStillWrittenFromMemory)
