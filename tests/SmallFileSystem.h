@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesk::test {
@@ -38,8 +40,9 @@ public:
     std::string refusal() const { return "cannot mount a small tmpfs here (root needed): " + refusal_.toStdString(); }
     QString filePath(const QString& name) const { return QDir(mountPoint_.path()).filePath(name); }
 
-    // Writes a filler file until the file system has no byte left; true when it is full.
-    bool fill()
+    // Writes a filler file until the file system has no byte left, then
+    // gives `leaveBytes` back; true when it was full.
+    bool fill(off_t leaveBytes = 0)
     {
         const int fd = ::open(QFile::encodeName(filePath("filler")).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (fd < 0)
@@ -47,6 +50,9 @@ public:
         const std::vector<char> block(4096, 'f');
         while (::write(fd, block.data(), block.size()) > 0) { }
         const bool full = errno == ENOSPC;
+        struct stat status { };
+        if (leaveBytes > 0 && ::fstat(fd, &status) == 0)
+            ::ftruncate(fd, std::max<off_t>(0, status.st_size - leaveBytes));
         ::close(fd);
         return full;
     }

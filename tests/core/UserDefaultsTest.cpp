@@ -220,7 +220,8 @@ TEST(UserDefaults, OnAFullDiskTheFileKeepsWhatWasSavedAndTheRetryWritesTheRestOn
     UserDefaults defaults("settings", disk.filePath({}));
     defaults.setString("vesk.language", "fr");
     const QString copy = UserDefaults::lastGoodCopyPath(defaults.filePath());
-    ASSERT_TRUE(disk.fill());
+    // One page left: enough for QSettings' lock file, not for the settings.
+    ASSERT_TRUE(disk.fill(4096));
     int failures = 0;
     defaults.setWriteFailureHandler([&](const QString&) { ++failures; });
 
