@@ -1,5 +1,7 @@
 #include "core/WriteRetry.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace vesk {
@@ -13,7 +15,9 @@ WriteRetry::WriteRetry(std::function<void()> write) : write_(std::move(write))
 bool WriteRetry::failed()
 {
     const bool first = !isPending() && nextDelayMs_ == firstDelayMs;
-    timer_.start(nextDelayMs_);
+    // A thread without an event loop (a serial queue's) tries again at its next change only.
+    if (timer_.thread()->eventDispatcher())
+        timer_.start(nextDelayMs_);
     nextDelayMs_ = std::min(nextDelayMs_ * 2, longestDelayMs);
     return first;
 }

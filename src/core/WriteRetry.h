@@ -11,7 +11,8 @@ namespace vesk {
 // doubling intervals up to once a minute, so that a disk that stays full
 // costs next to nothing. The owner keeps what is unwritten in memory, and
 // reports the outcome of every write here, those of its next change
-// included; the retry runs only while a write is still failing.
+// included; the retry runs only while a write is still failing, and only on
+// a thread with an event loop.
 class WriteRetry {
 public:
     static constexpr int firstDelayMs = 1000;

@@ -93,6 +93,8 @@ QString KeptSessionEnds::pathBeside(const QString& storePath)
 KeptSessionEnds::KeptSessionEnds(QString path) : path_(std::move(path))
 {
     readFile();
+    if (ends_.empty())
+        keepReserve();
 }
 
 void KeptSessionEnds::keep(End end)
@@ -151,13 +153,17 @@ void KeptSessionEnds::syncFile()
     if (ends_.empty()) {
         QFile::remove(path_);
         fileRetry_.succeeded();
+        keepReserve();
         return;
     }
     QJsonArray ends;
     for (const End& end : ends_)
         ends.append(endJson(end));
     const QByteArray data = QJsonDocument(QJsonObject{{kEnds, ends}}).toJson(QJsonDocument::Indented);
-    if (const std::optional<QString> error = writeFileAtomically(path_, data)) {
+    std::optional<QString> error = writeFileAtomically(path_, data);
+    if (error && releaseReserve())
+        error = writeFileAtomically(path_, data);
+    if (error) {
         if (fileRetry_.failed())
             logger_.log(
                 VeskLogLevel::warning,
@@ -166,6 +172,25 @@ void KeptSessionEnds::syncFile()
     }
     if (fileRetry_.succeeded())
         logger_.log(VeskLogLevel::info, QStringLiteral("Kept session ends beside the store — file=%1").arg(path_));
+}
+
+void KeptSessionEnds::keepReserve()
+{
+    const QString reserve = reservePath(path_);
+    if (path_.isEmpty() || QFileInfo(reserve).size() == reserveBytes)
+        return;
+    if (const std::optional<QString> error = writeFileAtomically(reserve, QByteArray(reserveBytes, '\0')))
+        logger_.log(VeskLogLevel::debug,
+                    QStringLiteral("Could not hold space for session ends — file=%1, reason=%2").arg(reserve, *error));
+}
+
+bool KeptSessionEnds::releaseReserve()
+{
+    if (!QFile::remove(reservePath(path_)))
+        return false;
+    logger_.log(VeskLogLevel::warning,
+                QStringLiteral("Gave up the space held for session ends to write them — file=%1").arg(path_));
+    return true;
 }
 
 } // namespace vesk

@@ -18,9 +18,14 @@ namespace vesk {
 // kept until the store takes them: in memory, and in a small file beside the
 // store, so that a later launch writes the real end instead of closing the
 // session as a crash. The file is written whole or not at all, tried again
-// while it cannot be written, and removed once nothing is kept.
+// while it cannot be written, and removed once nothing is kept. A full disk
+// would refuse the file just when the store refuses the end, so some space
+// is held for it in a reserve file beside it, given up for the file when the
+// disk is full and taken again once nothing is kept.
 class KeptSessionEnds {
 public:
+    static constexpr qint64 reserveBytes = 64 * 1024;
+
     // The start of a session whose record the store never took: enough to
     // store the whole session with its end.
     struct Start {
@@ -42,6 +47,7 @@ public:
 
     // The file beside the store file at `storePath`.
     static QString pathBeside(const QString& storePath);
+    static QString reservePath(const QString& path) { return path + QStringLiteral(".reserve"); }
 
     // Reads what an earlier run kept at `path`; an empty path keeps ends in
     // memory only.
@@ -62,6 +68,9 @@ public:
 private:
     void readFile();
     void syncFile();
+    void keepReserve();
+    // True when there was a reserve to give up.
+    bool releaseReserve();
 
     QString path_;
     std::vector<End> ends_;

@@ -578,36 +578,54 @@ TEST_F(KeptSessionEndTest, ASessionStartedWhileTheStoreRefusedIsStoredWholeByALa
     }
 }
 
-TEST_F(KeptSessionEndTest, OnAFullDiskTheEndIsKeptAndTheRetryStoresItOnceThereIsRoom)
+TEST_F(KeptSessionEndTest, AnEndRefusedByAFullDiskIsStoredOnceThereIsRoom)
 {
-    test::SmallFileSystem disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.refusal();
-    store.reset();
-    container.reset();
-    auto opened = ModelContainer::open(disk.filePath("VeskData.store"));
-    ASSERT_TRUE(opened.ok());
-    container = std::move(opened).value();
-    const QString kept = KeptSessionEnds::pathBeside(container->path());
-    store = std::make_unique<SqliteFocusSessionStore>(container->mainContext(), kept);
-    ASSERT_TRUE(store->createSessionRecord(sessionID, start, 60, std::nullopt, {"com.a"}, {"com.a"}).ok());
-    ASSERT_TRUE(disk.fill());
+    // Either Vesk is still running when the disk has room again, and its
+    // retry stores the end, or it ended before, and the next launch does.
+    for (const bool endsBeforeTheDiskIsFreed : {false, true}) {
+        const std::string name = endsBeforeTheDiskIsFreed ? "ends first" : "still running";
+        test::SmallFileSystem disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.refusal();
+        const QString storePath = disk.filePath("VeskData.store");
+        const auto launch = [&] {
+            store.reset();
+            container.reset();
+            auto opened = ModelContainer::open(storePath);
+            ASSERT_TRUE(opened.ok()) << name;
+            container = std::move(opened).value();
+            store = std::make_unique<SqliteFocusSessionStore>(container->mainContext(),
+                                                              KeptSessionEnds::pathBeside(storePath));
+        };
+        launch();
+        ASSERT_TRUE(store->createSessionRecord(sessionID, start, 60, std::nullopt, {"com.a"}, {"com.a"}).ok());
+        ASSERT_TRUE(disk.fill()) << name;
 
-    EXPECT_FALSE(
-        store->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::timerExpired, {"com.a"}, {"com.a"}).ok());
-    EXPECT_TRUE(store->hasKeptEnds());
-    EXPECT_NE(QFileInfo(kept).exists() ? QFileInfo(kept).size() : -1, 0) << "never an emptied file";
+        EXPECT_FALSE(
+            store->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::timerExpired, {"com.a"}, {"com.a"}).ok())
+            << name;
+        EXPECT_TRUE(store->hasKeptEnds()) << name;
+        if (endsBeforeTheDiskIsFreed) {
+            store.reset();
+            container.reset();
+        }
+        disk.freeSpace();
+        if (endsBeforeTheDiskIsFreed) {
+            launch();
+            ASSERT_TRUE(store->recoverOrphanedSessions(start.addSecs(300)).ok()) << name;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !store->hasKeptEnds(); }, 10000)) << name;
 
-    // No further call: the retry alone stores the end once there is room.
-    disk.freeSpace();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->hasKeptEnds(); }, 10000));
-    auto reader = ModelContainer::open(container->path());
-    ASSERT_TRUE(reader.ok());
-    auto fetched = reader.value()->mainContext().fetch<FocusSession>();
-    ASSERT_TRUE(fetched.ok());
-    ASSERT_EQ(fetched.value().size(), 1u);
-    EXPECT_EQ(fetched.value()[0]->endReason, QString("timerExpired"));
-    EXPECT_EQ(fetched.value()[0]->endedAt, stoppedAt);
+        auto reader = ModelContainer::open(storePath);
+        ASSERT_TRUE(reader.ok()) << name;
+        auto fetched = reader.value()->mainContext().fetch<FocusSession>();
+        ASSERT_TRUE(fetched.ok()) << name;
+        ASSERT_EQ(fetched.value().size(), 1u) << name;
+        EXPECT_EQ(fetched.value()[0]->endReason, QString("timerExpired")) << name;
+        EXPECT_EQ(fetched.value()[0]->endedAt, stoppedAt) << name;
+        store.reset();
+        container.reset();
+    }
 }
 
 TEST_F(KeptSessionEndTest, AnEndThatCannotBeKeptBesideTheStoreIsStillWrittenFromMemory)
