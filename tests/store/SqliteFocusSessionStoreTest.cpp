@@ -7,6 +7,7 @@
 #include "SmallFileSystem.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -543,7 +544,21 @@ TEST_F(KeptSessionEndTest, TheNextLaunchWritesTheKeptEndRatherThanACrash)
 
 TEST_F(KeptSessionEndTest, ASessionStartedWhileTheStoreRefusedIsStoredWholeByALaterLaunch)
 {
-    for (const Refusal& refusal : refusals()) {
+    const auto chattr = [this](const char* flag) {
+        return QProcess::execute("chattr", {flag, dir.filePath("VeskData.store")}) == 0;
+    };
+    std::vector<Refusal> refusalsAtStart = refusals();
+    // As `chattr +i VeskData.store` before Vesk starts; where the file system
+    // cannot mark a file immutable, the lock above still refuses for real.
+    if (chattr("+i") && chattr("-i")) {
+        refusalsAtStart.push_back({"a store file made immutable before the launch",
+                                   [this, chattr](KeptSessionEndTest&) {
+                                       ASSERT_TRUE(chattr("+i"));
+                                       relaunch();
+                                   },
+                                   [chattr](KeptSessionEndTest&) { ASSERT_TRUE(chattr("-i")); }});
+    }
+    for (const Refusal& refusal : refusalsAtStart) {
         freshStore();
         refusal.hold(*this);
         EXPECT_FALSE(
