@@ -88,7 +88,14 @@ StoreResult<> SqliteFocusSessionStore::writeKeptEnds()
 
 void SqliteFocusSessionStore::retryKeptEnds()
 {
-    if (writeKeptEnds().ok())
+    // A retry nobody asked for must not hold the main thread while another
+    // process holds the store: it gives up at once and comes back later.
+    const int wait = modelContext_.busyTimeout();
+    const bool written = modelContext_.setBusyTimeout(0).ok() && writeKeptEnds().ok();
+    if (const StoreResult<> restored = modelContext_.setBusyTimeout(wait); !restored)
+        logger_.log(VeskLogLevel::warning, QStringLiteral("Could not restore the wait for locks of the store: ")
+                                               + restored.error().description);
+    if (written)
         keptEndsRetry_.succeeded();
     else
         keptEndsRetry_.failed();
