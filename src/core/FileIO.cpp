@@ -99,7 +99,25 @@ InputFileContents readRegularFile(const QString& path, qint64 maximumBytes)
     return {{}, tooLarge(maximumBytes)};
 }
 
+// The new name of a replaced file reaches the disk with the folder's entry.
+void syncFolderOf(const QString& path)
+{
+    const OpenFile folder{
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.descriptor >= 0)
+        ::fsync(folder.descriptor);
+}
+
 } // namespace
+
+std::optional<QString> flushToDisk(QFileDevice& file)
+{
+    if (!file.flush())
+        return file.errorString().isEmpty() ? QStringLiteral("not every byte was written") : file.errorString();
+    if (::fsync(file.handle()) != 0)
+        return systemError(errno);
+    return std::nullopt;
+}
 
 QString fileNameOf(const QIODevice& device)
 {
@@ -137,12 +155,19 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    if (auto error = writeAllTo(file, data)) {
+    // QSaveFile::commit() renames the file over the old one even when its own
+    // flush fails (a full disk), leaving it empty: every byte must be on disk
+    // before it is called.
+    std::optional<QString> error = writeAllTo(file, data);
+    if (!error)
+        error = flushToDisk(file);
+    if (error) {
         file.cancelWriting();
         return QStringLiteral("cannot write %1: %2").arg(path, *error);
     }
     if (!file.commit())
         return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    syncFolderOf(path);
     return std::nullopt;
 }
 
@@ -162,17 +187,20 @@ std::optional<QString> writeFileReplacingLink(const QString& path, const QByteAr
             return failed(file.errorString());
     }
     const auto discard = [&file](const QString& reason) {
-        file.remove();
+        // QFile::remove() keeps a file whose last flush failed (a full disk).
+        file.close();
+        ::unlink(QFile::encodeName(file.fileName()).constData());
         return reason;
     };
     if (auto error = writeAllTo(file, data))
         return discard(failed(*error));
-    if (!file.flush() || ::fsync(file.handle()) != 0)
-        return discard(failed(file.errorString().isEmpty() ? systemError(errno) : file.errorString()));
+    if (auto error = flushToDisk(file))
+        return discard(failed(*error));
     file.close();
     // rename(2) replaces the entry at `path` whatever it is, and never follows it.
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return discard(failed(systemError(errno)));
+    syncFolderOf(path);
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDevice;
 class QIODevice;
 
 namespace vesk {
@@ -31,7 +32,8 @@ InputFileContents readInputFile(const QString& path, qint64 maximumBytes = maxim
 
 // Writes `data` to `path` whole or not at all: into a temporary file in the
 // same folder that replaces the old file only once every byte is written and
-// flushed. Returns the reason when it fails; the old file is then unchanged.
+// synced to disk. Returns the reason when it fails (a full disk); the old
+// file is then unchanged.
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& data);
 
 // As writeFileAtomically, except that a symbolic link at `path` is replaced
@@ -43,6 +45,10 @@ std::optional<QString> writeFileReplacingLink(const QString& path, const QByteAr
 
 // The name of the file a device reads or writes; empty for other devices.
 QString fileNameOf(const QIODevice& device);
+
+// Writes what `file` still buffers and syncs it to disk; returns the reason
+// when that fails (a full disk shows here, not in the buffered write).
+std::optional<QString> flushToDisk(QFileDevice& file);
 
 // Writes all of `data` to an open file; returns the reason when it took less.
 std::optional<QString> writeAllTo(QIODevice& device, const QByteArray& data);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,7 +104,12 @@ QByteArray settingsDocument(const QSettings::SettingsMap& map)
 
 bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    return !writeAllTo(device, settingsDocument(map));
+    if (writeAllTo(device, settingsDocument(map)))
+        return false;
+    // Failing here keeps QSettings from putting a file whose bytes never
+    // reached the disk (a full disk) in place of the last one.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    return !file || !flushToDisk(*file);
 }
 
 // Why the settings file at `path` cannot be used; empty when it can (or does not exist yet).
@@ -292,11 +298,15 @@ void UserDefaults::writeLastGoodCopy()
 {
     const QString copy = lastGoodCopyPath(filePath());
     const std::optional<QString> error = writeFileAtomically(copy, settingsDocument(dictionaryRepresentation()));
-    if (!error)
+    if (!error) {
+        if (writeRetry_.succeeded())
+            qCInfo(userDefaultsLog).noquote() << QStringLiteral("Saved the settings — file=%1").arg(filePath());
         return;
-    qCWarning(userDefaultsLog).noquote() << QStringLiteral(
-                                                "Could not keep a last good copy of the settings — file=%1, reason=%2")
-                                                .arg(filePath(), *error);
+    }
+    if (writeRetry_.failed())
+        qCWarning(userDefaultsLog).noquote()
+            << QStringLiteral("Could not keep a last good copy of the settings — file=%1, reason=%2")
+                   .arg(filePath(), *error);
     if (writeFailureHandler_)
         writeFailureHandler_(*error);
 }
@@ -321,8 +331,9 @@ void UserDefaults::syncToFile()
     const QString reason = settings_->status() == QSettings::AccessError
                                ? QStringLiteral("the file could not be written")
                                : QStringLiteral("the file could not be read");
-    qCWarning(userDefaultsLog).noquote()
-        << QStringLiteral("Could not save the settings — file=%1, reason=%2").arg(filePath(), reason);
+    if (writeRetry_.failed())
+        qCWarning(userDefaultsLog).noquote()
+            << QStringLiteral("Could not save the settings — file=%1, reason=%2").arg(filePath(), reason);
     if (writeFailureHandler_)
         writeFailureHandler_(QStringLiteral("%1: %2").arg(filePath(), reason));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WriteRetry.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -26,8 +28,10 @@ namespace vesk {
 // either (`readFailure` then says why). A file that is missing or empty while
 // its last good copy exists is restored from the copy the same way, since
 // it lost what was saved. A write that does not reach the file
-// or the copy is logged and reported to the write-failure handler. An instance is used on one thread only (the main
-// thread, unless it was made for another).
+// or the copy is logged and reported to the write-failure handler; the
+// values stay in memory and are written again by the next change and on a
+// retry timer (WriteRetry) until the write goes through. An instance is used
+// on one thread only (the main thread, unless it was made for another).
 class UserDefaults {
 public:
     // The suite of the application's standard user defaults.
@@ -101,6 +105,10 @@ private:
     std::unique_ptr<QSettings> settings_;
     std::function<void(const QString&)> writeFailureHandler_;
     bool lastWriteFailed_ = false;
+    WriteRetry writeRetry_{[this] {
+        prepareWrite();
+        syncToFile();
+    }};
     std::optional<QString> readFailure_;
 };
 

@@ -1,5 +1,6 @@
 #include "session/AllowedAppReveal.h"
 
+#include "core/FileIO.h"
 #include "core/MainThread.h"
 #include "core/TextFormat.h"
 #include "overlay/WindowClassification.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -340,10 +340,9 @@ std::optional<QString> AllowedAppReveal::writeBlankRevealDocument(const QString&
     const QByteArray content = QByteArrayLiteral("<!doctype html>\n<html>\n"
                                                  "<head><meta charset=\"utf-8\"><title>VESK</title></head>\n"
                                                  "<body></body>\n</html>");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+    if (const std::optional<QString> failure = writeFileAtomically(path, content)) {
         if (error)
-            *error = file.errorString();
+            *error = *failure;
         return std::nullopt;
     }
     return path;

@@ -25,15 +25,47 @@ QStringList textList(const QJsonValue& value)
     return texts;
 }
 
+QString timeText(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonObject startJson(const KeptSessionEnds::Start& start)
+{
+    QJsonObject json{
+        {"startedAt", timeText(start.startedAt)},
+        {"durationSeconds", start.durationSeconds},
+    };
+    if (start.goal)
+        json.insert("goal", *start.goal);
+    return json;
+}
+
+std::optional<KeptSessionEnds::Start> startFromJson(const QJsonValue& value)
+{
+    const QJsonObject json = value.toObject();
+    KeptSessionEnds::Start start;
+    start.startedAt = QDateTime::fromString(json.value("startedAt").toString(), Qt::ISODateWithMs);
+    if (!start.startedAt.isValid())
+        return std::nullopt;
+    start.durationSeconds = json.value("durationSeconds").toInteger();
+    if (json.value("goal").isString())
+        start.goal = json.value("goal").toString();
+    return start;
+}
+
 QJsonObject endJson(const KeptSessionEnds::End& end)
 {
-    return QJsonObject{
+    QJsonObject json{
         {"id", uuidText(end.id)},
-        {"endedAt", end.endedAt.toUTC().toString(Qt::ISODateWithMs)},
+        {"endedAt", timeText(end.endedAt)},
         {"reason", toRaw(end.reason)},
         {"allowedAppBundleIDs", QJsonArray::fromStringList(end.allowedAppBundleIDs)},
         {"allAllowedAppBundleIDs", QJsonArray::fromStringList(end.allAllowedAppBundleIDs)},
     };
+    if (end.start)
+        json.insert("start", startJson(*end.start));
+    return json;
 }
 
 std::optional<KeptSessionEnds::End> endFromJson(const QJsonObject& json)
@@ -47,6 +79,7 @@ std::optional<KeptSessionEnds::End> endFromJson(const QJsonObject& json)
     end.reason = *reason;
     end.allowedAppBundleIDs = textList(json.value("allowedAppBundleIDs"));
     end.allAllowedAppBundleIDs = textList(json.value("allAllowedAppBundleIDs"));
+    end.start = startFromJson(json.value("start"));
     return end;
 }
 
@@ -60,6 +93,8 @@ QString KeptSessionEnds::pathBeside(const QString& storePath)
 KeptSessionEnds::KeptSessionEnds(QString path) : path_(std::move(path))
 {
     readFile();
+    if (ends_.empty())
+        keepReserve();
 }
 
 void KeptSessionEnds::keep(End end)
@@ -117,16 +152,45 @@ void KeptSessionEnds::syncFile()
         return;
     if (ends_.empty()) {
         QFile::remove(path_);
+        fileRetry_.succeeded();
+        keepReserve();
         return;
     }
     QJsonArray ends;
     for (const End& end : ends_)
         ends.append(endJson(end));
     const QByteArray data = QJsonDocument(QJsonObject{{kEnds, ends}}).toJson(QJsonDocument::Indented);
-    if (const std::optional<QString> error = writeFileAtomically(path_, data))
-        logger_.log(
-            VeskLogLevel::warning,
-            QStringLiteral("Could not keep session ends beside the store — file=%1, reason=%2").arg(path_, *error));
+    std::optional<QString> error = writeFileAtomically(path_, data);
+    if (error && releaseReserve())
+        error = writeFileAtomically(path_, data);
+    if (error) {
+        if (fileRetry_.failed())
+            logger_.log(
+                VeskLogLevel::warning,
+                QStringLiteral("Could not keep session ends beside the store — file=%1, reason=%2").arg(path_, *error));
+        return;
+    }
+    if (fileRetry_.succeeded())
+        logger_.log(VeskLogLevel::info, QStringLiteral("Kept session ends beside the store — file=%1").arg(path_));
+}
+
+void KeptSessionEnds::keepReserve()
+{
+    const QString reserve = reservePath(path_);
+    if (path_.isEmpty() || QFileInfo(reserve).size() == reserveBytes)
+        return;
+    if (const std::optional<QString> error = writeFileAtomically(reserve, QByteArray(reserveBytes, '\0')))
+        logger_.log(VeskLogLevel::debug,
+                    QStringLiteral("Could not hold space for session ends — file=%1, reason=%2").arg(reserve, *error));
+}
+
+bool KeptSessionEnds::releaseReserve()
+{
+    if (!QFile::remove(reservePath(path_)))
+        return false;
+    logger_.log(VeskLogLevel::warning,
+                QStringLiteral("Gave up the space held for session ends to write them — file=%1").arg(path_));
+    return true;
 }
 
 } // namespace vesk

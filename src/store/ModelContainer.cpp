@@ -147,10 +147,7 @@ ModelContainer::~ModelContainer()
 
 StoreResult<> ModelContainer::setBusyTimeout(int milliseconds)
 {
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (auto error = execute(query, QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)))
-        return *error;
-    return {};
+    return mainContext_->setBusyTimeout(milliseconds);
 }
 
 StoreResult<std::unique_ptr<ModelContainer>> ModelContainer::open(const QString& path)

@@ -125,6 +125,20 @@ StoreResult<std::vector<qint64>> ModelContext::writeAll(const std::vector<RowWri
     return rowIds;
 }
 
+int ModelContext::busyTimeout() const
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    return query.exec(QStringLiteral("PRAGMA busy_timeout")) && query.next() ? query.value(0).toInt() : 0;
+}
+
+StoreResult<> ModelContext::setBusyTimeout(int milliseconds)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (!query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)))
+        return StoreError{query.lastError().text()};
+    return {};
+}
+
 StoreResult<> ModelContext::save()
 {
     if (auto fault = injectedFault(StoreOperation::save))

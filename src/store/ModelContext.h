@@ -63,6 +63,10 @@ public:
     StoreResult<> save();
     bool hasChanges() const;
 
+    // How long SQLite waits for another process's lock, in milliseconds.
+    int busyTimeout() const;
+    StoreResult<> setBusyTimeout(int milliseconds);
+
     // The store's identifier of a saved record; none before its first save.
     template <typename T>
     std::optional<qint64> persistentIdentifier(const std::shared_ptr<T>& record) const;

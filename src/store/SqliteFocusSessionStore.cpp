@@ -36,7 +36,13 @@ SqliteFocusSessionStore::SqliteFocusSessionStore(ModelContext& modelContext, con
     , keptEnds_(keptEndsPath)
 {
     // Whoever saves the context next writes the ends already set on their records.
-    savedConnection_ = QObject::connect(&modelContext_, &ModelContext::saved, [this] { keptEnds_.forgetApplied(); });
+    savedConnection_ = QObject::connect(&modelContext_, &ModelContext::saved, [this] {
+        // A save writes everything pending, inserted records included.
+        unsavedStarts_.clear();
+        keptEnds_.forgetApplied();
+        if (keptEnds_.empty())
+            keptEndsRetry_.succeeded();
+    });
 }
 
 SqliteFocusSessionStore::~SqliteFocusSessionStore()
@@ -53,12 +59,19 @@ StoreResult<> SqliteFocusSessionStore::writeKeptEnds()
         auto found = fetchSession(end.id);
         if (!found)
             return found.error();
-        if (!found.value()) {
+        std::shared_ptr<FocusSession> session = found.value();
+        if (!session && end.start) {
+            session = std::make_shared<FocusSession>(
+                FocusSession::make(end.id, end.start->startedAt, end.start->durationSeconds, end.start->goal,
+                                   end.allowedAppBundleIDs, end.allAllowedAppBundleIDs));
+            modelContext_.insert(session);
+        }
+        if (!session) {
             logger_.log(VeskLogLevel::warning,
                         QStringLiteral("Skipped FocusSession stop because record was not found — id=") + uuidText(end.id));
             continue;
         }
-        applyEnd(*found.value(), end);
+        applyEnd(*session, end);
         written.push_back(end);
     }
     keptEnds_.markAllApplied();
@@ -71,6 +84,21 @@ StoreResult<> SqliteFocusSessionStore::writeKeptEnds()
                                                  end.endedAt.toUTC().toString(Qt::ISODateWithMs)));
     }
     return {};
+}
+
+void SqliteFocusSessionStore::retryKeptEnds()
+{
+    // A retry nobody asked for must not hold the main thread while another
+    // process holds the store: it gives up at once and comes back later.
+    const int wait = modelContext_.busyTimeout();
+    const bool written = modelContext_.setBusyTimeout(0).ok() && writeKeptEnds().ok();
+    if (const StoreResult<> restored = modelContext_.setBusyTimeout(wait); !restored)
+        logger_.log(VeskLogLevel::warning, QStringLiteral("Could not restore the wait for locks of the store: ")
+                                               + restored.error().description);
+    if (written)
+        keptEndsRetry_.succeeded();
+    else
+        keptEndsRetry_.failed();
 }
 
 std::optional<StoreError> SqliteFocusSessionStore::writeKeptEndsFirst()
@@ -169,8 +197,10 @@ StoreResult<> SqliteFocusSessionStore::createSessionRecord(const QUuid& id, cons
     auto session = std::make_shared<FocusSession>(
         FocusSession::make(id, startedAt, durationSeconds, goal, allowedAppBundleIDs, allAllowedAppBundleIDs));
     modelContext_.insert(session);
-    if (auto saved = modelContext_.save(); !saved)
+    if (auto saved = modelContext_.save(); !saved) {
+        unsavedStarts_[id] = KeptSessionEnds::Start{startedAt, durationSeconds, goal};
         return saved;
+    }
     logger_.log(VeskLogLevel::info, QStringLiteral("Created FocusSession record — id=%1, allowedApps=%2, hasGoal=%3")
                                         .arg(uuidText(id))
                                         .arg(allowedAppBundleIDs.size())
@@ -203,7 +233,15 @@ StoreResult<> SqliteFocusSessionStore::stopSessionRecord(const QUuid& id, const 
                                                          const QStringList& allowedAppBundleIDs,
                                                          const QStringList& allAllowedAppBundleIDs)
 {
-    const KeptSessionEnds::End end{id, endedAt, reason, allowedAppBundleIDs, allAllowedAppBundleIDs};
+    const auto unsavedStart = unsavedStarts_.find(id);
+    const KeptSessionEnds::End end{
+        id,
+        endedAt,
+        reason,
+        allowedAppBundleIDs,
+        allAllowedAppBundleIDs,
+        unsavedStart == unsavedStarts_.end() ? std::nullopt : std::make_optional(unsavedStart->second),
+    };
     StoreResult<> stopped = StoreResult<>();
     if (std::optional<StoreError> error = writeKeptEndsFirst()) {
         stopped = *error;
@@ -220,6 +258,7 @@ StoreResult<> SqliteFocusSessionStore::stopSessionRecord(const QUuid& id, const 
         return stopped;
     }
     keptEnds_.keep(end);
+    keptEndsRetry_.failed();
     logger_.log(VeskLogLevel::warning,
                 QStringLiteral("Kept FocusSession end until the store takes it — id=%1, reason=%2, endedAt=%3")
                     .arg(uuidText(id), toRaw(reason), endedAt.toUTC().toString(Qt::ISODateWithMs)));

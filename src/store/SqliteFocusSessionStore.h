@@ -1,19 +1,23 @@
 #pragma once
 
+#include "core/WriteRetry.h"
 #include "logging/VeskLogger.h"
 #include "store/KeptSessionEnds.h"
 #include "store/ModelContext.h"
 #include "store/SessionPersisting.h"
 
 #include <functional>
+#include <map>
 
 namespace vesk {
 
 // The session records in the SQLite store, through the container's main
 // context. Every operation reads the records afresh. A session end the store
 // refuses (locked by another process, a full disk) is kept and written before
-// anything else the store is asked next, at termination, or at the latest by
-// the next launch's recovery, before it closes what is left open as crashes.
+// anything else the store is asked next, on a retry timer, at termination, or
+// at the latest by the next launch's recovery, before it closes what is left
+// open as crashes. When the store never took the session's start either, the
+// kept end carries it, so that the whole session is stored with its end.
 class SqliteFocusSessionStore final : public SessionPersisting {
 public:
     // `keptEndsPath`: where refused ends outlive the process (see
@@ -43,6 +47,7 @@ public:
     bool hasKeptEnds() const { return !keptEnds_.empty(); }
 
 private:
+    void retryKeptEnds();
     // Run first by every operation: only a failure to read stops it. When
     // just the save fails, the ends stay set on their records in the context
     // and the operation's own save writes them.
@@ -57,6 +62,9 @@ private:
 
     ModelContext& modelContext_;
     KeptSessionEnds keptEnds_;
+    WriteRetry keptEndsRetry_{[this] { retryKeptEnds(); }};
+    // Starts whose record no save has written yet.
+    std::map<QUuid, KeptSessionEnds::Start> unsavedStarts_;
     QMetaObject::Connection savedConnection_;
     const VeskLogger logger_{QStringLiteral("SqliteFocusSessionStore")};
 };

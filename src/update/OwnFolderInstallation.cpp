@@ -1,5 +1,6 @@
 #include "update/OwnFolderInstallation.h"
 
+#include "core/FileIO.h"
 #include "update/UpdateVersion.h"
 
 #include <QCoreApplication>
@@ -283,26 +284,10 @@ QString OwnFolderInstallation::recordPath(const QString& name) const
     return root_ + QLatin1Char('/') + name;
 }
 
-// A small record in the root, replaced whole by a rename.
+// A small record in the root, replaced whole by a rename (a link there is replaced, never followed).
 std::optional<QString> OwnFolderInstallation::writeRecord(const QString& name, const QString& version) const
 {
-    const QString path = recordPath(name);
-    QFile file(path + QStringLiteral(".new"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(version.toUtf8() + '\n') < 0
-        || !file.flush()) {
-        const QString problem = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
-        file.close();
-        if (QFileInfo(file.fileName()).isFile())
-            file.remove();
-        return problem;
-    }
-    file.close();
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString problem = QStringLiteral("cannot write %1: ").arg(path) + systemError();
-        file.remove();
-        return problem;
-    }
-    return std::nullopt;
+    return writeFileReplacingLink(recordPath(name), version.toUtf8() + '\n');
 }
 
 // The version a record names; empty when there is none or it names no version's folder.

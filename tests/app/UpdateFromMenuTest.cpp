@@ -211,8 +211,8 @@ TEST_F(UpdateFromMenuTest, AnInstallThatFailsLeavesTheRunningVersionWhereItWasAn
     ASSERT_TRUE(waitForPhase(Phase::available));
     click("Jetzt aktualisieren");
     ASSERT_TRUE(waitForPhase(Phase::ready));
-    // Half-way: the archive unpacks, but its version cannot be recorded as pending.
-    ASSERT_TRUE(QDir(root()).mkpath(".pending-version.new/in-the-way"));
+    // Half-way: the archive unpacks, but its version cannot be recorded as pending (a folder is in the way).
+    ASSERT_TRUE(QDir(root()).mkpath(".pending-version/in-the-way"));
     click("Jetzt neu starten");
     ASSERT_TRUE(waitForPhase(Phase::error));
     EXPECT_EQ(app_->updateService().viewModel().errorMessage(),

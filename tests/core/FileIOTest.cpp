@@ -1,5 +1,6 @@
 #include "core/FileIO.h"
 
+#include "SmallFileSystem.h"
 #include "UnreadableInputFiles.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -146,4 +148,33 @@ TEST(WriteFileReplacingLink, AFailedWriteLeavesThePathAsItWasAndNoTemporaryFile)
     EXPECT_TRUE(vesk::writeFileReplacingLink(folder, "x").has_value());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.json"});
+}
+
+TEST(WriteFileWhole, OnAFullDiskTheOldFileStaysWholeAndTheWriteFailsUntilThereIsSpace)
+{
+    const std::vector<std::pair<const char*, std::function<std::optional<QString>(const QString&, const QByteArray&)>>>
+        writers{
+            {"writeFileAtomically", vesk::writeFileAtomically},
+            {"writeFileReplacingLink", vesk::writeFileReplacingLink},
+        };
+    for (const auto& [name, write] : writers) {
+        vesk::test::SmallFileSystem disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.refusal();
+        const QString path = disk.filePath("settings.json");
+        ASSERT_EQ(write(path, "{\"earlier\": 1}\n"), std::nullopt) << name;
+        ASSERT_TRUE(disk.fill()) << name;
+
+        const std::optional<QString> error = write(path, "{\"later\": 2}\n");
+        ASSERT_TRUE(error.has_value()) << name;
+        EXPECT_TRUE(error->contains("No space left on device")) << name << ": " << error->toStdString();
+        EXPECT_EQ(contentsOf(path), "{\"earlier\": 1}\n") << name;
+        EXPECT_EQ(QDir(disk.filePath({})).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"filler", "settings.json"}))
+            << name;
+
+        disk.freeSpace();
+        EXPECT_EQ(write(path, "{\"later\": 2}\n"), std::nullopt) << name;
+        EXPECT_EQ(contentsOf(path), "{\"later\": 2}\n") << name;
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/UserDefaults.h"
 
 #include "LogCapture.h"
+#include "SmallFileSystem.h"
 #include "core/FileIO.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -200,7 +202,7 @@ TEST(UserDefaults, AWriteThatDoesNotReachTheFileIsReported)
     vesk::setFileWriteFaultInjector({});
     EXPECT_EQ(failures.size(), 2);
     EXPECT_TRUE(failures.value(0).startsWith(defaults.filePath())) << failures.value(0).toStdString();
-    EXPECT_EQ(log.count("Could not save the settings — file=" + defaults.filePath()), 2);
+    EXPECT_EQ(log.count("Could not save the settings — file=" + defaults.filePath()), 1) << "told once";
     EXPECT_EQ(fileContents(defaults.filePath()), (QJsonObject{{"before", 1}})) << "the file is unchanged";
     EXPECT_EQ(fileContents(copy), (QJsonObject{{"before", 1}})) << "the copy holds what was last saved";
 
@@ -208,6 +210,32 @@ TEST(UserDefaults, AWriteThatDoesNotReachTheFileIsReported)
     defaults.setBool("after", true);
     EXPECT_EQ(failures.size(), 2);
     EXPECT_EQ(fileContents(defaults.filePath()), (QJsonObject{{"during", true}, {"after", true}}));
+}
+
+TEST(UserDefaults, OnAFullDiskTheFileKeepsWhatWasSavedAndTheRetryWritesTheRestOnceThereIsRoom)
+{
+    vesk::test::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.refusal();
+    UserDefaults defaults("settings", disk.filePath({}));
+    defaults.setString("vesk.language", "fr");
+    const QString copy = UserDefaults::lastGoodCopyPath(defaults.filePath());
+    // One page left: enough for QSettings' lock file, not for the settings.
+    ASSERT_TRUE(disk.fill(4096));
+    int failures = 0;
+    defaults.setWriteFailureHandler([&](const QString&) { ++failures; });
+
+    defaults.setString("vesk.language", "it");
+    EXPECT_GE(failures, 1);
+    EXPECT_EQ(fileContents(defaults.filePath()), (QJsonObject{{"vesk.language", "fr"}}));
+    EXPECT_EQ(fileContents(copy), (QJsonObject{{"vesk.language", "fr"}}));
+    EXPECT_EQ(defaults.stringForKey("vesk.language"), "it") << "kept in memory";
+
+    // No further change: the retry alone writes it once there is room.
+    disk.freeSpace();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileContents(copy) == QJsonObject{{"vesk.language", "it"}}; }, 10000));
+    EXPECT_EQ(fileContents(defaults.filePath()), (QJsonObject{{"vesk.language", "it"}}));
+    EXPECT_EQ(UserDefaults("settings", disk.filePath({})).stringForKey("vesk.language"), "it");
 }
 
 TEST(UserDefaults, EverySaveKeepsALastGoodCopyThatAnUnreadableFileIsRestoredFrom)

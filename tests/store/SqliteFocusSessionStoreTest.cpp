@@ -4,12 +4,15 @@
 #include "core/FileIO.h"
 
 #include "LogCapture.h"
+#include "SmallFileSystem.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vesk;
@@ -536,6 +539,107 @@ TEST_F(KeptSessionEndTest, TheNextLaunchWritesTheKeptEndRatherThanACrash)
         // Written once: the launch after has nothing left to write.
         relaunch();
         EXPECT_FALSE(store->hasKeptEnds()) << refusal.name;
+    }
+}
+
+TEST_F(KeptSessionEndTest, ASessionStartedWhileTheStoreRefusedIsStoredWholeByALaterLaunch)
+{
+    const auto chattr = [this](const char* flag) {
+        return QProcess::execute("chattr", {flag, dir.filePath("VeskData.store")}) == 0;
+    };
+    std::vector<Refusal> refusalsAtStart = refusals();
+    // As `chattr +i VeskData.store` before Vesk starts; where the file system
+    // cannot mark a file immutable, the lock above still refuses for real.
+    if (chattr("+i") && chattr("-i")) {
+        refusalsAtStart.push_back({"a store file made immutable before the launch",
+                                   [this, chattr](KeptSessionEndTest&) {
+                                       ASSERT_TRUE(chattr("+i"));
+                                       relaunch();
+                                   },
+                                   [chattr](KeptSessionEndTest&) { ASSERT_TRUE(chattr("-i")); }});
+    }
+    for (const Refusal& refusal : refusalsAtStart) {
+        freshStore();
+        refusal.hold(*this);
+        EXPECT_FALSE(
+            store->createSessionRecord(sessionID, start, 60, QString("Write the report"), {"com.a"}, {"com.a"}).ok())
+            << refusal.name;
+        EXPECT_FALSE(store
+                         ->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::timerExpired, {"com.a", "com.b"},
+                                             {"com.a", "com.b"})
+                         .ok())
+            << refusal.name;
+        refusal.release(*this);
+
+        // The process ended without another save: only the kept end is left.
+        relaunch();
+        log.clear();
+        const StoreResult<int> recovered = store->recoverOrphanedSessions(start.addSecs(120));
+        ASSERT_TRUE(recovered.ok()) << refusal.name;
+        EXPECT_EQ(recovered.value(), 0) << refusal.name;
+        EXPECT_FALSE(log.contains("Skipped FocusSession stop because record was not found")) << refusal.name;
+        EXPECT_FALSE(QFileInfo::exists(keptPath())) << refusal.name;
+
+        const std::vector<FocusSession> stored = storedSessions();
+        ASSERT_EQ(stored.size(), 1u) << refusal.name;
+        EXPECT_EQ(stored[0].id, sessionID) << refusal.name;
+        EXPECT_EQ(stored[0].startedAt, start) << refusal.name;
+        EXPECT_EQ(stored[0].durationSeconds, 60) << refusal.name;
+        EXPECT_EQ(stored[0].goalText, QString("Write the report")) << refusal.name;
+        EXPECT_FALSE(stored[0].isActive) << refusal.name;
+        EXPECT_EQ(stored[0].endReason, QString("timerExpired")) << refusal.name;
+        EXPECT_EQ(stored[0].endedAt, stoppedAt) << refusal.name;
+        EXPECT_EQ(stored[0].allAllowedAppBundleIDs, (QStringList{"com.a", "com.b"})) << refusal.name;
+    }
+}
+
+TEST_F(KeptSessionEndTest, AnEndRefusedByAFullDiskIsStoredOnceThereIsRoom)
+{
+    // Either Vesk is still running when the disk has room again, and its
+    // retry stores the end, or it ended before, and the next launch does.
+    for (const bool endsBeforeTheDiskIsFreed : {false, true}) {
+        const std::string name = endsBeforeTheDiskIsFreed ? "ends first" : "still running";
+        test::SmallFileSystem disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.refusal();
+        const QString storePath = disk.filePath("VeskData.store");
+        const auto launch = [&] {
+            store.reset();
+            container.reset();
+            auto opened = ModelContainer::open(storePath);
+            ASSERT_TRUE(opened.ok()) << name;
+            container = std::move(opened).value();
+            store = std::make_unique<SqliteFocusSessionStore>(container->mainContext(),
+                                                              KeptSessionEnds::pathBeside(storePath));
+        };
+        launch();
+        ASSERT_TRUE(store->createSessionRecord(sessionID, start, 60, std::nullopt, {"com.a"}, {"com.a"}).ok());
+        ASSERT_TRUE(disk.fill()) << name;
+
+        EXPECT_FALSE(
+            store->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::timerExpired, {"com.a"}, {"com.a"}).ok())
+            << name;
+        EXPECT_TRUE(store->hasKeptEnds()) << name;
+        if (endsBeforeTheDiskIsFreed) {
+            store.reset();
+            container.reset();
+        }
+        disk.freeSpace();
+        if (endsBeforeTheDiskIsFreed) {
+            launch();
+            ASSERT_TRUE(store->recoverOrphanedSessions(start.addSecs(300)).ok()) << name;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !store->hasKeptEnds(); }, 10000)) << name;
+
+        auto reader = ModelContainer::open(storePath);
+        ASSERT_TRUE(reader.ok()) << name;
+        auto fetched = reader.value()->mainContext().fetch<FocusSession>();
+        ASSERT_TRUE(fetched.ok()) << name;
+        ASSERT_EQ(fetched.value().size(), 1u) << name;
+        EXPECT_EQ(fetched.value()[0]->endReason, QString("timerExpired")) << name;
+        EXPECT_EQ(fetched.value()[0]->endedAt, stoppedAt) << name;
+        store.reset();
+        container.reset();
     }
 }
 

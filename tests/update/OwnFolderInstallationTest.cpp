@@ -200,7 +200,7 @@ TEST_F(OwnFolderInstallationTest, AnInstallThatFailsAnywhereLeavesTheRunningVers
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.blockRecord)
-            QDir(root).mkpath(".pending-version.new/in-the-way");
+            QDir(root).mkpath(".pending-version/in-the-way");
         const std::map<QString, QString> before = snapshot(root);
         const std::optional<QString> problem = installation().install(archiveFile(c.archive), c.version);
         ASSERT_TRUE(problem.has_value());
@@ -211,7 +211,7 @@ TEST_F(OwnFolderInstallationTest, AnInstallThatFailsAnywhereLeavesTheRunningVers
         EXPECT_TRUE(test::standInRun(marker("elsewhere")).isEmpty()) << "nothing outside was run";
         EXPECT_EQ(installation().pendingVersion(), QString());
         if (c.blockRecord)
-            QDir(root + "/.pending-version.new").removeRecursively();
+            QDir(root + "/.pending-version").removeRecursively();
     }
 }
 

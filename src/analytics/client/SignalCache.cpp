@@ -1,9 +1,10 @@
 #include "analytics/client/SignalCache.h"
 
+#include "core/FileIO.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vesk::telemetry {
@@ -17,8 +18,7 @@ bool writeFile(const QString& path, const QByteArray& data)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    return !writeFileAtomically(path, data);
 }
 
 } // namespace

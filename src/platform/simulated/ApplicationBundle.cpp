@@ -1,10 +1,10 @@
 #include "platform/simulated/ApplicationBundle.h"
 
+#include "core/FileIO.h"
 #include "platform/simulated/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace vesk::platform {
 
@@ -67,18 +67,10 @@ bool ApplicationBundle::write(const BundleSpec& spec, const QString& folder, QSt
             *error = QStringLiteral("cannot create bundle folder ") + folder;
         return false;
     }
-    QSaveFile file(infoPlistPath(folder));
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (const std::optional<QString> failure =
+            writeFileAtomically(infoPlistPath(folder), PropertyList::toXml(infoDictionary(spec)))) {
         if (error)
-            *error =
-                QStringLiteral("cannot write ") + infoPlistPath(folder) + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    file.write(PropertyList::toXml(infoDictionary(spec)));
-    if (!file.commit()) {
-        if (error)
-            *error =
-                QStringLiteral("cannot write ") + infoPlistPath(folder) + QStringLiteral(": ") + file.errorString();
+            *error = *failure;
         return false;
     }
     return true;

@@ -184,13 +184,18 @@ std::optional<std::map<QString, QVariantMap>> DefaultsDomains::decode(const QByt
     return domains;
 }
 
-void DefaultsDomains::writeFile() const
+void DefaultsDomains::writeFile()
 {
     if (filePath_.isEmpty())
         return;
-    if (const std::optional<QString> failure = writeFileAtomically(filePath_, encode(domains_)))
-        qCWarning(lcDefaults).noquote()
-            << QStringLiteral("Could not save the defaults domains — file=%1, reason=%2").arg(filePath_, *failure);
+    if (const std::optional<QString> failure = writeFileAtomically(filePath_, encode(domains_))) {
+        if (fileRetry_.failed())
+            qCWarning(lcDefaults).noquote()
+                << QStringLiteral("Could not save the defaults domains — file=%1, reason=%2").arg(filePath_, *failure);
+        return;
+    }
+    if (fileRetry_.succeeded())
+        qCInfo(lcDefaults).noquote() << QStringLiteral("Saved the defaults domains — file=%1").arg(filePath_);
 }
 
 } // namespace vesk::platform

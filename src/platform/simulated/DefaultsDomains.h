@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WriteRetry.h"
 #include "platform/DefaultsDomainsProviding.h"
 
 #include <QString>
@@ -35,11 +36,13 @@ public:
     // they replace the ones held now and the answer is true; otherwise the
     // ones held now are written to it. A file that cannot be read is moved
     // aside ("<file>.unreadable-<time>") with a warning and counts as absent.
-    // A write that fails is logged; the values stay in memory and the next
-    // change writes them all again.
+    // A write that fails is logged; the values stay in memory and are written
+    // again by the next change and on a retry timer until the write goes through.
     bool keepInFile(const QString& path);
     // Empty while the domains are kept in memory only.
     const QString& filePath() const { return filePath_; }
+    // Whether the file lags behind the values held, since a write failed.
+    bool hasUnwrittenChanges() const { return fileRetry_.isPending(); }
 
     // The file's form: per domain, per key, {"bool" | "integer" | "real" | "string": value}.
     static QByteArray encode(const std::map<QString, QVariantMap>& domains);
@@ -47,10 +50,11 @@ public:
     static std::optional<std::map<QString, QVariantMap>> decode(const QByteArray& data);
 
 private:
-    void writeFile() const;
+    void writeFile();
 
     std::map<QString, QVariantMap> domains_;
     QString filePath_;
+    WriteRetry fileRetry_{[this] { writeFile(); }};
 };
 
 } // namespace vesk::platform

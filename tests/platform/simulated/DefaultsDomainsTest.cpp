@@ -1,5 +1,6 @@
 #include "platform/simulated/DefaultsDomains.h"
 
+#include "SmallFileSystem.h"
 #include "core/FileIO.h"
 #include "core/ManualScheduler.h"
 #include "platform/simulated/DesktopCommandRunner.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -140,3 +142,27 @@ TEST_F(DefaultsDomainsTest, AFailedWriteKeepsTheValueAndTheNextChangeWritesEvery
 }
 
 } // namespace
+
+TEST_F(DefaultsDomainsTest, OnAFullDiskTheFileStaysWholeAndTheRetryWritesTheChangeOnceThereIsRoom)
+{
+    test::SmallFileSystem disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.refusal();
+    const QString path = disk.filePath("desktop/defaults-domains.json");
+    const auto inFile = [&path] { return DefaultsDomains::decode(readInputFile(path).data); };
+    DefaultsDomains domains;
+    domains.keepInFile(path);
+    domains.setValue(kDock, "autohide", false);
+    ASSERT_TRUE(disk.fill());
+
+    domains.setValue(kDock, "autohide", true);
+    EXPECT_TRUE(domains.hasUnwrittenChanges());
+    ASSERT_TRUE(inFile().has_value()) << "the file is whole, not emptied";
+    EXPECT_EQ(inFile()->at(kDock), (QVariantMap{{"autohide", false}}));
+
+    // No further change: the retry alone writes it once there is room.
+    disk.freeSpace();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !domains.hasUnwrittenChanges(); }, 10000));
+    ASSERT_TRUE(inFile().has_value());
+    EXPECT_EQ(inFile()->at(kDock), (QVariantMap{{"autohide", true}}));
+}
