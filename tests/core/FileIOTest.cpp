@@ -1,6 +1,6 @@
 #include "core/FileIO.h"
 
-#include "SmallFileSystem.h"
+#include "SmallTmpfs.h"
 #include "UnreadableInputFiles.h"
 
 #include <QDir>
@@ -158,9 +158,9 @@ TEST(WriteFileWhole, OnAFullDiskTheOldFileStaysWholeAndTheWriteFailsUntilThereIs
             {"writeFileReplacingLink", vesk::writeFileReplacingLink},
         };
     for (const auto& [name, write] : writers) {
-        vesk::test::SmallFileSystem disk;
-        if (!disk.mounted())
-            GTEST_SKIP() << disk.refusal();
+        vesk::test::SmallTmpfs disk(512 * 1024);
+        if (!disk.isMounted())
+            GTEST_SKIP() << "a small file system is needed to fill up: " << disk.error().toStdString();
         const QString path = disk.filePath("settings.json");
         ASSERT_EQ(write(path, "{\"earlier\": 1}\n"), std::nullopt) << name;
         ASSERT_TRUE(disk.fill()) << name;
@@ -173,7 +173,7 @@ TEST(WriteFileWhole, OnAFullDiskTheOldFileStaysWholeAndTheWriteFailsUntilThereIs
                   (QStringList{"filler", "settings.json"}))
             << name;
 
-        disk.freeSpace();
+        disk.free();
         EXPECT_EQ(write(path, "{\"later\": 2}\n"), std::nullopt) << name;
         EXPECT_EQ(contentsOf(path), "{\"later\": 2}\n") << name;
     }

@@ -1,7 +1,7 @@
 #include "core/UserDefaults.h"
 
 #include "LogCapture.h"
-#include "SmallFileSystem.h"
+#include "SmallTmpfs.h"
 #include "core/FileIO.h"
 
 #include <QDir>
@@ -214,9 +214,9 @@ TEST(UserDefaults, AWriteThatDoesNotReachTheFileIsReported)
 
 TEST(UserDefaults, OnAFullDiskTheFileKeepsWhatWasSavedAndTheRetryWritesTheRestOnceThereIsRoom)
 {
-    vesk::test::SmallFileSystem disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.refusal();
+    vesk::test::SmallTmpfs disk(512 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system is needed to fill up: " << disk.error().toStdString();
     UserDefaults defaults("settings", disk.filePath({}));
     defaults.setString("vesk.language", "fr");
     const QString copy = UserDefaults::lastGoodCopyPath(defaults.filePath());
@@ -232,7 +232,7 @@ TEST(UserDefaults, OnAFullDiskTheFileKeepsWhatWasSavedAndTheRetryWritesTheRestOn
     EXPECT_EQ(defaults.stringForKey("vesk.language"), "it") << "kept in memory";
 
     // No further change: the retry alone writes it once there is room.
-    disk.freeSpace();
+    disk.free();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fileContents(copy) == QJsonObject{{"vesk.language", "it"}}; }, 10000));
     EXPECT_EQ(fileContents(defaults.filePath()), (QJsonObject{{"vesk.language", "it"}}));
     EXPECT_EQ(UserDefaults("settings", disk.filePath({})).stringForKey("vesk.language"), "it");

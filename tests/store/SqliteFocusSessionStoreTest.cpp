@@ -4,7 +4,7 @@
 #include "core/FileIO.h"
 
 #include "LogCapture.h"
-#include "SmallFileSystem.h"
+#include "SmallTmpfs.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -307,9 +307,9 @@ TEST_F(SqliteFocusSessionStoreTest, AFailedSaveIsReportedAndTheChangeIsWrittenBy
         store->stopSessionRecord(sessionID, start.addSecs(60), SessionEndReason::manualStop, {"com.a"}, {"com.a"});
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error().description, "The disk is full");
-    EXPECT_EQ(storeLog(), (std::vector<LogLine>{{QtWarningMsg, "Kept FocusSession end until the store takes it — id="
-                                                                   + sessionIDText
-                                                                   + ", reason=manualStop, endedAt=2026-01-05T09:01:00.250Z"}}));
+    EXPECT_EQ(storeLog(), (std::vector<LogLine>{
+                              {QtWarningMsg, "Kept FocusSession end until the store takes it — id=" + sessionIDText
+                                                 + ", reason=manualStop, endedAt=2026-01-05T09:01:00.250Z"}}));
     log.clear();
     EXPECT_TRUE(storedSessions()[0].isActive);
 
@@ -350,9 +350,9 @@ TEST_F(SqliteFocusSessionStoreTest, FetchFailuresAreReportedWithoutChangingAnyth
     EXPECT_FALSE(store->stopSessionRecord(sessionID, start, SessionEndReason::manualStop, {}, {}).ok());
     EXPECT_FALSE(store->updateSessionReflection(sessionID, std::nullopt, std::nullopt, std::nullopt, start).ok());
     // Only the refused stop is noted: its end is kept for later.
-    EXPECT_EQ(storeLog(), (std::vector<LogLine>{{QtWarningMsg, "Kept FocusSession end until the store takes it — id="
-                                                                   + sessionIDText
-                                                                   + ", reason=manualStop, endedAt=2026-01-05T09:00:00.250Z"}}));
+    EXPECT_EQ(storeLog(), (std::vector<LogLine>{
+                              {QtWarningMsg, "Kept FocusSession end until the store takes it — id=" + sessionIDText
+                                                 + ", reason=manualStop, endedAt=2026-01-05T09:00:00.250Z"}}));
     EXPECT_TRUE(storedSessions()[0].isActive);
 }
 
@@ -459,9 +459,10 @@ TEST_F(KeptSessionEndTest, AnEndTheStoreRefusedIsWrittenByTheNextSaveOrAtTermina
             ASSERT_TRUE(store->createSessionRecord(sessionID, start, 900, std::nullopt, {"com.a"}, {"com.a"}).ok());
 
             refusal.hold(*this);
-            EXPECT_FALSE(
-                store->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::manualStop, {"com.b"}, {"com.a", "com.b"})
-                    .ok())
+            EXPECT_FALSE(store
+                             ->stopSessionRecord(sessionID, stoppedAt, SessionEndReason::manualStop, {"com.b"},
+                                                 {"com.a", "com.b"})
+                             .ok())
                 << what;
             EXPECT_TRUE(store->hasKeptEnds()) << what;
             EXPECT_TRUE(QFileInfo(keptPath()).isFile()) << what;
@@ -599,9 +600,9 @@ TEST_F(KeptSessionEndTest, AnEndRefusedByAFullDiskIsStoredOnceThereIsRoom)
     // retry stores the end, or it ended before, and the next launch does.
     for (const bool endsBeforeTheDiskIsFreed : {false, true}) {
         const std::string name = endsBeforeTheDiskIsFreed ? "ends first" : "still running";
-        test::SmallFileSystem disk;
-        if (!disk.mounted())
-            GTEST_SKIP() << disk.refusal();
+        test::SmallTmpfs disk(512 * 1024);
+        if (!disk.isMounted())
+            GTEST_SKIP() << "a small file system is needed to fill up: " << disk.error().toStdString();
         const QString storePath = disk.filePath("VeskData.store");
         const auto launch = [&] {
             store.reset();
@@ -624,7 +625,7 @@ TEST_F(KeptSessionEndTest, AnEndRefusedByAFullDiskIsStoredOnceThereIsRoom)
             store.reset();
             container.reset();
         }
-        disk.freeSpace();
+        disk.free();
         if (endsBeforeTheDiskIsFreed) {
             launch();
             ASSERT_TRUE(store->recoverOrphanedSessions(start.addSecs(300)).ok()) << name;

@@ -1,6 +1,6 @@
 #include "platform/simulated/DefaultsDomains.h"
 
-#include "SmallFileSystem.h"
+#include "SmallTmpfs.h"
 #include "core/FileIO.h"
 #include "core/ManualScheduler.h"
 #include "platform/simulated/DesktopCommandRunner.h"
@@ -145,9 +145,9 @@ TEST_F(DefaultsDomainsTest, AFailedWriteKeepsTheValueAndTheNextChangeWritesEvery
 
 TEST_F(DefaultsDomainsTest, OnAFullDiskTheFileStaysWholeAndTheRetryWritesTheChangeOnceThereIsRoom)
 {
-    test::SmallFileSystem disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.refusal();
+    test::SmallTmpfs disk(512 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system is needed to fill up: " << disk.error().toStdString();
     const QString path = disk.filePath("desktop/defaults-domains.json");
     const auto inFile = [&path] { return DefaultsDomains::decode(readInputFile(path).data); };
     DefaultsDomains domains;
@@ -161,7 +161,7 @@ TEST_F(DefaultsDomainsTest, OnAFullDiskTheFileStaysWholeAndTheRetryWritesTheChan
     EXPECT_EQ(inFile()->at(kDock), (QVariantMap{{"autohide", false}}));
 
     // No further change: the retry alone writes it once there is room.
-    disk.freeSpace();
+    disk.free();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !domains.hasUnwrittenChanges(); }, 10000));
     ASSERT_TRUE(inFile().has_value());
     EXPECT_EQ(inFile()->at(kDock), (QVariantMap{{"autohide", true}}));
