@@ -45,3 +45,6 @@ install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/sca
 file(GLOB demo_scripts ${CMAKE_SOURCE_DIR}/scripts/demo/*.json)
 install(FILES ${demo_scripts} DESTINATION ${CMAKE_INSTALL_DATADIR}/vesk/demo)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${VESK_INSTALL_DOCDIR})
+# Beside the README, where its links lead.
+file(GLOB documents ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${documents} DESTINATION ${VESK_INSTALL_DOCDIR}/docs)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Vesk and starts it. With a display it runs on the default desktop
-# scenario (or on the given arguments). Without one, and without arguments, it
+# Builds Vesk and starts it. With a display it runs on the real desktop where
+# the window manager speaks EWMH, else on the default desktop scenario (or on
+# the given arguments). Without one, and without arguments, it
 # runs the bundled demo headless: a 60-second session on the default scenario,
 # in virtual time, and prints a summary of the report.
 set -euo pipefail

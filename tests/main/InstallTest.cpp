@@ -117,6 +117,7 @@ TEST_F(InstallTest, ThePrefixHoldsTheProgramItsDesktopEntryMetainfoIconsAndDocum
         "share/vesk/demo/session-60s.json",
         "share/doc/vesk/LICENSE",
         "share/doc/vesk/README.md",
+        "share/doc/vesk/docs/X11.md",
     };
     for (const QString& path : expected)
         EXPECT_TRUE(QFile::exists(installed(path))) << path.toStdString();
