@@ -141,12 +141,21 @@ void X11ApplicationRegistry::update()
     followQuitRequests(firstWindow);
     forgetAnsweredIconifies();
     const std::optional<ProcessID> active = activeProcess();
-    if (active != activePID_) {
+    const bool activated = active != activePID_;
+    if (activated) {
         if (activePID_ && !askedToHide_.contains(*activePID_))
             previousActivePID_ = activePID_;
         activePID_ = active;
         if (active && onActivated)
             onActivated(*active);
+    }
+    // A hidden program given the keyboard is as good as activated, named
+    // active anew or not: the session decides about it again.
+    const std::optional<ProcessID> focused = focusedProcess();
+    if (focused != focusedPID_) {
+        focusedPID_ = focused;
+        if (focused && askedToHide_.contains(*focused) && !(activated && focused == active) && onActivated)
+            onActivated(*focused);
     }
 }
 
@@ -210,6 +219,14 @@ std::optional<ProcessID> X11ApplicationRegistry::runningProcess(const QString& a
 std::optional<ProcessID> X11ApplicationRegistry::activeProcess() const
 {
     const X11ManagedWindow* window = cache_.window(cache_.activeWindow());
+    if (!window || !records_.contains(window->owner()))
+        return std::nullopt;
+    return window->owner();
+}
+
+std::optional<ProcessID> X11ApplicationRegistry::focusedProcess() const
+{
+    const X11ManagedWindow* window = cache_.window(cache_.focusWindow());
     if (!window || !records_.contains(window->owner()))
         return std::nullopt;
     return window->owner();
@@ -326,7 +343,7 @@ bool X11ApplicationRegistry::hide(ProcessID pid)
     if (windowsOf(pid).empty())
         return false;
     askedToHide_.insert(pid);
-    const bool hadFocus = activeProcess() == pid;
+    const bool hadFocus = activeProcess() == pid || focusedProcess() == pid;
     const bool hidden = iconify(hideableWindowsOf(pid));
     if (hadFocus)
         giveFocusBack(pid);

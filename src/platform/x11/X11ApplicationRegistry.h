@@ -69,6 +69,8 @@ public:
     std::optional<QString> applicationID(ProcessID pid) const;
     std::optional<ProcessID> runningProcess(const QString& applicationID) const;
     std::optional<ProcessID> activeProcess() const;
+    // The process whose window the server gives the keyboard to.
+    std::optional<ProcessID> focusedProcess() const;
 
     // When the process started, in clock ticks since boot (as /proc gives
     // it); none when it could not be read.
@@ -145,6 +147,7 @@ private:
     // and they still run, unless the request has lapsed by then.
     std::map<ProcessID, QDateTime> quitRequested_;
     std::optional<ProcessID> activePID_;
+    std::optional<ProcessID> focusedPID_;
     // The processes asked to hide (and not shown again since), and the
     // active one before the current that is not among them: where the focus
     // goes back to.

@@ -19,6 +19,8 @@ constexpr std::uint32_t maximumPropertyLength = 4096; // in 32-bit units
 constexpr std::uint32_t watchedEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 // The root's children too: the frames the manager moves.
 constexpr std::uint32_t watchedRootEvents = watchedEvents | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+// A client's keyboard focus too.
+constexpr std::uint32_t watchedClientEvents = watchedEvents | XCB_EVENT_MASK_FOCUS_CHANGE;
 
 xcb_get_property_cookie_t requestProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t atom)
 {
@@ -180,6 +182,10 @@ void X11WindowCache::handleEvent(const xcb_generic_event_t& event)
     case XCB_UNMAP_NOTIFY:
         setMapped(reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window, false);
         break;
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT:
+        followFocus(reinterpret_cast<const xcb_focus_in_event_t&>(event), (event.response_type & 0x7f) == XCB_FOCUS_IN);
+        break;
     case XCB_DESTROY_NOTIFY: {
         const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
         if (window == wmCheckWindow_)
@@ -190,6 +196,31 @@ void X11WindowCache::handleEvent(const xcb_generic_event_t& event)
     default:
         break;
     }
+}
+
+xcb_window_t X11WindowCache::focusWindow() const
+{
+    return records_.contains(focusWindow_) ? focusWindow_ : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Whoever moved it: a manager may focus a window without naming it active
+// anew (i3, the window it named last), and a program may take the focus.
+void X11WindowCache::followFocus(const xcb_focus_in_event_t& focus, bool in)
+{
+    // A keyboard grab's start and end move no focus, nor does the focus
+    // going on into a window inside the client (or the pointer's window
+    // under PointerRoot taking it).
+    if (focus.mode == XCB_NOTIFY_MODE_GRAB || focus.mode == XCB_NOTIFY_MODE_UNGRAB
+        || focus.detail == XCB_NOTIFY_DETAIL_POINTER || (!in && focus.detail == XCB_NOTIFY_DETAIL_INFERIOR)
+        || !records_.contains(focus.event))
+        return;
+    xcb_window_t holder = focusWindow_;
+    if (in)
+        holder = focus.event;
+    else if (focusWindow_ == focus.event)
+        holder = XCB_WINDOW_NONE;
+    changed_ = changed_ || holder != focusWindow_;
+    focusWindow_ = holder;
 }
 
 void X11WindowCache::handlePropertyChange(xcb_window_t window, xcb_atom_t atom)
@@ -459,7 +490,7 @@ void X11WindowCache::applyClientList(const std::vector<xcb_window_t>& bottomToTo
                   [&](const auto& entry) { return std::find(order.begin(), order.end(), entry.first) == order.end(); });
     std::erase_if(dirty_, [&](const auto& entry) { return !records_.contains(entry.first); });
     std::erase_if(framed_, [&](const auto& entry) { return !records_.contains(entry.first); });
-    watchNewWindows(added, watchedEvents);
+    watchNewWindows(added, watchedClientEvents);
     if (order != frontToBack_) {
         frontToBack_ = std::move(order);
         changed_ = true;

@@ -38,6 +38,9 @@ public:
     quint32 currentDesktop() const { return currentDesktop_; }
     quint32 desktopCount() const { return desktopCount_; }
     xcb_window_t activeWindow() const { return activeWindow_; }
+    // The listed window the server gives the keyboard to (or to a window
+    // inside it), named active or not; none while the focus is elsewhere.
+    xcb_window_t focusWindow() const;
     // The window manager shows the desktop, its windows put away (`_NET_SHOWING_DESKTOP`).
     bool showingDesktop() const { return showingDesktop_; }
     // A window manager that speaks EWMH runs (`_NET_SUPPORTING_WM_CHECK` on
@@ -93,6 +96,7 @@ private:
 
     void handleEvent(const xcb_generic_event_t& event);
     void handlePropertyChange(xcb_window_t window, xcb_atom_t atom);
+    void followFocus(const xcb_focus_in_event_t& focus, bool in);
     void takeMovedGeometry(const xcb_configure_notify_event_t& configure);
     bool followFrame(const xcb_configure_notify_event_t& configure);
     void takeFrameOffset(const WindowFetch& fetch);
@@ -137,6 +141,7 @@ private:
     quint32 currentDesktop_ = 0;
     quint32 desktopCount_ = 1;
     xcb_window_t activeWindow_ = XCB_WINDOW_NONE;
+    xcb_window_t focusWindow_ = XCB_WINDOW_NONE;
     bool showingDesktop_ = false;
     bool hasWindowManager_ = false;
     xcb_window_t wmCheckWindow_ = XCB_WINDOW_NONE;

@@ -37,17 +37,20 @@ protected:
         return QStringLiteral("%1 (%2)").arg(focus).arg(holder).toStdString();
     }
 
-    // Holds now and over the next half second of the session.
+    // Holds over the next second of the session, the event loop turning all
+    // the while: the window manager or another client may put the focus on a
+    // hidden window, but it rests there no longer than the few turns Vesk
+    // takes to hear of it and take it back.
     bool focusStaysWhereTheUserSees()
     {
-        if (!runUntil([&] { return focusIsWhereTheUserSees(); }))
-            return false;
-        for (int frame = 0; frame < 30; ++frame) {
-            runFor(1.0 / 60);
-            if (!focusIsWhereTheUserSees())
-                return false;
-        }
-        return true;
+        constexpr int turnsToTakeItBack = 12;
+        int turnsOnAHiddenWindow = 0;
+        const double until = scheduler.uptime() + 1.0;
+        runUntil([&] {
+            turnsOnAHiddenWindow = focusIsWhereTheUserSees() ? 0 : turnsOnAHiddenWindow + 1;
+            return turnsOnAHiddenWindow >= turnsToTakeItBack || scheduler.uptime() >= until;
+        });
+        return turnsOnAHiddenWindow < turnsToTakeItBack && runUntil([&] { return focusIsWhereTheUserSees(); });
     }
 };
 
@@ -72,11 +75,8 @@ TEST_F(X11SessionFocusRun, TheFocusNeverRestsOnAWindowTheSessionHides)
     ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(untiedWindow) == nullptr; }));
 
     // The allowed windows close (i3's Alt+Shift+q): a window manager that
-    // gives the focus to a window left under the overlay leaves it there for
-    // no longer than the session takes it back. Under i3, which hides no
-    // window, the focus still comes back to the hidden chat now and then
-    // after the last close (under load, about one run in four), without i3
-    // naming the chat active again: not held there yet.
+    // gives the focus to a window left under the overlay (i3, which hides
+    // none) leaves it there for no longer than the session takes it back.
     for (const QString& className : {QStringLiteral("VeskE2EEditor"), QStringLiteral("VeskE2ENotes")}) {
         const X11ManagedWindow* window = windowOfClass(className);
         ASSERT_TRUE(window);
@@ -84,9 +84,14 @@ TEST_F(X11SessionFocusRun, TheFocusNeverRestsOnAWindowTheSessionHides)
         screen->requestClose(id);
         ASSERT_TRUE(runUntil([&] { return desktop->windowCache().window(id) == nullptr; }));
     }
-    if (!tiles) {
-        EXPECT_TRUE(focusStaysWhereTheUserSees()) << "the focus is on " << focusText();
-    }
+    EXPECT_TRUE(focusStaysWhereTheUserSees()) << "the focus is on " << focusText();
+
+    // The hidden chat takes the keyboard itself, as a program may, with no
+    // window manager naming it active anew (i3 names it still, from before
+    // the session took the focus back): the session takes it back all the
+    // same. A window the manager put away cannot take it.
+    screen->setInputFocus(chatWindow);
+    EXPECT_TRUE(focusStaysWhereTheUserSees()) << "taken by the chat, the focus is on " << focusText();
     EXPECT_TRUE(app->sessionManager().isSessionActive());
 }
 

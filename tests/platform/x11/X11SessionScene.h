@@ -236,6 +236,17 @@ public:
         return focus;
     }
 
+    // Gives the keyboard to the window, as a program that takes it for
+    // itself does (`xdotool windowfocus`). The server refuses a window not
+    // shown, which leaves the focus where it was.
+    void setInputFocus(xcb_window_t window)
+    {
+        xcb_discard_reply(
+            connection_,
+            xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME).sequence);
+        syncWithServer();
+    }
+
     // Whether `window` is `ancestor` or lies inside it.
     bool isWithin(xcb_window_t window, xcb_window_t ancestor)
     {

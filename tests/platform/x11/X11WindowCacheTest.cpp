@@ -154,6 +154,40 @@ TEST_F(X11WindowCacheTest, FollowsATitleChange)
     EXPECT_GT(cache->revision(), revision);
 }
 
+// Where the server gives the keyboard, whoever gives it (here a client
+// taking it, as `xdotool windowfocus` does): a listed window, or a window
+// of no listed client's, which holds it for none.
+TEST_F(X11WindowCacheTest, FollowsTheKeyboardFocusInAndOutOfTheListedWindows)
+{
+    const xcb_window_t first = openWindow({"--title", "first"});
+    const xcb_window_t second = openWindow({"--title", "second"});
+    ASSERT_NE(first, XCB_WINDOW_NONE);
+    ASSERT_NE(second, XCB_WINDOW_NONE);
+    ASSERT_TRUE(waitFor([&] { return listedIDs().size() == 2 && windowOf(first).mapped && windowOf(second).mapped; }));
+    xcb_connection_t* c = connection->xcb();
+    const xcb_window_t unlisted = xcb_generate_id(c);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, unlisted, connection->root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_map_window(c, unlisted);
+    const struct {
+        const char* name;
+        xcb_window_t given;
+        xcb_window_t holder;
+    } cases[] = {
+        {"a listed window", first, first},
+        {"another listed window", second, second},
+        {"a window of no listed client's", unlisted, XCB_WINDOW_NONE},
+        {"a listed window again", first, first},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, step.given, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        EXPECT_TRUE(waitFor([&] { return cache->focusWindow() == step.holder; }));
+    }
+}
+
 TEST_F(X11WindowCacheTest, KeepsTheProcessOnlyOfAClientOnThisMachine)
 {
     struct Case {
