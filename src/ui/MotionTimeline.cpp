@@ -55,6 +55,26 @@ void MotionTimeline::watchWindow()
         window_->installEventFilter(this);
 }
 
+void MotionTimeline::setCovered(bool covered)
+{
+    if (covered == isCovered())
+        return;
+    const double now = scheduler_.uptime();
+    if (covered) {
+        coveredSince_ = now;
+    } else {
+        coveredSeconds_ += now - *coveredSince_;
+        coveredSince_.reset();
+    }
+    refresh();
+}
+
+double MotionTimeline::motionSeconds(double seconds) const
+{
+    const double coveredNow = coveredSince_ ? scheduler_.uptime() - *coveredSince_ : 0.0;
+    return seconds - coveredSeconds_ - coveredNow;
+}
+
 bool MotionTimeline::isOnScreen() const
 {
     return view_.isVisible() && (!window_ || !exposureKnown_ || window_->isExposed());
@@ -93,7 +113,7 @@ void MotionTimeline::followFrame()
 void MotionTimeline::refresh()
 {
     watchWindow();
-    moves_ = isOnScreen() && !reducedMotion_.isOn();
+    moves_ = isOnScreen() && !isCovered() && !reducedMotion_.isOn();
     if (moves_ && !leader_)
         timer_.start();
     else
