@@ -12,7 +12,8 @@
 # warm-up and reads the processor time of Vesk and of the X server from
 # /proc/<pid>/stat (user + system) over the measured seconds, as many times
 # as the samples say: with the window shown, with it minimised, and, after a
-# session, with the reflection card over the setup screen. It prints the
+# session, with the reflection card over the setup screen, first as it comes,
+# then with its note field open (its caret blinking). It prints the
 # share of one core each took. Not part of the test suite; needs Xvfb,
 # openbox, xfwm4, dbus-run-session, xdotool, xprop, xwininfo and xlogo.
 #
@@ -198,6 +199,9 @@ for manager in $managers; do
         showReflectionCard
         sleep "$warmUp"
         measureState "$manager" "$build" reflection
+        DISPLAY="$display" xdotool mousemove --window "$window" 80 276 click 1 # "Add a note"
+        sleep 1
+        measureState "$manager" "$build" note
         stopVesk
     done
     stopServer
