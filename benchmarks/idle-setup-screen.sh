@@ -6,8 +6,9 @@
 #       [--managers "openbox xfwm4"] BASELINE_VESK NEW_VESK
 #
 # For each window manager (openbox, and xfwm4 with its compositor on under a
-# session bus of its own) it starts Xvfb (1280×800) and the manager, then,
-# for each of the two programs in turn, starts it on that display, waits
+# session bus of its own; mutter and kwin, each under a bus of its own, when
+# asked for) it starts Xvfb (1280×800) and the manager, then, for each of
+# the two programs in turn, starts it on that display, waits
 # until its main window (the setup screen) is shown, lets it settle for the
 # warm-up and reads the processor time of Vesk and of the X server from
 # /proc/<pid>/stat (user + system) over the measured seconds, as many times
@@ -15,7 +16,8 @@
 # session, with the reflection card over the setup screen, first as it comes,
 # then with its note field open (its caret blinking). It prints the
 # share of one core each took. Not part of the test suite; needs Xvfb,
-# openbox, xfwm4, dbus-run-session, xdotool, xprop, xwininfo and xlogo.
+# openbox, xfwm4 (mutter, kwin_x11), dbus-run-session, xdotool, xprop,
+# xwininfo and xlogo.
 #
 # Each start of Vesk gets a fresh temporary home (HOME and the XDG folders),
 # with the first-run analytics notice marked as read (the screen shows
@@ -38,7 +40,7 @@ while [[ $# -gt 0 ]]; do
         --samples) samples="$2"; shift 2 ;;
         --warm-up) warmUp="$2"; shift 2 ;;
         --managers) managers="$2"; shift 2 ;;
-        -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
         *) break ;;
     esac
 done
@@ -101,6 +103,9 @@ startServer() {
         openbox) DISPLAY="$display" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
         xfwm4) DISPLAY="$display" HOME="$work/wm-home" dbus-run-session -- \
                    xfwm4 --compositor=on --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+        mutter) DISPLAY="$display" HOME="$work/wm-home" GSETTINGS_BACKEND=memory dbus-run-session -- \
+                    mutter --x11 --replace --sm-disable >"$work/wm.log" 2>&1 & ;;
+        kwin) DISPLAY="$display" HOME="$work/wm-home" dbus-run-session -- kwin_x11 --replace >"$work/wm.log" 2>&1 & ;;
         *) echo "unknown window manager: $manager" >&2; exit 2 ;;
     esac
     managerPid=$!
