@@ -47,12 +47,16 @@ void MotionTimeline::watchWindow()
     QWindow* window = view_.window()->windowHandle();
     if (window == window_)
         return;
-    if (window_)
+    if (window_) {
         window_->removeEventFilter(this);
+        disconnect(window_, &QWindow::windowStateChanged, this, nullptr);
+    }
     window_ = window;
     exposureKnown_ = false;
-    if (window_)
+    if (window_) {
         window_->installEventFilter(this);
+        connect(window_, &QWindow::windowStateChanged, this, &MotionTimeline::refresh);
+    }
 }
 
 void MotionTimeline::setCovered(bool covered)
@@ -75,9 +79,15 @@ double MotionTimeline::motionSeconds(double seconds) const
     return seconds - coveredSeconds_ - coveredNow;
 }
 
+// Some window managers (mutter) keep a minimised window mapped, so that
+// the window system still counts it as exposed.
 bool MotionTimeline::isOnScreen() const
 {
-    return view_.isVisible() && (!window_ || !exposureKnown_ || window_->isExposed());
+    if (!view_.isVisible())
+        return false;
+    if (!window_)
+        return true;
+    return !(window_->windowStates() & Qt::WindowMinimized) && (!exposureKnown_ || window_->isExposed());
 }
 
 bool MotionTimeline::isRunning() const

@@ -22,7 +22,9 @@ class Scheduler;
 // view can show its still pose. "On screen" is what the window system
 // reports through Qt: a hidden or minimised window or one on another
 // desktop is not exposed, and its views stand still until it is exposed
-// again. (A window merely covered by others still counts as exposed on X11.)
+// again; a window the window manager says is minimised stands still even
+// while it counts as exposed. (A window merely covered by others still
+// counts as exposed on X11.)
 // The view reads the clock when it paints, so the motion resumes where the
 // time has got to. A view that the window's own content covers (a card laid
 // over the whole screen) is told so: it stands still in the pose it had when

@@ -62,6 +62,25 @@ TEST_F(MotionTimelineTest, RunsOnlyWhileItsViewIsShown)
     EXPECT_TRUE(timeline.isRunning());
 }
 
+// A window manager that keeps a minimised window mapped (mutter) leaves it
+// exposed, as the offscreen platform does: minimised is enough.
+TEST_F(MotionTimelineTest, StandsStillWhileItsWindowIsMinimised)
+{
+    MotionTimeline timeline(scheduler, reducedMotion, 0.25, *view, [this] { ++frames; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.windowHandle()->windowStates() & Qt::WindowMinimized; }));
+    ASSERT_TRUE(window.windowHandle()->isExposed()) << "still exposed";
+    EXPECT_FALSE(timeline.isRunning());
+    EXPECT_EQ(framesInASecond(), 0);
+
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(window.windowHandle()->windowStates() & Qt::WindowMinimized); }));
+    EXPECT_TRUE(timeline.isRunning());
+    EXPECT_EQ(framesInASecond(), 4);
+}
+
 TEST_F(MotionTimelineTest, ReducedMotionStopsItAndShowsTheStillPoseOnce)
 {
     MotionTimeline timeline(scheduler, reducedMotion, 0.25, *view, [this] { ++frames; });
