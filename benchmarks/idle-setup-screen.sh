@@ -1,41 +1,51 @@
 #!/bin/bash
-# The processor share of Vesk's idle setup screen, side by side for two
+# The processor share of Vesk's screens at rest, side by side for two
 # builds, on a real X server with a real window manager.
 #
-#   benchmarks/idle-setup-screen.sh [--seconds N] [--warm-up N] [--managers "openbox xfwm4"] \
-#       BASELINE_VESK NEW_VESK
+#   benchmarks/idle-setup-screen.sh [--seconds N] [--samples N] [--warm-up N] \
+#       [--managers "openbox xfwm4"] BASELINE_VESK NEW_VESK
 #
 # For each window manager (openbox, and xfwm4 with its compositor on under a
-# session bus of its own) it starts Xvfb (1280×800) and the manager, then,
-# for each of the two programs in turn, starts it on that display, waits
+# session bus of its own; mutter and kwin, each under a bus of its own, when
+# asked for) it starts Xvfb (1280×800) and the manager, then, for each of
+# the two programs in turn, starts it on that display, waits
 # until its main window (the setup screen) is shown, lets it settle for the
 # warm-up and reads the processor time of Vesk and of the X server from
-# /proc/<pid>/stat (user + system) over the measured seconds: once with the
-# window shown, once with it minimised. It prints the share of one core
-# each took. Not part of the test suite; needs Xvfb, openbox, xfwm4,
-# dbus-run-session, xdotool and xprop.
+# /proc/<pid>/stat (user + system) over the measured seconds, as many times
+# as the samples say: with the window shown, with it minimised, and, after a
+# session, with the reflection card over the setup screen, first as it comes,
+# then with its note field open (its caret blinking). It prints the
+# share of one core each took. Not part of the test suite; needs Xvfb,
+# openbox, xfwm4 (mutter, kwin_x11), dbus-run-session, xdotool, xprop,
+# xwininfo and xlogo.
 #
 # Each start of Vesk gets a fresh temporary home (HOME and the XDG folders),
 # with the first-run analytics notice marked as read (the screen shows
 # "ENTER VESK" and nothing covers it), so the benchmark never reads or
 # writes the user's data or settings, and
 # every network endpoint Vesk knows points at a closed port on 127.0.0.1.
+# The session that brings the reflection card allows xlogo (a desktop entry
+# in that home), by typing into the search field and clicking the result's
+# row and "ENTER VESK" at their places in the 360 × 440 main window, and
+# lasts 5 seconds (the home's default duration).
 set -euo pipefail
 
 seconds=25
+samples=1
 warmUp=5
 managers="openbox xfwm4"
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --seconds) seconds="$2"; shift 2 ;;
+        --samples) samples="$2"; shift 2 ;;
         --warm-up) warmUp="$2"; shift 2 ;;
         --managers) managers="$2"; shift 2 ;;
-        -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
         *) break ;;
     esac
 done
 if [[ $# -ne 2 ]]; then
-    echo "usage: $0 [--seconds N] [--warm-up N] [--managers \"openbox xfwm4\"] BASELINE_VESK NEW_VESK" >&2
+    echo "usage: $0 [--seconds N] [--samples N] [--warm-up N] [--managers \"openbox xfwm4\"] BASELINE_VESK NEW_VESK" >&2
     exit 2
 fi
 declare -A programs=([baseline]="$(realpath "$1")" [new]="$(realpath "$2")")
@@ -93,6 +103,9 @@ startServer() {
         openbox) DISPLAY="$display" openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
         xfwm4) DISPLAY="$display" HOME="$work/wm-home" dbus-run-session -- \
                    xfwm4 --compositor=on --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+        mutter) DISPLAY="$display" HOME="$work/wm-home" GSETTINGS_BACKEND=memory dbus-run-session -- \
+                    mutter --x11 --replace --sm-disable >"$work/wm.log" 2>&1 & ;;
+        kwin) DISPLAY="$display" HOME="$work/wm-home" dbus-run-session -- kwin_x11 --replace >"$work/wm.log" 2>&1 & ;;
         *) echo "unknown window manager: $manager" >&2; exit 2 ;;
     esac
     managerPid=$!
@@ -115,8 +128,10 @@ startVesk() {
     mkdir -p "$home/config" "$home/data" "$home/cache" "$home/state" "$home/runtime"
     chmod 700 "$home/runtime"
     # The first-run analytics notice already read: the screen shows "ENTER VESK".
-    mkdir -p "$home/config/Vesk"
-    printf '{\n    "vesk.analyticsNoticeShown": true\n}\n' >"$home/config/Vesk/de.pelko.vesk.json"
+    mkdir -p "$home/config/Vesk" "$home/data/applications"
+    printf '{\n    "vesk.analyticsNoticeShown": true,\n    "vesk.defaultDurationSeconds": 5\n}\n' \
+        >"$home/config/Vesk/de.pelko.vesk.json"
+    printf '[Desktop Entry]\nType=Application\nName=Xlogo\nExec=xlogo\n' >"$home/data/applications/xlogo.desktop"
     env DISPLAY="$display" QT_QPA_PLATFORM=xcb HOME="$home" \
         XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
         XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" VESK_LOGS_DIR="$home/logs" \
@@ -148,24 +163,56 @@ measure() {
         'BEGIN { printf "%.1f %.1f", 100 * v / t / s, 100 * x / t / s }'
 }
 
+mapState() {
+    DISPLAY="$display" xwininfo -id "$window" | awk '/Map State:/ { print $3 }'
+}
+
+# Runs a 5-second session with xlogo allowed from the setup screen and waits
+# until the main window is back with the reflection card over it.
+showReflectionCard() {
+    DISPLAY="$display" xdotool type --window "$window" --delay 50 Xlogo
+    sleep 1
+    DISPLAY="$display" xdotool mousemove --window "$window" 180 127 click 1 # the search result's row
+    sleep 1
+    DISPLAY="$display" xdotool mousemove --window "$window" 180 298 click 1 # "ENTER VESK"
+    waitFor '[[ "$(mapState)" != IsViewable ]]' 30 || { echo "no session started" >&2; exit 1; }
+    waitFor '[[ "$(mapState)" == IsViewable ]]' 60 || { echo "the main window did not come back" >&2; exit 1; }
+}
+
+# Measures the samples of a state into the rows.
+measureState() {
+    local manager="$1" build="$2" state="$3" sample veskShare serverShare
+    for ((sample = 1; sample <= samples; sample++)); do
+        read -r veskShare serverShare <<<"$(measure)"
+        rows+=("$manager $build $state $veskShare $serverShare")
+    done
+}
+
 rows=()
 for manager in $managers; do
     startServer "$manager"
     for build in baseline new; do
         startVesk "${programs[$build]}"
         sleep "$warmUp"
-        read -r veskShare serverShare <<<"$(measure)"
-        rows+=("$manager $build shown $veskShare $serverShare")
+        measureState "$manager" "$build" shown
         DISPLAY="$display" xdotool windowminimize --sync "$window" || true
         sleep 1
-        read -r veskShare serverShare <<<"$(measure)"
-        rows+=("$manager $build minimised $veskShare $serverShare")
+        measureState "$manager" "$build" minimised
+        stopVesk
+        startVesk "${programs[$build]}"
+        sleep 1
+        showReflectionCard
+        sleep "$warmUp"
+        measureState "$manager" "$build" reflection
+        DISPLAY="$display" xdotool mousemove --window "$window" 80 276 click 1 # "Add a note"
+        sleep 1
+        measureState "$manager" "$build" note
         stopVesk
     done
     stopServer
 done
 
-printf '\nIdle setup screen, %s s measured after %s s, share of one core\n\n' "$seconds" "$warmUp"
+printf '\nScreens at rest, %s s a sample after %s s, share of one core\n\n' "$seconds" "$warmUp"
 printf '%-8s %-9s %-10s %7s %7s\n' "manager" "build" "window" "Vesk %" "X %"
 for row in "${rows[@]}"; do
     read -r manager build state veskShare serverShare <<<"$row"

@@ -250,7 +250,12 @@ void SessionSetupView::refreshReflection()
 void SessionSetupView::refreshCover()
 {
     const bool updatePresented = updates_ && updates_->viewModel().isPresented();
-    column_->setCovered(reflectionCards_->isShowingCard() || updatePresented);
+    const bool covered = reflectionCards_->isShowingCard() || updatePresented;
+    column_->setCovered(covered);
+    // What moves under the card or the panel stands still: nobody watches
+    // it there, and each of its frames would repaint the blurred column.
+    symbolLayer_->setCovered(covered);
+    backdrop_->setCovered(covered);
 }
 
 void SessionSetupView::refreshUpdate()

@@ -105,9 +105,9 @@ void StartSymbolLayer::paintSymbol(QPainter& painter, const QRectF& square, doub
     const QDateTime now = clock_.now();
     const double scale = animator.symbolScale().valueAt(now);
     const bool warping = animator.phase() == WormveskAnimator::Phase::warping;
-    const WormveskSymbolMotion motion = reducedMotion_.isOn()
-                                            ? WormveskSymbolMotion::still()
-                                            : WormveskSymbolMotion::at(secondsSinceReferenceDate(now));
+    const WormveskSymbolMotion motion =
+        reducedMotion_.isOn() ? WormveskSymbolMotion::still()
+                              : WormveskSymbolMotion::at(timeline_.motionSeconds(secondsSinceReferenceDate(now)));
     LayerEffects effects;
     effects.opacity = opacity * animator.symbolOpacity().valueAt(now);
     effects.brightness = animator.symbolBrightness().valueAt(now) - 1.0;

@@ -43,6 +43,8 @@ public:
     void setControl(StartControl* control);
     // Dims and blurs the layer as the setup content behind a reflection card.
     void setContentDimmed(bool dimmed);
+    // Under a card or panel over the screen the symbol holds its pose.
+    void setCovered(bool covered) { timeline_.setCovered(covered); }
     // The symbol's centre in this layer's coordinates.
     QPointF symbolCenter() const;
     // Where the symbol, its glow and its blur reach now: what a frame of its

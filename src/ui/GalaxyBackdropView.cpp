@@ -198,7 +198,7 @@ void GalaxyBackdropView::drawStarField()
         copyPixels(background_, starField_,
                    QRectF(QPointF(piece.topLeft()) * dpr, QSizeF(piece.size()) * dpr).toAlignedRect());
     const bool still = reducedMotion_.isOn();
-    const double t = secondsSinceReferenceDate(clock_.now());
+    const double t = timeline_.motionSeconds(secondsSinceReferenceDate(clock_.now()));
     for (const StarSprite& sprite : sprites_) {
         const GalaxyBackdropStar& star = stars_[sprite.star];
         drawPixelsAtOpacity(starField_, (sprite.origin * dpr).toPoint(), sprite.image,

@@ -50,6 +50,8 @@ public:
     // Twinkles on the frames of another view's timeline in the same window
     // (at most 6 a second), so that the window repaints both in one pass.
     void followFramesOf(const MotionTimeline& leader) { timeline_.followFramesOf(leader); }
+    // Under a card or panel over the screen the stars hold their brightness.
+    void setCovered(bool covered) { timeline_.setCovered(covered); }
     // How often the still layers have been drawn; only a new size, pixel
     // ratio or style draws them again.
     int layerBuilds() const { return layerBuilds_; }

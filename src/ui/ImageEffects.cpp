@@ -3,6 +3,7 @@
 #include "ui/Gradient.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -190,6 +191,25 @@ void drawPixelsAtOpacity(QImage& target, const QPoint& at, const QImage& image, 
     }
 }
 
+namespace {
+
+// Where the painter can still change the device, in device pixels: the
+// part a paint event repaints, within the painter's own clip; none when
+// it can change all of it.
+std::optional<QRect> repaintedPixels(QPainter& painter)
+{
+    std::optional<QRect> repainted;
+    if (const QRegion system = painter.paintEngine()->systemClip(); !system.isEmpty())
+        repainted = system.boundingRect();
+    if (painter.hasClipping()) {
+        const QRect clip = painter.deviceTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+        repainted = repainted ? *repainted & clip : clip;
+    }
+    return repainted;
+}
+
+} // namespace
+
 void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& effects,
                 const std::function<void(QPainter&)>& draw)
 {
@@ -224,6 +244,10 @@ void paintLayer(QPainter& painter, const QRectF& bounds, const LayerEffects& eff
                                  .translated(redirection.toPoint());
     const int margin = static_cast<int>(std::ceil(reach));
     pixels &= deviceRect.adjusted(-margin, -margin, margin, margin);
+    // A repaint of part of the device needs the layer only there and within
+    // the blur's and the shadow's reach around it.
+    if (const std::optional<QRect> repainted = repaintedPixels(painter))
+        pixels &= repainted->adjusted(-margin, -margin, margin, margin);
     if (pixels.isEmpty())
         return;
 

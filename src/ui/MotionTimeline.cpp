@@ -47,17 +47,47 @@ void MotionTimeline::watchWindow()
     QWindow* window = view_.window()->windowHandle();
     if (window == window_)
         return;
-    if (window_)
+    if (window_) {
         window_->removeEventFilter(this);
+        disconnect(window_, &QWindow::windowStateChanged, this, nullptr);
+    }
     window_ = window;
     exposureKnown_ = false;
-    if (window_)
+    if (window_) {
         window_->installEventFilter(this);
+        connect(window_, &QWindow::windowStateChanged, this, &MotionTimeline::refresh);
+    }
 }
 
+void MotionTimeline::setCovered(bool covered)
+{
+    if (covered == isCovered())
+        return;
+    const double now = scheduler_.uptime();
+    if (covered) {
+        coveredSince_ = now;
+    } else {
+        coveredSeconds_ += now - *coveredSince_;
+        coveredSince_.reset();
+    }
+    refresh();
+}
+
+double MotionTimeline::motionSeconds(double seconds) const
+{
+    const double coveredNow = coveredSince_ ? scheduler_.uptime() - *coveredSince_ : 0.0;
+    return seconds - coveredSeconds_ - coveredNow;
+}
+
+// Some window managers (mutter) keep a minimised window mapped, so that
+// the window system still counts it as exposed.
 bool MotionTimeline::isOnScreen() const
 {
-    return view_.isVisible() && (!window_ || !exposureKnown_ || window_->isExposed());
+    if (!view_.isVisible())
+        return false;
+    if (!window_)
+        return true;
+    return !(window_->windowStates() & Qt::WindowMinimized) && (!exposureKnown_ || window_->isExposed());
 }
 
 bool MotionTimeline::isRunning() const
@@ -93,7 +123,7 @@ void MotionTimeline::followFrame()
 void MotionTimeline::refresh()
 {
     watchWindow();
-    moves_ = isOnScreen() && !reducedMotion_.isOn();
+    moves_ = isOnScreen() && !isCovered() && !reducedMotion_.isOn();
     if (moves_ && !leader_)
         timer_.start();
     else

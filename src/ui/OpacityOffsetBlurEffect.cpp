@@ -37,6 +37,7 @@ void OpacityOffsetBlurEffect::setBlurRadius(double radius)
 
 void OpacityOffsetBlurEffect::changed()
 {
+    unblurred_ = QImage();
     // While it changes nothing the effect is off and Qt draws the widget as
     // it is (Qt's pass-through drawing misplaces widgets rendered to images).
     setEnabled(opacity_ < 1 || blurRadius_ > 0 || !offset_.isNull());
@@ -61,12 +62,19 @@ void OpacityOffsetBlurEffect::draw(QPainter* painter)
     if (source.isNull())
         return;
     const double scale = painter->deviceTransform().m11();
+    // Qt renders the widget for every repaint that reaches it; the blur is
+    // made again only when that drew something new.
     QImage image = source.toImage();
-    gaussianBlur(image, blurRadius_ * scale);
+    if (image != unblurred_ || scale != blurredScale_) {
+        unblurred_ = image;
+        gaussianBlur(image, blurRadius_ * scale);
+        blurred_ = image;
+        blurredScale_ = scale;
+    }
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->setOpacity(painter->opacity() * opacity_);
-    painter->drawImage(QPointF(origin) + offset_ * scale, image);
+    painter->drawImage(QPointF(origin) + offset_ * scale, blurred_);
     painter->restore();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <numbers>
 
 namespace vesk {
@@ -388,7 +389,13 @@ double symbolSide(double pointSize)
 
 QPainterPath symbolPath(Symbol symbol, QFont::Weight weight)
 {
-    return QTransform::fromScale(1 / fine, 1 / fine).map(buildOutline(symbol, lineWidth(weight)));
+    // Outlining the strokes costs far more than filling the outline, and a
+    // button draws its symbol at every repaint of the window around it.
+    static std::map<std::pair<Symbol, QFont::Weight>, QPainterPath> outlines;
+    const auto [outline, isNew] = outlines.try_emplace({symbol, weight});
+    if (isNew)
+        outline->second = QTransform::fromScale(1 / fine, 1 / fine).map(buildOutline(symbol, lineWidth(weight)));
+    return outline->second;
 }
 
 void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& color, QFont::Weight weight)

@@ -50,7 +50,8 @@ std::optional<Symbol> symbolNamed(const QString& name);
 // The edge of the square a symbol occupies at a point size.
 double symbolSide(double pointSize);
 
-// The symbol's filled outline in a 24 × 24 box.
+// The symbol's filled outline in a 24 × 24 box (on the main thread: each
+// outline is made once and kept).
 QPainterPath symbolPath(Symbol symbol, QFont::Weight weight = QFont::Normal);
 
 // Fills the symbol into the square `box` in one colour.

@@ -14,6 +14,7 @@
 #include "feedback/BugReportView.h"
 #include "platform/simulated/DesktopWorkspace.h"
 #include "platform/simulated/SimulatedDesktop.h"
+#include "screens/SessionReflectionHost.h"
 #include "screens/SessionReflectionView.h"
 #include "scripted/ScriptedControlInput.h"
 #include "scripted/VirtualTimeDriver.h"
@@ -429,6 +430,65 @@ TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMove
     startSession(600, false);
     EXPECT_FALSE(layer.isTimelineRunning());
     EXPECT_FALSE(backdrop.isTimelineRunning());
+}
+
+// The start symbol as the layer paints it now.
+QImage symbolImage(StartSymbolLayer& layer)
+{
+    QImage image(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    layer.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Under the reflection card and under the update panel the screen is at
+// rest: nothing of the setup screen moves or repaints, and what the window
+// repaints there (the card's own changes) shows the symbol in one pose.
+TEST_F(SessionSetupViewTest, NothingMovesUnderTheReflectionCardOrTheUpdatePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(showSetupScreenWithStillCaret());
+    model().setSelectedBundleIDs({test::kEditorBundleID});
+    time_.settle();
+    StartSymbolLayer& layer = *view().symbolLayer();
+    GalaxyBackdropView& backdrop = *view().findChild<GalaxyBackdropView*>();
+    // The backdrop lies under everything: a pass repaints it wherever it repaints anything.
+    const auto repaintedWithin = [&](double seconds) {
+        test::PaintedRegion passes(backdrop);
+        for (double passed = 0; passed < seconds; passed += StartSymbolLayer::idleFrameInterval) {
+            scheduler_.advance(StartSymbolLayer::idleFrameInterval);
+            QApplication::processEvents();
+        }
+        return passes.region;
+    };
+    ASSERT_FALSE(repaintedWithin(1.0).isEmpty()) << "the setup screen moves";
+
+    startSession(60, false);
+    manager().stopSession(SessionStopReason::manualStop, SessionExitAppDisposition::leaveOpen);
+    time_.advance(SessionReflectionView::cardTransitionSeconds + 3.0);
+    ASSERT_TRUE(view().reflectionCards().card() != nullptr);
+    EXPECT_FALSE(layer.isTimelineRunning()) << "under the reflection card";
+    EXPECT_FALSE(backdrop.isTimelineRunning()) << "under the reflection card";
+    const QImage underTheCard = symbolImage(layer);
+    EXPECT_TRUE(repaintedWithin(30.0).isEmpty()) << "the card at rest";
+    EXPECT_EQ(symbolImage(layer), underTheCard) << "the symbol holds its pose under the card";
+
+    manager().dismissReflection();
+    time_.advance(SessionReflectionView::cardTransitionSeconds + 0.05);
+    ASSERT_FALSE(view().reflectionCards().isShowingCard());
+    EXPECT_TRUE(layer.isTimelineRunning()) << "moving again once the card has gone";
+    EXPECT_TRUE(backdrop.isTimelineRunning());
+
+    updates().viewModel().setPresented(true);
+    time_.advance(SoftwareUpdateOverlay::transitionSeconds + 0.05);
+    EXPECT_FALSE(layer.isTimelineRunning()) << "under the update panel";
+    EXPECT_FALSE(backdrop.isTimelineRunning()) << "under the update panel";
+    // The panel's own symbol moves on it, in sight.
+    const SoftwareUpdateView& panel = *view().updateOverlay()->panel();
+    const QRect panelArea(panel.mapTo(&view(), QPoint()), panel.size());
+    EXPECT_TRUE(repaintedWithin(10.0).subtracted(panelArea).isEmpty()) << "the update panel at rest";
+    updates().viewModel().setPresented(false);
+    time_.advance(SoftwareUpdateOverlay::transitionSeconds + 0.05);
+    EXPECT_TRUE(layer.isTimelineRunning()) << "moving again once the panel has gone";
 }
 
 // Where two images of the same size differ.

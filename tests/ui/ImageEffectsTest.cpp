@@ -3,6 +3,7 @@
 #include "ui/OpacityOffsetBlurEffect.h"
 
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -215,6 +216,83 @@ TEST(OpacityOffsetBlurEffect, DrawsTheWidgetMovedFadedAndBlurred)
     const int edge = moved.pixelColor(50, 30).red();
     EXPECT_GT(edge, 10);
     EXPECT_LT(edge, 120);
+}
+
+// A widget that draws a blurred white rectangle with a red shadow below it.
+class ShadowedBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        LayerEffects effects = LayerEffects::shadowed(Shadow{Qt::red, 3, QPointF(0, 8)});
+        effects.blurRadius = 2;
+        const QRectF box(10, 10, 40, 30);
+        paintLayer(painter, box, effects, [&](QPainter& layer) { layer.fillRect(box, Qt::white); });
+    }
+};
+
+// A repaint of part of a widget (the caret of a field over it, say) draws
+// the layer there as the widget's whole repaint does.
+TEST(ImageEffects, APartialRepaintDrawsTheLayerThereAsAWholeOneDoes)
+{
+    QWidget host;
+    host.resize(100, 120);
+    auto* box = new ShadowedBox(&host);
+    box->setGeometry(20, 30, 60, 70);
+    const auto render = [&](const QRegion& region) {
+        QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        host.render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage whole = render(QRegion());
+    // Across the box's lower edge and into its shadow, and just beside the box.
+    for (const QRect& part : {QRect(45, 60, 10, 25), QRect(72, 35, 6, 6), QRect(20, 95, 60, 3)}) {
+        const QImage repainted = render(part);
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x)
+                ASSERT_EQ(repainted.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(qRed(whole.pixel(50, 75)), 0) << "the shadow lies below the box";
+}
+
+// The blurred widget is kept from one repaint to the next while it stays as
+// it was; a change of the widget or of anything in it shows at once.
+TEST(OpacityOffsetBlurEffect, ShowsTheWidgetsChangesThroughTheKeptBlur)
+{
+    QWidget host;
+    host.resize(100, 100);
+    host.setAttribute(Qt::WA_TranslucentBackground);
+    QWidget* box = new QWidget(&host);
+    box->setGeometry(20, 20, 60, 60);
+    QWidget* inner = new QWidget(box);
+    inner->setGeometry(10, 10, 40, 40);
+    for (QWidget* widget : {box, inner}) {
+        widget->setAutoFillBackground(true);
+        widget->setPalette(QPalette(Qt::white));
+    }
+    auto* effect = new OpacityOffsetBlurEffect;
+    effect->setBlurRadius(1.5);
+    box->setGraphicsEffect(effect);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const auto render = [&] {
+        QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        host.render(&image);
+        return image;
+    };
+    const QImage first = render();
+    EXPECT_EQ(render(), first);
+
+    inner->setPalette(QPalette(Qt::red));
+    EXPECT_EQ(render().pixelColor(50, 50), QColor(Qt::red)) << "a child's change draws the widget anew";
+    box->setPalette(QPalette(Qt::green));
+    EXPECT_EQ(render().pixelColor(25, 25), QColor(Qt::green)) << "the widget's own change draws it anew";
 }
 
 } // namespace
