@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The click decision that the mouse blocker's tap runs for every mouse-down,
 // on a session desktop: 40 application windows (8 of them allowed) on 2
 // displays, Vesk's overlay, backing and 6 session panels in the window list,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measuring hand of overlay-session-benchmark.sh: an X client that looks
 // at a running session from outside, on the display in $DISPLAY.
 //

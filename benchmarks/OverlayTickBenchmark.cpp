@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay's frame over a busy desktop. Each benchmark takes the number of
 // windows (5 of them allowed) and of displays as its two arguments.
 //   BM_OverlayTick   the tick alone, with the heap allocations of a steady tick;

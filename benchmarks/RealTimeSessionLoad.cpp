@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processor time a focus session costs in real time: the whole
 // application with a session running, the overlay ticking at the display
 // rate. Prints the share of one core used while the session runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window list of the X11 desktop over a real X server (Xvfb and openbox,
 // started here) with as many client windows as the argument says, and the
 // simulated desktop's with the same windows beside it.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The processor share of Vesk's screens at rest, side by side for two
 # builds, on a real X server with a real window manager.
 #

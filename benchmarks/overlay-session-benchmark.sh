@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What an idle session's overlay costs, and how fast its holes follow a
 # window, for two builds side by side in one run: a real session on the X11
 # desktop of an Xvfb with a real window manager, xlogo as the one allowed

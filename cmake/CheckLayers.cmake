@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layering check, run by CTest:
 #   cmake -DSOURCE_DIR=<src> -DMANIFEST=<VeskLayers.cmake> -P CheckLayers.cmake
 # For every folder under src/ that builds a library or a program:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the staged files before it makes the .deb
 # (CPACK_PRE_BUILD_SCRIPTS in VeskPackage.cmake): the documents as Debian
 # keeps them. The machine-readable copyright file stands in place of LICENSE

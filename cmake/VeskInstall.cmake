@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts under the prefix (GNU layout, so that /usr,
 # /usr/local and ~/.local all work): the program, its desktop entry, AppStream
 # metainfo and icons in the hicolor theme, the demo scripts, the licence and

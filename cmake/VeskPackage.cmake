@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package (`cpack -G DEB`, see scripts/package.sh): what
 # cmake --install puts under /usr, with the libraries the program links found
 # by dpkg-shlibdeps and the plugins Qt loads at run time named here.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Precompiled headers: the standard library, Qt and GoogleTest headers that
 # most sources include are compiled once per build into three shared headers
 # (one for libraries without a GUI, one for those with one, one for the tests)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian package (scripts/package.sh) on a clean Debian 12 in a
 # chroot and runs the installed demo there: dpkg -i, the missing dependencies
 # from the Debian archive (apt-get -f install), `vesk --script` on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Vesk needs to build and test, when any is missing
 # (an X server with its tools and five window managers for the tests of the
 # desktop on a display; the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the whole test suite on a fresh Debian 12, as a newcomer's machine has
 # it: a minimal bookworm made with debootstrap in a temporary folder, this
 # checkout's HEAD (git archive) copied in, only what scripts/deps.sh installs,

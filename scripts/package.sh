@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Vesk: the program with its desktop entry,
 # metainfo, icons, manual page and documents under /usr, and the packages it
 # needs declared (see cmake/VeskPackage.cmake). The program is built with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Vesk and starts it. With a display it runs on the real desktop where
 # the window manager speaks EWMH, else on the default desktop scenario (or on
 # the given arguments). Without one, and without arguments, it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Signs a Vesk update archive and writes its entry of the update feed
 # (docs/UPDATE_FEED.md) to standard output.
 #

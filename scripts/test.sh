@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Vesk and runs the whole test suite headless.
 #
 # With --sanitize it builds into its own folder (build-sanitize/, or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Refreshes the interface's translation tables (translations/vesk_<code>.ts)
 # from the sources: every text a view looks up through Localizer
 # (localizer.translate("Context", "German text") or QT_TRANSLATE_NOOP) gets an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InstanceClaim.h"
 #include "app/RuntimeDirectory.h"
 #include "app/TerminationSignalHandler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "overlay/OverlayBackingPanel.h"
 
 #include "logging/VeskLogOnce.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/PermissionBannerView.h"
 
 #include "setup/SessionSetupModel.h"

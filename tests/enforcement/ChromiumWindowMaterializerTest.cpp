@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "enforcement/ChromiumWindowMaterializer.h"
 #include "LogCapture.h"
 #include "enforcement/SystemWorkspace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "enforcement/DesktopIsolationService.h"
 
 #include "LogCapture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "enforcement/EventTapHealthCheck.h"
 #include "LogCapture.h"
 #include "core/ManualScheduler.h"

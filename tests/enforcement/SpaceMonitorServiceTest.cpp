@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "enforcement/SpaceMonitorService.h"
 #include "LogCapture.h"
 #include "platform/simulated/DesktopTestScene.h"

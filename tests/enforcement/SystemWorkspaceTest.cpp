@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "enforcement/SystemWorkspace.h"
 #include "core/ManualScheduler.h"
 #include "platform/simulated/DesktopWorkspace.h"

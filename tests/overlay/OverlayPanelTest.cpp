@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "overlay/OverlayPanel.h"
 #include "core/ManualScheduler.h"
 #include "overlay/OverlayBackingPanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/FocusSessionPresentation.h"
 #include "SessionRecords.h"
 #include "platform/simulated/DesktopTestScene.h"

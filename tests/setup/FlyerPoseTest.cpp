@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/FlyerPose.h"
 #include "setup/WormveskFlyerOverlay.h"
 #include "ui/ApplicationIcon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/CurrentAllowlist.h"
 #include "core/ManualScheduler.h"
 #include "store/ModelContainer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/VeskLanguage.h"
 #include "settings/VeskScreenFunction.h"
 #include "store/GoalStatus.h"

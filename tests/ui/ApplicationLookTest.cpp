@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look the toolkit's own windows take in Vesk: menus, picker lists and
 // tooltips, rendered into build/gallery/look.
 

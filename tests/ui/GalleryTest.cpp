@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the toolkit's art into PNGs in the build folder (build/gallery) and
 // checks what a person looking at them must see.
 

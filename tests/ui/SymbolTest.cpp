@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Symbol.h"
 #include "ui/ApplicationIcon.h"
 #include "ui/GoalTargetIcon.h"

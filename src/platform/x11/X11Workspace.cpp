@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Workspace.h"
 
 #include "logging/VeskLogOnce.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/XdgNewWindowBrowsers.h"
 
 #include "platform/x11/XdgExecLine.h"

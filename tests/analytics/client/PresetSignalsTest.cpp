@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analytics/client/PresetSignals.h"
 #include "RunningClientScene.h"
 #include "analytics/client/AnyIdentifiableError.h"

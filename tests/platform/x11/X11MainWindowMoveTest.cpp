@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11DesktopScene.h"
 #include "X11SessionChild.h"
 #include "app/MainWindow.h"

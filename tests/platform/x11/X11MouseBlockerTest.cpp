@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogCapture.h"
 #include "X11DesktopScene.h"
 #include "XdgTestFolders.h"

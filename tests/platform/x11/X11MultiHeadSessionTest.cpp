@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11RandrMonitors.h"
 #include "X11SessionChild.h"
 #include "X11TestServer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small X client for the X11 desktop's tests: it opens windows with the
 // class, title, geometry, type, states and process number it is given, prints
 // each window's id on standard output once the window manager has taken it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Vesk process for the system-settings tests: the application as the program
 // composes it (VeskApp) on the default simulated desktop, in virtual time,
 // except that its system-settings commands go to the desktop's settings through
