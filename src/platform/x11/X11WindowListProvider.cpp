@@ -115,7 +115,7 @@ int X11WindowListProvider::levelOf(const X11ManagedWindow& window)
 
 bool X11WindowListProvider::isOnScreen(const X11ManagedWindow& window, quint32 currentDesktop)
 {
-    return window.mapped && !window.hidden && window.isOnDesktop(currentDesktop);
+    return window.mapped && (!window.hidden || window.comingBack) && window.isOnDesktop(currentDesktop);
 }
 
 QMetaObject::Connection X11WindowListProvider::observeWindowListChanges(QObject* receiver,

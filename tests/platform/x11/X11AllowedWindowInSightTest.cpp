@@ -59,11 +59,8 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
     const qint64 fromAnotherDesktop = expectTheEditorBack(QStringLiteral("x11-in-sight-sent-away"), *heldDesktop);
     EXPECT_TRUE(session.isSessionActive());
 
-    // i3 has no iconic state: it iconifies no window. Under mutter a window
-    // iconified after it came back from another workspace is not yet brought
-    // back every time (it stays hidden and queued, or unpainted in its hole,
-    // about one run in two): not held there yet.
-    if (!tiles && windowManager != QStringLiteral("mutter")) {
+    // i3 has no iconic state: it iconifies no window.
+    if (!tiles) {
         screen->ask("WM_CHANGE_STATE", {iconicState}, editor);
         EXPECT_TRUE(runUntil([&] { return log.count("iconified by another client") == 1; }))
             << log.messages("X11Workspace").join('\n').toStdString();
@@ -76,8 +73,12 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
     // Put in the stage's queue (the title bar's minimise does so) and then
     // sent to another desktop, the editor stays on the session's desktop,
     // out of sight, and the apps bar's tile brings it back. Not under mutter:
-    // a minimised window it sent to another workspace and back stays
-    // unpainted when it is activated again.
+    // un-minimised a tenth of a second or two after it was minimised (sent
+    // away or not), the editor is Normal, focused, viewable and on top of
+    // `_NET_CLIENT_LIST_STACKING` as the server has it, yet in about half the
+    // runs with several sessions at once mutter draws its background in the
+    // hole and never the window, activated again or not; 0.8 s between the
+    // two, it shows every time.
     if (windowManager == QStringLiteral("mutter"))
         return;
     StageVeskService& stage = app->composition().stage();
