@@ -59,12 +59,18 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
     const qint64 fromAnotherDesktop = expectTheEditorBack(QStringLiteral("x11-in-sight-sent-away"), *heldDesktop);
     EXPECT_TRUE(session.isSessionActive());
 
-    // i3 has no iconic state: it iconifies no window.
+    // i3 has no iconic state: it iconifies no window. The stage's pass, at
+    // any moment the editor is away, leaves it out of its queue: it is the
+    // window manager's minimise, not the user's.
     if (!tiles) {
+        int passesWhileAway = 0;
+        const QMetaObject::Connection stagePasses = reconcileWhileTheEditorIsAway(passesWhileAway);
         screen->ask("WM_CHANGE_STATE", {iconicState}, editor);
         EXPECT_TRUE(runUntil([&] { return log.count("iconified by another client") == 1; }))
             << log.messages("X11Workspace").join('\n').toStdString();
         const qint64 fromIconified = expectTheEditorBack(QStringLiteral("x11-in-sight-iconified"), *heldDesktop);
+        QObject::disconnect(stagePasses);
+        EXPECT_GT(passesWhileAway, 0) << "no pass of the stage ran while the editor was iconified";
         EXPECT_TRUE(session.isSessionActive());
         std::printf("back in sight after %lld ms from another desktop, %lld ms from iconified\n",
                     static_cast<long long>(fromAnotherDesktop), static_cast<long long>(fromIconified));
