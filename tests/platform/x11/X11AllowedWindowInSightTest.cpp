@@ -79,12 +79,11 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
     // Put in the stage's queue (the title bar's minimise does so) and then
     // sent to another desktop, the editor stays on the session's desktop,
     // out of sight, and the apps bar's tile brings it back. Not under mutter:
-    // un-minimised a tenth of a second or two after it was minimised (sent
-    // away or not), the editor is Normal, focused, viewable and on top of
-    // `_NET_CLIENT_LIST_STACKING` as the server has it, yet in about half the
-    // runs with several sessions at once mutter draws its background in the
-    // hole and never the window, activated again or not; 0.8 s between the
-    // two, it shows every time.
+    // restored from the queue, the editor is Normal, focused, viewable and on
+    // top of `_NET_CLIENT_LIST_STACKING` as the server has it, yet mutter
+    // draws its background in the hole and never the window, activated again
+    // or not, sent to another workspace meanwhile or not, 0.3 s or 2 s after
+    // it was minimised.
     if (windowManager == QStringLiteral("mutter"))
         return;
     StageVeskService& stage = app->composition().stage();
