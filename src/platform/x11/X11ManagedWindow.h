@@ -58,6 +58,9 @@ struct X11ManagedWindow {
     // iconify every window for it): not minimised, it comes back with the
     // windows when the desktop is no longer shown.
     bool putAwayWithDesktop = false;
+    // Iconified by another client and asked back by Vesk, and not shown
+    // again yet: listed as on screen all the while (see X11Workspace).
+    bool comingBack = false;
     bool above = false;
     bool below = false;
     bool fullScreen = false;

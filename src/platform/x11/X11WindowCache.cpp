@@ -356,6 +356,20 @@ void X11WindowCache::forgetUnmappedOutOfList()
     }
 }
 
+void X11WindowCache::setComingBack(xcb_window_t window, bool comingBack)
+{
+    const auto it = records_.find(window);
+    if (it == records_.end() || it->second.comingBack == comingBack)
+        return;
+    it->second.comingBack = comingBack;
+    for (X11ManagedWindow& listed : windows_) {
+        if (listed.id == window)
+            listed.comingBack = comingBack;
+    }
+    ++revision_;
+    changed_ = true;
+}
+
 void X11WindowCache::refresh()
 {
     // xfwm4 iconifies the windows before it says that it shows the desktop:

@@ -60,6 +60,10 @@ public:
 
     // Reads again what the events so far have changed.
     void refresh();
+    // Marks the window as asked back after another client iconified it, or
+    // no longer so (`X11ManagedWindow::comingBack`). Seen at once in the
+    // windows and the revision; `changed` comes with the next refresh.
+    void setComingBack(xcb_window_t window, bool comingBack);
 
 signals:
     void changed();

@@ -116,7 +116,8 @@ int X11WindowListProvider::levelOf(const X11ManagedWindow& window)
 
 bool X11WindowListProvider::isOnScreen(const X11ManagedWindow& window, quint32 currentDesktop)
 {
-    return window.mapped && !window.hidden && window.isOnDesktop(currentDesktop);
+    // Coming back, it may still be unmapped (openbox and xfwm4 unmap an iconified client).
+    return (window.comingBack || (window.mapped && !window.hidden)) && window.isOnDesktop(currentDesktop);
 }
 
 QMetaObject::Connection X11WindowListProvider::observeWindowListChanges(QObject* receiver,

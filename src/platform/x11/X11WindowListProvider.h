@@ -18,8 +18,9 @@ class X11WindowCache;
 // The window list over the window cache: every managed window of another
 // process with its id as number, `_NET_WM_PID` as owner (0 when unknown),
 // WM_CLASS's class as owner name, its level (from its type and states), its
-// frame's bounds, opacity and whether it is on screen (mapped, not hidden,
-// on the current desktop or all of them); and Vesk's own registered windows
+// frame's bounds, opacity and whether it is on screen (mapped and not hidden,
+// or on its way back from another client's iconify; on the current desktop or
+// all of them); and Vesk's own registered windows
 // at their levels. A popup a program maps without the window manager
 // (override-redirect) is listed in front of the ordinary windows, at their
 // level (a display-sized one too hides what it covers), as the program's of

@@ -19,6 +19,10 @@ namespace vesk::platform {
 namespace {
 
 constexpr int pollIntervalMs = 250;
+// How long a window asked back has to show again before it is asked once more,
+// and how often it is asked before it is left iconified.
+constexpr qint64 comeBackTimeMs = 500;
+constexpr int maximumAsksBack = 3;
 
 } // namespace
 
@@ -51,6 +55,13 @@ X11Workspace::X11Workspace(X11WindowCache& cache, X11WindowControl& control,
     quiet_.setTimerType(Qt::PreciseTimer);
     quiet_.setInterval(int(X11TakeBackLimit::period * 1000));
     QObject::connect(&quiet_, &QTimer::timeout, &context_, [this] { resumeTakeBacks(); });
+    comeBackCheck_.setSingleShot(true);
+    comeBackCheck_.setInterval(int(comeBackTimeMs));
+    QObject::connect(&comeBackCheck_, &QTimer::timeout, &context_, [this] {
+        bringBackWindowsPutOutOfSight();
+        // What changed in the marks reaches the cache's observers.
+        cache_.refresh();
+    });
 }
 
 X11Workspace::~X11Workspace()
@@ -259,6 +270,7 @@ void X11Workspace::bringBackWindowsPutOutOfSight()
 {
     if (!heldDesktop_) {
         windowsOnHeldDesktop_.clear();
+        markWindowsComingBack();
         return;
     }
     std::map<xcb_window_t, Sight> onHeldDesktop;
@@ -274,6 +286,23 @@ void X11Workspace::bringBackWindowsPutOutOfSight()
             sendBack(window, *before, onHeldDesktop);
     }
     windowsOnHeldDesktop_ = std::move(onHeldDesktop);
+    markWindowsComingBack();
+}
+
+// The window list shows a window coming back as on screen, and the windows
+// still coming back are looked at again once they have had the time.
+void X11Workspace::markWindowsComingBack()
+{
+    std::erase_if(askedBack_, [this](const auto& entry) {
+        const auto found = windowsOnHeldDesktop_.find(entry.first);
+        return found == windowsOnHeldDesktop_.end() || found->second != Sight::comingBack;
+    });
+    for (const X11ManagedWindow& window : cache_.windows())
+        cache_.setComingBack(window.id, askedBack_.contains(window.id));
+    if (askedBack_.empty())
+        comeBackCheck_.stop();
+    else if (!comeBackCheck_.isActive())
+        comeBackCheck_.start();
 }
 
 X11Workspace::Sight X11Workspace::sightOnHeldDesktop(const X11ManagedWindow& window, std::optional<Sight> before)
@@ -284,19 +313,48 @@ X11Workspace::Sight X11Workspace::sightOnHeldDesktop(const X11ManagedWindow& win
     // (for a moment, until the switch is taken back).
     if (cache_.currentDesktop() != *heldDesktop_ || cache_.showingDesktop())
         return before.value_or(Sight::outOfSight);
+    if (control_.wasIconifiedOnRequest(window.id))
+        return Sight::outOfSight;
     if (before == Sight::comingBack)
-        return Sight::comingBack;
-    if (before != Sight::inSight || control_.wasIconifiedOnRequest(window.id))
+        return stillComingBack(window);
+    if (before != Sight::inSight)
         return Sight::outOfSight;
     if (takeBackLimit_.isStopped())
         return Sight::inSight;
-    // Mapped as ICCCM has it, and activated as a pager brings a window back:
-    // mutter keeps a minimised client mapped and hears only the latter.
-    control_.restore(window.id);
-    control_.activate(window.id);
+    askBack(window.id);
     logger_.log(VeskLogLevel::info,
                 QStringLiteral("Window %1 iconified by another client — mapped back").arg(window.id));
     return Sight::comingBack;
+}
+
+// The manager may not have shown it yet, may have left it iconified, or
+// another client may have iconified it again before the cache saw it back:
+// the cache cannot tell these apart, so it is asked again after a while.
+X11Workspace::Sight X11Workspace::stillComingBack(const X11ManagedWindow& window)
+{
+    const AskedBack& asked = askedBack_[window.id];
+    if (clock_.elapsed() - asked.lastMs < comeBackTimeMs)
+        return Sight::comingBack;
+    if (asked.times >= maximumAsksBack) {
+        logger_.log(
+            VeskLogLevel::warning,
+            QStringLiteral("Window %1 stays iconified: the window manager did not bring it back").arg(window.id));
+        return Sight::outOfSight;
+    }
+    askBack(window.id);
+    logger_.log(VeskLogLevel::info, QStringLiteral("Window %1 not back yet — asked again").arg(window.id));
+    return Sight::comingBack;
+}
+
+// Mapped as ICCCM has it, and activated as a pager brings a window back:
+// mutter keeps a minimised client mapped and hears only the latter.
+void X11Workspace::askBack(xcb_window_t window)
+{
+    control_.restore(window);
+    control_.activate(window);
+    AskedBack& asked = askedBack_[window];
+    asked.lastMs = clock_.elapsed();
+    ++asked.times;
 }
 
 void X11Workspace::sendBack(const X11ManagedWindow& window, Sight before, std::map<xcb_window_t, Sight>& onHeldDesktop)

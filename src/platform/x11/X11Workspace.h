@@ -44,7 +44,10 @@ class XdgInstalledApplications;
 // the desktop (its windows put away), answered with a request to leave it.
 // The held desktop keeps its windows: one that leaves it (sent away, or
 // following a switch) is sent back at once. One in sight that another client
-// iconifies (the window manager's own chords) is mapped back at once; what
+// iconifies (the window manager's own chords) is mapped back at once, and
+// listed as on screen on its way back (it is not the user's minimise); one
+// still iconified a little later (the manager left it, or it was iconified
+// again before Vesk saw it back) is asked again, a few times at most. What
 // Vesk iconified itself stays so.
 // A few take-backs a second at most: past the limit they stop, and start again
 // once the desktop has been quiet for a second. Main thread only otherwise.
@@ -90,11 +93,19 @@ private:
         inSight,
         // Iconified or otherwise out of sight, another client's doing or Vesk's.
         outOfSight,
-        // Mapped back after another client iconified it; not asked again.
+        // Asked back after another client iconified it, not shown again yet.
         comingBack,
+    };
+    // When a window coming back was last asked back, and how often it was.
+    struct AskedBack {
+        qint64 lastMs = 0;
+        int times = 0;
     };
     void bringBackWindowsPutOutOfSight();
     Sight sightOnHeldDesktop(const X11ManagedWindow& window, std::optional<Sight> before);
+    Sight stillComingBack(const X11ManagedWindow& window);
+    void askBack(xcb_window_t window);
+    void markWindowsComingBack();
     void sendBack(const X11ManagedWindow& window, Sight before, std::map<xcb_window_t, Sight>& onHeldDesktop);
     bool mayTakeBack();
     void noteDesktopActivity();
@@ -121,6 +132,9 @@ private:
     std::optional<quint32> heldDesktop_;
     // The windows on the held desktop as the last change left them, while one is held.
     std::map<xcb_window_t, Sight> windowsOnHeldDesktop_;
+    std::map<xcb_window_t, AskedBack> askedBack_;
+    // Looks again at the windows coming back once they have had the time.
+    QTimer comeBackCheck_;
     X11TakeBackLimit takeBackLimit_;
     QElapsedTimer clock_;
     // Runs out after a quiet second while the take-backs are stopped.

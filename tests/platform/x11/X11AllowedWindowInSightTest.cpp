@@ -60,15 +60,18 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
     const qint64 fromAnotherDesktop = expectTheEditorBack(QStringLiteral("x11-in-sight-sent-away"), *heldDesktop);
     EXPECT_TRUE(session.isSessionActive());
 
-    // i3 has no iconic state: it iconifies no window. Under mutter a window
-    // iconified after it came back from another workspace is not yet brought
-    // back every time (it stays hidden and queued, or unpainted in its hole,
-    // about one run in two): not held there yet.
-    if (!tiles && windowManager != QStringLiteral("mutter")) {
+    // i3 has no iconic state: it iconifies no window. The stage's pass, at
+    // any moment the editor is away, leaves it out of its queue: it is the
+    // window manager's minimise, not the user's.
+    if (!tiles) {
+        int passesWhileAway = 0;
+        const QMetaObject::Connection stagePasses = reconcileWhileTheEditorIsAway(passesWhileAway);
         screen->ask("WM_CHANGE_STATE", {iconicState}, editor);
         EXPECT_TRUE(runUntil([&] { return log.count("iconified by another client") == 1; }))
             << log.messages("X11Workspace").join('\n').toStdString();
         const qint64 fromIconified = expectTheEditorBack(QStringLiteral("x11-in-sight-iconified"), *heldDesktop);
+        QObject::disconnect(stagePasses);
+        EXPECT_GT(passesWhileAway, 0) << "no pass of the stage ran while the editor was iconified";
         EXPECT_TRUE(session.isSessionActive());
         std::printf("back in sight after %lld ms from another desktop, %lld ms from iconified\n",
                     static_cast<long long>(fromAnotherDesktop), static_cast<long long>(fromIconified));
@@ -77,8 +80,11 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
     // Put in the stage's queue (the title bar's minimise does so) and then
     // sent to another desktop, the editor stays on the session's desktop,
     // out of sight, and the apps bar's tile brings it back. Not under mutter:
-    // a minimised window it sent to another workspace and back stays
-    // unpainted when it is activated again.
+    // restored from the queue, the editor is Normal, focused, viewable and on
+    // top of `_NET_CLIENT_LIST_STACKING` as the server has it, yet mutter
+    // draws its background in the hole and never the window, activated again
+    // or not, sent to another workspace meanwhile or not, 0.3 s or 2 s after
+    // it was minimised.
     if (windowManager == QStringLiteral("mutter"))
         return;
     StageVeskService& stage = app->composition().stage();

@@ -12,6 +12,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11TakeBackLimit.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
@@ -644,19 +645,38 @@ TEST_P(X11DesktopHoldTest, AWindowAnotherClientIconifiesIsMappedBackWhileTheDesk
         return own && !own->hidden;
     }));
     ASSERT_TRUE(anotherClient.minimize(allowed));
+    ASSERT_TRUE(waitFor([&] { return log.count("iconified by another client") == 2; }));
+    // And once more before the desktop's own list has seen it back: shown by
+    // the server and iconified again at once, it never looks shown to Vesk.
+    const auto waitForTheServer = [&](bool shown) {
+        const QDeadlineTimer deadline(15000);
+        while (anotherClient.shownOf({allowed}).empty() == shown) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qSleep(5);
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitForTheServer(true));
+    ASSERT_TRUE(anotherClient.minimize(allowed));
+    ASSERT_TRUE(waitForTheServer(false));
     EXPECT_TRUE(waitFor([&] {
-        return log.count("iconified by another client") == 2 && !windowOf(allowed).hidden && windowOf(allowed).mapped;
-    })) << log.messages("X11Workspace").join('\n').toStdString();
+        return (log.count("asked again") == 1 || log.count("iconified by another client") == 3)
+               && !windowOf(allowed).hidden && windowOf(allowed).mapped;
+    })) << "the window "
+        << (windowOf(allowed).hidden ? "hidden" : "shown") << "\n"
+        << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_TRUE(windowOf(kept).isMinimized());
 
     // The workspace answers in the turn the desktop's own list hears of it.
     release();
+    const int answered = log.count("iconified by another client") + log.count("asked again");
     ASSERT_TRUE(anotherClient.minimize(allowed));
     ASSERT_TRUE(waitFor([&] {
         const X11ManagedWindow* own = desktop->windowCache().window(allowed);
         return own && own->isMinimized();
     }));
-    EXPECT_EQ(log.count("iconified by another client"), 2);
+    EXPECT_EQ(log.count("iconified by another client") + log.count("asked again"), answered);
 }
 
 const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& info) {
