@@ -83,23 +83,36 @@ function(vesk_layering_check)
   add_test(NAME LayeringCheck
            COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/src -DMANIFEST=${manifest}
                    -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  set_tests_properties(LayeringCheck PROPERTIES TIMEOUT ${VESK_TEST_TIMEOUT})
 endfunction()
 
 # vesk_tests(<name> [DEPS <targets>...] [PROPERTIES <properties>...]
-#            [ONE_AT_A_TIME <gtest filter>...])
+#            [ONE_AT_A_TIME <gtest filter>...] [WHOLE_RUN])
 # Builds <name>_tests from every .cpp in the current tests folder and registers
-# each test with CTest, and the whole executable once more as
-# WholeRun.<name>_tests: one process for all its tests catches a test that
-# leaves something behind for the next (a window deleted later, a timer, a
-# static), which a process per test hides. Tests may include any layer.
+# each test with CTest, a process of its own each. Tests may include any layer.
+# Every test runs headless with a longer fail-open time of the input
+# watchdog than Vesk ships with (VESK_INPUT_FAIL_OPEN_MS): the tests run many
+# at once (and under the sanitizers), and a test that checks a swallowed click
+# must not see its main thread's turn come too late for the watchdog. The
+# watchdog's own tests set the shipped time back.
+# A test gets VESK_TEST_TIMEOUT seconds, a hung one fails then.
 # PROPERTIES are further test properties for every test of the executable.
 # With ONE_AT_A_TIME, the tests each filter names run one at a time among
 # themselves (they bring a server of their own that a loaded machine would
 # starve) and start as early as they can, since such a chain is the suite's
 # longest path; each filter is a chain of its own, and the tests no filter
-# names run freely. There is no whole run then: it would hold every chain.
+# names run freely. Such a test gets VESK_SERVER_TEST_TIMEOUT seconds.
+# WHOLE_RUN runs the whole executable once more as WholeRun.<name>_tests, for
+# a folder whose code keeps state past a test in its process (a window
+# deleted later, a timer, a thread, a static, the application's own Qt
+# settings): one process for all its tests shows a test that leaves something
+# behind for the next, which a process per test hides. The folder's
+# CMakeLists.txt says what.
+set(VESK_TEST_TIMEOUT 120)
+set(VESK_SERVER_TEST_TIMEOUT 300)
+set(VESK_WHOLE_RUN_TIMEOUT 600)
 function(vesk_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES;ONE_AT_A_TIME" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_RUN" "" "DEPS;PROPERTIES;ONE_AT_A_TIME" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name}_tests ${sources})
@@ -107,23 +120,29 @@ function(vesk_tests name)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name}_tests PRIVATE vesk_test_main ${ARG_DEPS})
   vesk_use_precompiled_headers(${name}_tests tests)
-  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "VESK_INPUT_FAIL_OPEN_MS=set:2000" ${ARG_PROPERTIES})
   if(ARG_ONE_AT_A_TIME)
+    if(ARG_WHOLE_RUN)
+      message(FATAL_ERROR "${name}: a whole run would hold every chain of ONE_AT_A_TIME")
+    endif()
     set(chain 0)
     foreach(filter IN LISTS ARG_ONE_AT_A_TIME)
       math(EXPR chain "${chain} + 1")
       gtest_discover_tests(${name}_tests
         DISCOVERY_MODE PRE_TEST TEST_FILTER "${filter}"
-        PROPERTIES ${properties} RESOURCE_LOCK ${name}_chain_${chain} COST 1000)
+        PROPERTIES ${properties} RESOURCE_LOCK ${name}_chain_${chain} COST 1000 TIMEOUT ${VESK_SERVER_TEST_TIMEOUT})
     endforeach()
     list(JOIN ARG_ONE_AT_A_TIME ":" chained)
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST TEST_FILTER "-${chained}"
-      PROPERTIES ${properties})
+      PROPERTIES ${properties} TIMEOUT ${VESK_TEST_TIMEOUT})
     return()
   endif()
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
-  # Started first (the highest cost), so that the longest whole runs do not trail the suite.
-  add_test(NAME WholeRun.${name}_tests COMMAND ${name}_tests)
-  set_tests_properties(WholeRun.${name}_tests PROPERTIES ${properties} COST 1000)
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST PROPERTIES ${properties} TIMEOUT ${VESK_TEST_TIMEOUT})
+  if(ARG_WHOLE_RUN)
+    # Started first (the highest cost), so that the longest whole runs do not trail the suite.
+    add_test(NAME WholeRun.${name}_tests COMMAND ${name}_tests)
+    set_tests_properties(WholeRun.${name}_tests PROPERTIES ${properties} COST 1000 TIMEOUT ${VESK_WHOLE_RUN_TIMEOUT})
+  endif()
 endfunction()

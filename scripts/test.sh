@@ -18,10 +18,8 @@ sanitize_build="${VESK_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 reports="$sanitize_build/sanitizer-reports"
 suppressions="$root/tests/sanitizers"
 export QT_QPA_PLATFORM=offscreen
-# A click or a chord Vesk has not answered in time goes on to its window; the
-# tests run many at once (and under the sanitizers), and a test that checks a
-# swallow must not see its main thread's turn come too late for the watchdog.
-export VESK_INPUT_FAIL_OPEN_MS=2000
+# CTest gives each test its environment, the input watchdog's longer
+# fail-open time included, and its time limit (cmake/VeskTargets.cmake).
 
 build_normal() {
   "$root/scripts/build.sh"

@@ -2,6 +2,7 @@
 #include "app/VeskApp.h"
 
 #include "LocalHttpServer.h"
+#include "LogCapture.h"
 #include "TestDesktop.h"
 #include "analytics/NoopAnalyticsService.h"
 #include "app/MainWindow.h"
@@ -34,6 +35,9 @@ using namespace vesk;
 namespace {
 
 using Phase = SoftwareUpdateViewModel::Phase;
+
+// What the application logs as it starts the program it relaunches into.
+const QString relaunchStarted = QStringLiteral("Relaunch into the installed update");
 
 // The panel's transition and the frame that ends it.
 constexpr double transitionWithLastFrame = SoftwareUpdateOverlay::transitionSeconds + 1.0 / 30;
@@ -120,6 +124,7 @@ protected:
 
 TEST_F(UpdateFromMenuTest, TheMenuCommandInstallsBesideTheRunningVersionAndRelaunchesIntoTheNewOne)
 {
+    test::LogCapture logs;
     server_.enqueue({200, feed()});
     server_.enqueue({200, archive_});
     QAction* command = app_->mainWindow()->checkForUpdatesAction();
@@ -148,11 +153,13 @@ TEST_F(UpdateFromMenuTest, TheMenuCommandInstallsBesideTheRunningVersionAndRelau
     EXPECT_TRUE(QFileInfo(newProgram).isExecutable());
     EXPECT_EQ(QFileInfo(root() + "/current").symLinkTarget(), QFileInfo(root() + "/versions/1").absoluteFilePath())
         << "not switched in before it has started";
-    QTest::qWait(100);
-    EXPECT_TRUE(test::standInRun(marker("1")).isEmpty()) << "nothing starts before the termination";
+    // The application starts a program only to relaunch, and says so as it starts it.
+    EXPECT_EQ(logs.count(relaunchStarted), 0) << "nothing starts before the termination";
+    EXPECT_TRUE(test::standInRun(marker("1")).isEmpty());
 
     scheduler_.runPending();
     EXPECT_TRUE(app_->isTerminated());
+    EXPECT_EQ(logs.count(relaunchStarted), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !test::standInRun(marker("1")).isEmpty(); }, 10000))
         << "the running version was not started again";
     EXPECT_EQ(test::standInRun(marker("1")), QStringList{runningProgram_} + arguments);
@@ -228,6 +235,7 @@ TEST_F(UpdateFromMenuTest, AnInstallThatFailsLeavesTheRunningVersionWhereItWasAn
 
 TEST_F(UpdateFromMenuTest, WithAutomaticInstallsABackgroundUpdateIsInstalledAtQuitAndTheNextStartRunsIt)
 {
+    test::LogCapture logs;
     server_.enqueue({200, feed()});
     server_.enqueue({200, archive_});
     // Still drawings: the day until the background check passes without frames.
@@ -245,8 +253,8 @@ TEST_F(UpdateFromMenuTest, WithAutomaticInstallsABackgroundUpdateIsInstalledAtQu
     ASSERT_TRUE(app_->isTerminated());
     EXPECT_TRUE(QFileInfo(root() + "/versions/2/bin/vesk").isExecutable());
     EXPECT_EQ(OwnFolderInstallation::of(runningProgram_)->pendingVersion(), "2");
-    QTest::qWait(200);
-    EXPECT_TRUE(test::standInRun(marker("1")).isEmpty()) << "a quit is no relaunch";
+    EXPECT_EQ(logs.count(relaunchStarted), 0) << "a quit is no relaunch";
+    EXPECT_TRUE(test::standInRun(marker("1")).isEmpty());
     EXPECT_TRUE(test::standInRun(marker("2")).isEmpty());
 
     // The next start (of the current version, 1) starts 2 on trial, and 2 becomes current.
@@ -267,7 +275,8 @@ TEST_F(PackagedUpdateTest, OffersNoUpdateAndTheSettingsSayWhereUpdatesComeFrom)
 {
     EXPECT_FALSE(app_->mainWindow()->checkForUpdatesAction()->isEnabled());
     app_->checkForUpdatesCommand();
-    QTest::qWait(50);
+    // A check would have begun at once, with the panel that shows it.
+    EXPECT_FALSE(app_->updateService().viewModel().isPresented());
     EXPECT_TRUE(server_.requests().empty());
     app_->showSettings();
     EXPECT_TRUE(test::shownTexts(*app_->settingsWindow()).contains("Updates kommen über die Paketverwaltung."));

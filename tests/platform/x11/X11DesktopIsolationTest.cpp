@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vesk::platform::testing {
@@ -37,6 +38,40 @@ std::optional<quint32> rootPixel(X11Connection& connection, int x, int y)
     }
     free(reply);
     return pixel;
+}
+
+// Returns once the window manager has handled every request the connection
+// sent before (false when it has not within 15 s): it answers a request for
+// a window's frame extents, sent after them, in its turn.
+bool windowManagerHasHandledAllBefore(X11Connection& connection)
+{
+    xcb_connection_t* c = connection.xcb();
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, connection.root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = connection.ewmh()->_NET_REQUEST_FRAME_EXTENTS;
+    xcb_send_event(c, 0, connection.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            xcb_get_property_reply_t* reply =
+                xcb_get_property_reply(c,
+                                       xcb_get_property(c, 0, probe, connection.ewmh()->_NET_FRAME_EXTENTS,
+                                                        XCB_ATOM_CARDINAL, 0, 4),
+                                       nullptr);
+            const bool set = reply && reply->value_len == 4;
+            std::free(reply);
+            return set;
+        },
+        15000);
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return answered;
 }
 
 // No black desktop panel goes over a desktop window (a file manager's icons,
@@ -98,7 +133,10 @@ TEST(X11DesktopIsolationTest, ShowsNoPanelThatWouldCoverTheApplicationsAndSaysSo
                                       defaults);
     vesk::test::LogCapture log;
     isolation.activate();
-    QTest::qWait(300);
+    // What the isolation asked of the server and the window manager is done,
+    // and what Qt was given to paint since is painted.
+    ASSERT_TRUE(windowManagerHasHandledAllBefore(connection));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(shows(white, white)) << seen();
     EXPECT_TRUE(std::none_of(QGuiApplication::topLevelWindows().begin(), QGuiApplication::topLevelWindows().end(),
                              [](QWindow* window) { return window->isVisible(); }));

@@ -45,6 +45,18 @@ protected:
     {
         return server.runTool("xdotool", {"set_desktop", QString::number(desktop)});
     }
+
+    // The desktop shown, read from the server now rather than from the window list.
+    std::optional<quint32> currentDesktopOnTheServer()
+    {
+        quint32 desktop = 0;
+        if (!xcb_ewmh_get_current_desktop_reply(connection->ewmh(),
+                                                xcb_ewmh_get_current_desktop(connection->ewmh(),
+                                                                             connection->screenNumber()),
+                                                &desktop, nullptr))
+            return std::nullopt;
+        return desktop;
+    }
 };
 
 // Bringing an application forward brings up its front-most window on the
@@ -255,18 +267,23 @@ TEST_P(X11AllowedWindowSpaceTest, ASwitchIsTakenBackWhileTheSpaceMonitorRunsAndN
     ASSERT_TRUE(switchAsAPagerDoes(2));
     EXPECT_TRUE(waitFor([&] { return reported.size() == 1 && cache->currentDesktop() == 0; }));
     ASSERT_TRUE(switchAsAPagerDoes(1));
-    EXPECT_TRUE(waitFor([&] { return reported.size() == 2 && cache->currentDesktop() == 0; }));
-    EXPECT_TRUE(waitFor([&] { return sample().contains(onScreen); })) << sample().toStdString();
-    // The way back is no change of its own.
-    QTest::qWait(200);
+    // The way back is no change of its own: the desktop's own list has seen
+    // it, and what that told the observers has reached them.
+    EXPECT_TRUE(waitFor([&] {
+        return reported.size() == 2 && cache->currentDesktop() == 0 && desktop->windowCache().currentDesktop() == 0;
+    }));
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported.back().changesSinceActivation, 2);
+    EXPECT_TRUE(waitFor([&] { return sample().contains(onScreen); })) << sample().toStdString();
 
     monitor.deactivate();
+    vesk::test::LogCapture afterTheStop;
     ASSERT_TRUE(switchAsAPagerDoes(2));
-    EXPECT_TRUE(waitFor([&] { return cache->currentDesktop() == 2; }));
-    QTest::qWait(200);
-    EXPECT_EQ(cache->currentDesktop(), 2u);
+    // The desktop takes a switch back as its own list sees it, and says so.
+    EXPECT_TRUE(waitFor([&] { return cache->currentDesktop() == 2 && desktop->windowCache().currentDesktop() == 2; }));
+    EXPECT_EQ(afterTheStop.count("taken back"), 0);
+    EXPECT_EQ(currentDesktopOnTheServer(), 2u);
     EXPECT_EQ(reported.size(), 2u);
     EXPECT_TRUE(sample().contains("org.vesk.Here{count=0,ids=[]}")) << sample().toStdString();
     probe.deactivate();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11EventTaps.h"
 #include "LogCapture.h"
+#include "ShippedFailOpenTime.h"
 #include "X11DesktopScene.h"
 #include "enforcement/SessionEventTap.h"
 
@@ -224,10 +225,15 @@ TEST_F(X11EventTapsTest, APressIsAnsweredWhenItsTapGoesWhileItRuns)
     EXPECT_EQ(logOf("beneath").count("button "), 1) << logOf("beneath").toStdString();
 }
 
+// The watchdog's own test, at the fail-open time Vesk ships with.
+class X11EventTapsFailOpenTest : public X11EventTapsTest {
+    const ShippedFailOpenTime shipped;
+};
+
 // A tap that takes too long (here: until the press has reached the window it
 // would swallow it from) leaves the pointer frozen no longer than the safeguard
 // allows: the press goes to its window.
-TEST_F(X11EventTapsTest, APressTheTapsDoNotDecideInTimeGoesToItsWindow)
+TEST_F(X11EventTapsFailOpenTest, APressTheTapsDoNotDecideInTimeGoesToItsWindow)
 {
     const xcb_window_t id = openLoggingWindow("beneath", "300x200+100+100");
     ASSERT_NE(id, XCB_WINDOW_NONE);

@@ -2,6 +2,7 @@
 #include "X11DesktopScene.h"
 
 #include "LogCapture.h"
+#include "ShippedFailOpenTime.h"
 #include "core/ManualScheduler.h"
 #include "core/UserDefaults.h"
 #include "enforcement/DockCommandRunning.h"
@@ -431,11 +432,16 @@ TEST_F(X11KeyTapTest, SwitchingChordsDoNothingDuringASessionWithAnyLockOnAndWork
     EXPECT_EQ(chordKeys(windowKeysFor(chords)).size(), 6);
 }
 
+// The watchdog's own test, at the fail-open time Vesk ships with.
+class X11KeyTapFailOpenTest : public X11KeyTapTest {
+    const ShippedFailOpenTime shipped;
+};
+
 // A main thread that is busy (a long paint, a settings command) reads no
 // input: a click and a chord that wait for the session's taps (Ctrl+Shift+Escape
 // passes a normal session) still reach their window once the watchdog's time
 // is up, long before the thread is back.
-TEST_F(X11KeyTapTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
+TEST_F(X11KeyTapFailOpenTest, ABusyMainThreadFreezesNeitherThePointerNorTheKeyboard)
 {
     ASSERT_TRUE(server.setWindowManagerConfig(configWithout(switchingChords)));
     ASSERT_TRUE(server.reconfigureWindowManager());
