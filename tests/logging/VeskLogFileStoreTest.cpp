@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logging/VeskLogFileStore.h"
 
+#include "InLetters.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
 #include "SmallTmpfs.h"
@@ -39,17 +40,7 @@ private:
 const QDateTime kStart(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 const QString kFirstName = QStringLiteral("vesk-log-2026-01-05_09-00-00.md");
 
-// A number told in letters ("b", "ba", ...): rows that differ only in
-// their numbers would fold as repeats.
-QString inLetters(int number)
-{
-    QString text;
-    do {
-        text.prepend(QChar(u'a' + number % 26));
-        number /= 26;
-    } while (number > 0);
-    return text;
-}
+using vesk::test::inLetters;
 
 QString readFile(const QString& path)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logging/VeskLogger.h"
 
+#include "InLetters.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
 #include "logging/VeskLogFileStore.h"
@@ -16,17 +17,7 @@ using vesk::test::LogCapture;
 
 namespace {
 
-// A number told in letters ("b", "ba", ...): rows that differ only in
-// their numbers would fold as repeats.
-QString inLetters(int number)
-{
-    QString text;
-    do {
-        text.prepend(QChar(u'a' + number % 26));
-        number /= 26;
-    } while (number > 0);
-    return text;
-}
+using vesk::test::inLetters;
 
 QString sharedLogFileContent()
 {
