@@ -731,8 +731,17 @@ TEST_F(X11KeyTapTest, ChordsAreTakenWithTheBitsANewModifierMapGives)
 
     ASSERT_TRUE(runXmodmap(
         {"clear mod2", "clear mod4", "add mod2 = Super_L Super_R", "add mod4 = Num_Lock", "add mod3 = Scroll_Lock"}));
-    // Super+Tab is taken with Super's new bit.
-    ASSERT_TRUE(waitFor([&] { return !anotherClientCanGrab(tab, XCB_MOD_MASK_2); }));
+    // Both chords are taken with the bits the new map gives, the moved locks'
+    // too: the map comes in more than one change, and the chords are taken
+    // anew after each.
+    ASSERT_TRUE(waitFor([&] {
+        for (const int locks : {0, int(XCB_MOD_MASK_4), int(XCB_MOD_MASK_3), XCB_MOD_MASK_4 | XCB_MOD_MASK_3}) {
+            if (anotherClientCanGrab(tab, std::uint16_t(XCB_MOD_MASK_2 | locks))
+                || anotherClientCanGrab(tab, std::uint16_t(XCB_MOD_MASK_1 | locks)))
+                return false;
+        }
+        return true;
+    }));
     EXPECT_EQ(eventsOfKey(windowKeysFor(chords), tab), QStringList());
     const LockCase movedLocks[] = {{{"Num_Lock"}, XCB_MOD_MASK_4}, {{"Scroll_Lock"}, XCB_MOD_MASK_3}};
     for (const LockCase& locks : movedLocks) {
