@@ -212,8 +212,36 @@ protected:
     {
         QStringList received;
         for (const QString& chord : chords)
-            received << windowKeysAfter([&] { return press(chord); }, chord.toStdString());
+            received << windowKeysAfter([&] { return pressAsAPerson(chord); }, chord.toStdString());
         return received;
+    }
+
+    // A Super chord as a person types it: Super first, the key once Vesk has
+    // let go of the keyboard it took with Super's press (xdotool presses both
+    // at once, faster than any hand).
+    bool pressAsAPerson(const QString& chord)
+    {
+        if (!chord.startsWith(QStringLiteral("super+")))
+            return press(chord);
+        return server.runTool(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("super")})
+               && waitFor([&] { return keyboardIsFree(); })
+               && press(chord.mid(int(std::strlen("super+"))))
+               && server.runTool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("super")});
+    }
+
+    // Whether another client can take the keyboard now (and lets it go).
+    bool keyboardIsFree() const
+    {
+        xcb_connection_t* other = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+        const X11Reply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
+            other,
+            xcb_grab_keyboard(other, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+        xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+        xcb_disconnect(other);
+        return free;
     }
 
     QString logOf() const
@@ -519,7 +547,8 @@ TEST_F(X11KeyTapTest, AStoppedVeskHoldsNoKeyBackAfterAChordItAlwaysSwallows)
     ASSERT_FALSE(anotherClientCanGrab(tab, desktop->eventTaps().keyTap().modifiers().super));
 
     ASSERT_EQ(::kill(pid_t(holder.processId()), SIGSTOP), 0);
-    const QStringList keys = windowKeysFor({"super+Tab"});
+    // At once: the stopped holder lets go of nothing.
+    const QStringList keys = windowKeysAfter([&] { return press(QStringLiteral("super+Tab")); }, "super+Tab");
     // (xdotool lets go of Super first, which ends the grab before Tab's release.)
     EXPECT_FALSE(keys.contains("key " + tab)) << keys.join(u',').toStdString();
     EXPECT_TRUE(keys.contains("key " + keycodeText(0x78))) << keys.join(u',').toStdString();
