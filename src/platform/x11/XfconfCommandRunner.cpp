@@ -15,9 +15,9 @@ const QString customBase = QStringLiteral("/xfwm4/custom");
 const QString defaultBase = QStringLiteral("/xfwm4/default");
 const QString overrideProperty = QStringLiteral("/xfwm4/custom/override");
 
-CommandResult unreadable()
+CommandResult unreadable(const QString& channel = channelName)
 {
-    return CommandResult::failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channelName));
+    return CommandResult::failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channel));
 }
 
 // "<prefix>1_key" .. "<prefix>12_key".
@@ -224,8 +224,7 @@ CommandResult XfconfCommandRunner::read(const Counterpart& counterpart)
     if (counterpart.holdsCompositing) {
         backup.unredirect = windowManagerChannel_.property(unredirectProperty);
         if (!backup.unredirect)
-            return CommandResult::failure(
-                QStringLiteral("The xfconf channel %1 could not be read").arg(windowManagerChannelName));
+            return unreadable(windowManagerChannelName);
     }
     return CommandResult::success(encode(backup) + QLatin1Char('\n'));
 }
