@@ -56,6 +56,13 @@ KGlobalAccelCommandRunner::KGlobalAccelCommandRunner(const QDBusConnection& bus,
     , timeoutMilliseconds_(timeoutMilliseconds)
     , compositing_(bus, timeoutMilliseconds)
 {
+    QObject::connect(&compositing_, &KWinCompositing::suspendedAgain, &compositing_, [this](const QString& error) {
+        if (!error.isEmpty())
+            compositingLog_.log(logger_, VeskLogLevel::warning,
+                                QStringLiteral("KWin's compositing could not be suspended again (%1)").arg(error));
+        else
+            logger_.log(VeskLogLevel::info, QStringLiteral("KWin composited again: its compositing suspended again"));
+    });
 }
 
 bool KGlobalAccelCommandRunner::handles(const QString& domain, const QString& key)
@@ -106,6 +113,7 @@ bool KGlobalAccelCommandRunner::isRunning() const
 
 CommandResult KGlobalAccelCommandRunner::block()
 {
+    compositing_.holdSuspended(true);
     if (compositing_.isActive() == true) {
         if (const QString error = compositing_.suspend(); !error.isEmpty())
             compositingLog_.log(logger_, VeskLogLevel::warning,
@@ -121,6 +129,7 @@ CommandResult KGlobalAccelCommandRunner::block()
 CommandResult KGlobalAccelCommandRunner::unblock(std::optional<bool> compositingBefore)
 {
     const CommandResult shortcuts = blockShortcuts(false);
+    compositing_.holdSuspended(false);
     if (compositingBefore == true && compositing_.isActive() == false) {
         if (const QString error = compositing_.resume(); !error.isEmpty())
             return CommandResult::failure(QStringLiteral("KWin did not resume its compositing: %1").arg(error));

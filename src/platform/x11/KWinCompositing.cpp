@@ -17,7 +17,13 @@ const QString interface = QStringLiteral("org.kde.kwin.Compositing");
 KWinCompositing::KWinCompositing(const QDBusConnection& bus, int timeoutMilliseconds)
     : bus_(bus)
     , timeoutMilliseconds_(timeoutMilliseconds)
+    , newKWin_(service, bus, QDBusServiceWatcher::WatchForRegistration)
 {
+    // A replacing KWin may take the name before its compositor answers:
+    // then its signal that compositing started does.
+    connect(&newKWin_, &QDBusServiceWatcher::serviceRegistered, this, [this] { suspendAgainIfActive(); });
+    bus_.connect(service, path, interface, QStringLiteral("compositingToggled"), this,
+                 SLOT(compositingToggled(bool)));
 }
 
 std::optional<bool> KWinCompositing::isActive() const
@@ -42,6 +48,23 @@ QString KWinCompositing::suspend()
 QString KWinCompositing::resume()
 {
     return call(QStringLiteral("resume"));
+}
+
+void KWinCompositing::holdSuspended(bool held)
+{
+    held_ = held;
+}
+
+void KWinCompositing::compositingToggled(bool active)
+{
+    if (active)
+        suspendAgainIfActive();
+}
+
+void KWinCompositing::suspendAgainIfActive()
+{
+    if (held_ && isActive() == true)
+        emit suspendedAgain(suspend());
 }
 
 QString KWinCompositing::call(const QString& method)

@@ -50,11 +50,35 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
     const xcb_window_t editor = editorWindow()->id;
     vesk::test::LogCapture log;
 
+    // Put in the stage's queue (the title bar's minimise does so) and then
+    // sent to another desktop, the editor stays on the session's desktop,
+    // out of sight, and the apps bar's tile brings it back. This comes
+    // first: mutter's own effects plugin loses count of a window's effects
+    // when it is minimised again while the animation of an earlier minimise,
+    // undone at once, still runs (250 ms), and then never draws the window
+    // again. GNOME Shell replaces that plugin and keeps count.
+    StageVeskService& stage = app->composition().stage();
+    stage.moveToQueue(editorID);
+    ASSERT_TRUE(runUntil([&] { return stage.state().queuedBundleIDs().contains(editorID); }));
+    if (!tiles) {
+        ASSERT_TRUE(runUntil([&] { return editorWindow()->hidden; }));
+    }
+    screen->ask("_NET_WM_DESKTOP", {(*heldDesktop + 1) % *desktopCount, pagerSource}, editor);
+    if (!tiles) {
+        EXPECT_TRUE(runUntil([&] { return log.count("left for desktop") == 1; }))
+            << log.messages("X11Workspace").join('\n').toStdString();
+        EXPECT_TRUE(runUntil([&] { return editorWindow()->desktop == heldDesktop; }));
+        EXPECT_TRUE(editorWindow()->hidden);
+    }
+    stage.restoreFromQueue(editorID, stage.anchorScreenID());
+    expectTheEditorBack(QStringLiteral("x11-in-sight-restored-from-the-queue"), *heldDesktop);
+    EXPECT_TRUE(session.isSessionActive());
+
     screen->ask("_NET_WM_DESKTOP", {(*heldDesktop + 1) % *desktopCount, pagerSource}, editor);
     // i3 numbers its desktops by the workspaces holding windows: it may have
     // no other desktop to send the editor to.
     if (!tiles) {
-        EXPECT_TRUE(runUntil([&] { return log.count("left for desktop") == 1; }))
+        EXPECT_TRUE(runUntil([&] { return log.count("left for desktop") == 2; }))
             << log.messages("X11Workspace").join('\n').toStdString();
     }
     const qint64 fromAnotherDesktop = expectTheEditorBack(QStringLiteral("x11-in-sight-sent-away"), *heldDesktop);
@@ -76,33 +100,6 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
         std::printf("back in sight after %lld ms from another desktop, %lld ms from iconified\n",
                     static_cast<long long>(fromAnotherDesktop), static_cast<long long>(fromIconified));
     }
-
-    // Put in the stage's queue (the title bar's minimise does so) and then
-    // sent to another desktop, the editor stays on the session's desktop,
-    // out of sight, and the apps bar's tile brings it back. Not under mutter:
-    // restored from the queue, the editor is Normal, focused, viewable and on
-    // top of `_NET_CLIENT_LIST_STACKING` as the server has it, yet mutter
-    // draws its background in the hole and never the window, activated again
-    // or not, sent to another workspace meanwhile or not, 0.3 s or 2 s after
-    // it was minimised.
-    if (windowManager == QStringLiteral("mutter"))
-        return;
-    StageVeskService& stage = app->composition().stage();
-    stage.moveToQueue(editorID);
-    ASSERT_TRUE(runUntil([&] { return stage.state().queuedBundleIDs().contains(editorID); }));
-    if (!tiles) {
-        ASSERT_TRUE(runUntil([&] { return editorWindow()->hidden; }));
-    }
-    screen->ask("_NET_WM_DESKTOP", {(*heldDesktop + 1) % *desktopCount, pagerSource}, editor);
-    if (!tiles) {
-        EXPECT_TRUE(runUntil([&] { return log.count("left for desktop") == 2; }))
-            << log.messages("X11Workspace").join('\n').toStdString();
-        EXPECT_TRUE(runUntil([&] { return editorWindow()->desktop == heldDesktop; }));
-        EXPECT_TRUE(editorWindow()->hidden);
-    }
-    stage.restoreFromQueue(editorID, stage.anchorScreenID());
-    expectTheEditorBack(QStringLiteral("x11-in-sight-restored-from-the-queue"), *heldDesktop);
-    EXPECT_TRUE(session.isSessionActive());
 }
 
 class X11AllowedWindowInSightTest : public ::testing::TestWithParam<X11WindowManager> { };

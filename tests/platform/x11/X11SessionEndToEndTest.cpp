@@ -262,6 +262,11 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
         << "queued: " << queuedAfterTheRestart.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(managedOwnWindows(), std::vector<QString>{});
     EXPECT_TRUE(session.isSessionActive());
+    // A KWin that replaced the suspended one composites no longer than it takes Vesk to see it.
+    if (plasma) {
+        EXPECT_TRUE(runUntil([&] { return !kwinCompositor.property("active").toBool(); }))
+            << "the new KWin composites";
+    }
 
     // (The other program's popup goes first: mutter may paint it over the
     // overlay again when another unmanaged window comes.)
