@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Desktop.h"
 
-#include "platform/x11/X11WindowManagerName.h"
-#include "platform/x11/XdgEnvironment.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/XdgNewWindowBrowsers.h"
+#include "platform/x11/X11WindowManagerName.h"
+#include "platform/xdg/XdgEnvironment.h"
+#include "platform/xdg/XdgNewWindowBrowsers.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11ReduceMotion.h"
 
-#include "platform/x11/GSettingsTool.h"
+#include "platform/desktopsettings/GSettingsTool.h"
 
 namespace vesk::platform {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11ReduceMotion.h"
-#include "GSettingsScene.h"
+#include "platform/desktopsettings/GSettingsScene.h"
 
 #include "platform/x11/X11SystemInfo.h"
 
