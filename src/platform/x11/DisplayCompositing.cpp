@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/DisplayCompositing.h"
+#include "platform/x11/DisplayCompositing.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
