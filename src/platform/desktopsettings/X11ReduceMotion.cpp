@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11/X11ReduceMotion.h"
+#include "platform/desktopsettings/X11ReduceMotion.h"
 
 #include "platform/desktopsettings/GSettingsTool.h"
 

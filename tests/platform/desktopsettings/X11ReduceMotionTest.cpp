@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11/X11ReduceMotion.h"
-#include "platform/desktopsettings/GSettingsScene.h"
+#include "platform/desktopsettings/X11ReduceMotion.h"
+#include "GSettingsScene.h"
 
-#include "platform/x11/X11SystemInfo.h"
+#include "platform/desktopsettings/X11SystemInfo.h"
 
 #include <QTemporaryDir>
 
