@@ -237,6 +237,7 @@ SessionManagerComposition::SessionManagerComposition(Scheduler& scheduler, Clock
             .userDefaults = standardDefaults,
             .installedApps = [&files = platform.files,
                               &bundles = platform.bundles] { return InstalledApp::discoverAll(files, bundles); },
+            .displayComposites = platform.displayComposites,
         },
         *stage_);
 

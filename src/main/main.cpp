@@ -15,6 +15,7 @@
 #include "platform/simulated/ScenarioOnDisplays.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/x11/DesktopChoice.h"
+#include "platform/x11/DisplayCompositing.h"
 #include "platform/x11/X11Desktop.h"
 #include "scripted/ScriptedRun.h"
 #include "session/SerialQueueSessionTimerFactory.h"
@@ -330,6 +331,10 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     if (onX11)
         environment.windowManagerName = [&x11] { return x11->windowCache().windowManagerName(); };
     environment.windowsOnDisplay = windowsShowOnADisplay();
+    // The simulated desktop shown on an X server: the bars draw their shadows
+    // as that server's compositing manager allows.
+    if (!onX11)
+        environment.platform.displayComposites = vesk::platform::displayComposites;
     vesk::VeskApp vesk(std::move(environment));
     QObject::connect(&vesk, &vesk::VeskApp::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
     if (onX11)

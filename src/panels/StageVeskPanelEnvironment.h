@@ -5,7 +5,6 @@
 #include "core/Scheduler.h"
 #include "core/UserDefaults.h"
 #include "enforcement/InstalledApp.h"
-#include "platform/DisplayCompositing.h"
 #include "platform/OwnWindowRegistering.h"
 #include "platform/PointerStateProviding.h"
 #include "platform/ScreenProviding.h"
@@ -33,7 +32,7 @@ struct StageVeskPanelEnvironment {
     std::function<std::vector<InstalledApp>()> installedApps;
     // Whether the display composites see-through windows, asked for every new
     // panel: only then do the bars draw their shadows.
-    std::function<bool()> displayComposites = platform::displayComposites;
+    std::function<bool()> displayComposites = [] { return false; };
 };
 
 } // namespace vesk

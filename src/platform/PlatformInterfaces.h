@@ -61,6 +61,10 @@ struct PlatformInterfaces {
     // when it is started again with "--new-window" and a page; none: the
     // browsers known by their bundle identifiers.
     std::function<bool(const QString& bundleID)> opensNewBrowserWindow = {};
+    // Whether the display Qt draws Vesk's windows on composites them, so that
+    // a see-through part of a window shows what lies beneath it; none: it
+    // does not, as on the offscreen display of tests and scripted runs.
+    std::function<bool()> displayComposites = [] { return false; };
 };
 
 } // namespace vesk::platform

@@ -4,8 +4,8 @@
 #include "platform/x11/X11PopupWindows.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
-#include "platform/x11/XdgApplicationMatcher.h"
-#include "platform/x11/XdgInstalledApplications.h"
+#include "platform/xdg/XdgApplicationMatcher.h"
+#include "platform/xdg/XdgInstalledApplications.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Desktop.h"
 
-#include "platform/x11/X11WindowManagerName.h"
-#include "platform/x11/XdgEnvironment.h"
+#include "platform/x11/DisplayCompositing.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/XdgNewWindowBrowsers.h"
+#include "platform/x11/X11WindowManagerName.h"
+#include "platform/xdg/XdgEnvironment.h"
+#include "platform/xdg/XdgNewWindowBrowsers.h"
 
 #include <QCoreApplication>
 
@@ -84,7 +85,8 @@ PlatformInterfaces X11Desktop::interfaces()
             [this](const QString& bundleID) {
                 const auto application = installedApplications_.application(bundleID);
                 return application && XdgNewWindowBrowsers::contains(*application);
-            }};
+            },
+            displayComposites};
 }
 
 QPointF X11Desktop::bottomLeftFromRoot(QPoint rootPoint) const

@@ -2,7 +2,7 @@
 #include "platform/x11/X11RunningApplication.h"
 
 #include "platform/x11/X11ApplicationRegistry.h"
-#include "platform/x11/XdgBundleLocation.h"
+#include "platform/xdg/XdgBundleLocation.h"
 
 namespace vesk::platform {
 

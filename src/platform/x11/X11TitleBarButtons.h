@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/AXElement.h"
-#include "platform/x11/TitleBarButtonLayout.h"
+#include "platform/desktopsettings/TitleBarButtonLayout.h"
 #include "platform/x11/X11ManagedWindow.h"
 
 #include <QRect>

@@ -6,8 +6,8 @@
 #include "platform/x11/X11RunningApplication.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
-#include "platform/x11/XdgBundleLocation.h"
-#include "platform/x11/XdgInstalledApplications.h"
+#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgInstalledApplications.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -8,7 +8,7 @@
 #include "platform/WorkspaceObservers.h"
 #include "platform/x11/X11ManagedWindow.h"
 #include "platform/x11/X11TakeBackLimit.h"
-#include "platform/x11/XdgLauncher.h"
+#include "platform/xdg/XdgLauncher.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "QtPrinters.h"
+#include "X11TestServer.h"
 #include "core/UserDefaults.h"
 #include "enforcement/DockMissionControlFallbackService.h"
 #include "enforcement/ScreenshotThumbnailSuppressionService.h"
-#include "X11TestServer.h"
-#include "XfconfBus.h"
-#include "QtPrinters.h"
-#include "platform/x11/GSettingsTool.h"
+#include "platform/desktopsettings/GSettingsTool.h"
+#include "platform/desktopsettings/XfconfBus.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11DesktopScene.h"
-#include "XfconfBus.h"
+#include "platform/desktopsettings/XfconfBus.h"
 
 #include "LogCapture.h"
 #include "QtPrinters.h"
@@ -11,8 +11,8 @@
 #include "enforcement/GestureBlockerService.h"
 #include "enforcement/SpaceBlockerService.h"
 #include "enforcement/SystemDockCommandRunner.h"
-#include "platform/x11/DesktopSettingsCommandRunner.h"
-#include "platform/x11/GSettingsTool.h"
+#include "platform/desktopsettings/DesktopSettingsCommandRunner.h"
+#include "platform/desktopsettings/GSettingsTool.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11Reply.h"

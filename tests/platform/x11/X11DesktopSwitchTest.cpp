@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogCapture.h"
 #include "X11DesktopScene.h"
-#include "XdgTestFolders.h"
 #include "core/ManualScheduler.h"
 #include "enforcement/AllowedWindowSpaceClassification.h"
 #include "enforcement/SpaceMonitorService.h"
@@ -11,6 +10,7 @@
 #include "overlay/WindowSnapshotReader.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11TakeBackLimit.h"
+#include "platform/xdg/XdgTestFolders.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogCapture.h"
 #include "X11DesktopScene.h"
-#include "XdgTestFolders.h"
 #include "core/ManualScheduler.h"
 #include "enforcement/MouseBlockerService.h"
 #include "enforcement/SystemAXWindowControlResolver.h"
@@ -11,7 +10,8 @@
 #include "overlay/WindowSnapshotReader.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Workspace.h"
-#include "platform/x11/XdgInstalledApplications.h"
+#include "platform/xdg/XdgInstalledApplications.h"
+#include "platform/xdg/XdgTestFolders.h"
 
 #include <QCoreApplication>
 #include <QFile>

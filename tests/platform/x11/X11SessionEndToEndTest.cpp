@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11SessionScene.h"
-#include "XfconfBus.h"
+#include "platform/desktopsettings/XfconfBus.h"
 
 #include <QDBusInterface>
 

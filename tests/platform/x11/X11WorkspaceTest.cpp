@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Workspace.h"
 #include "X11DesktopScene.h"
-#include "XdgTestFolders.h"
 #include "platform/x11/X11ApplicationActivity.h"
 #include "platform/x11/X11ApplicationRegistry.h"
 #include "platform/x11/X11Reply.h"
 #include "platform/x11/X11WindowControl.h"
-#include "platform/x11/XdgBundleLocation.h"
-#include "platform/x11/XdgInstalledApplications.h"
+#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgInstalledApplications.h"
+#include "platform/xdg/XdgTestFolders.h"
 
 #include "LogCapture.h"
 #include "core/ManualScheduler.h"
