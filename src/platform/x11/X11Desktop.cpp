@@ -62,13 +62,11 @@ void X11Desktop::followWindowManager()
 QString X11Desktop::openboxConfigFile() const
 {
     xcb_connection_t* c = connection_->xcb();
-    static constexpr char name[] = "_OB_CONFIG_FILE";
-    const X11Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    const xcb_atom_t atom = connection_->atoms().obConfigFile;
+    if (atom == XCB_ATOM_NONE)
         return {};
     const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, connection_->root(), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+        c, xcb_get_property(c, 0, connection_->root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
     if (!reply || reply->format != 8)
         return {};
     return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
