@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Desktop.h"
 
-#include "platform/x11/X11WindowManagerName.h"
 #include "platform/x11/XdgEnvironment.h"
 #include "platform/x11/X11Reply.h"
 #include "platform/x11/XdgNewWindowBrowsers.h"
@@ -18,7 +17,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , control_(*connection_, cache_)
     , screens_(connection_.get())
     , ownWindows_(screens_, connection_.get())
-    , ownWindowStacking_(*connection_, ownWindows_)
+    , ownWindowStacking_(*connection_, ownWindows_, cache_)
     , windowList_(cache_, ownWindows_, ProcessID(QCoreApplication::applicationPid()), ownName,
                   [this]() -> const X11RootMapping& { return screens_.rootMapping(); }, &popups_)
     , capturer_(*connection_, screens_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
@@ -33,7 +32,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , commandRunner_(std::make_unique<GSettingsCommandRunner>(std::make_unique<GSettingsTool>(),
                                                               XdgEnvironment::fromProcess().currentDesktops.join(u':')),
                      QDBusConnection::sessionBus(), XdgEnvironment::fromProcess().currentDesktops.join(u':'),
-                     [this] { return windowManagerName(connection_->xcb(), connection_->root()); })
+                     [this] { return cache_.windowManagerName(); })
     , installedApplications_(XdgEnvironment::fromProcess())
     , workspace_(cache_, control_, installedApplications_, XdgLauncher(installedApplications_.environment()),
                  ProcessID(QCoreApplication::applicationPid()))

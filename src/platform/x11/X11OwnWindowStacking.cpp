@@ -4,7 +4,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/X11WindowManagerName.h"
+#include "platform/x11/X11WindowCache.h"
 
 #include <QTimer>
 #include <QWindow>
@@ -34,9 +34,11 @@ TreeReply queryTree(xcb_connection_t* connection, xcb_window_t window)
 
 } // namespace
 
-X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11OwnWindows& ownWindows)
+X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11OwnWindows& ownWindows,
+                                           const X11WindowCache& windowCache)
     : connection_(connection)
     , ownWindows_(ownWindows)
+    , windowCache_(windowCache)
 {
     if (!connection_.sharesQtConnection())
         return;
@@ -202,7 +204,7 @@ bool X11OwnWindowStacking::compositorPaintsByMapOrder() const
 {
     if (!compositorRuns_)
         return false;
-    const QString name = windowManagerName(connection_.xcb(), connection_.root());
+    const QString& name = windowCache_.windowManagerName();
     return name == QLatin1String("Mutter") || name == QLatin1String("GNOME Shell");
 }
 
