@@ -22,9 +22,21 @@ ReplyPointer<Reply> owned(Reply* reply)
     return ReplyPointer<Reply>(reply, &std::free);
 }
 
+// The screen $DISPLAY names, the one Qt's connection draws on.
+int qtsScreenNumber()
+{
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        screen = 0;
+    std::free(host);
+    return screen;
+}
+
 bool holdsCompositingSelection(xcb_connection_t* connection)
 {
-    static const QByteArray selection("_NET_WM_CM_S0");
+    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(qtsScreenNumber());
     const auto atom =
         owned(xcb_intern_atom_reply(connection,
                                     xcb_intern_atom(connection, true, quint16(selection.size()), selection.constData()),
