@@ -1,38 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/DisplayCompositing.h"
 
-#include <QByteArray>
+#include "platform/x11/X11Atoms.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Reply.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace vesk::platform {
 
 namespace {
 
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPointer<Reply> owned(Reply* reply)
-{
-    return ReplyPointer<Reply>(reply, &std::free);
-}
-
 bool holdsCompositingSelection(xcb_connection_t* connection)
 {
-    static const QByteArray selection("_NET_WM_CM_S0");
-    const auto atom =
-        owned(xcb_intern_atom_reply(connection,
-                                    xcb_intern_atom(connection, true, quint16(selection.size()), selection.constData()),
-                                    nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    const xcb_atom_t selection =
+        X11Atoms::intern(connection, X11Connection::defaultScreenNumber()).compositingManagerSelection;
+    if (selection == XCB_ATOM_NONE)
         return false;
-    const auto owner =
-        owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
+    const X11Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

@@ -3,15 +3,18 @@
 
 #include "platform/x11/X11Reply.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
 namespace vesk::platform {
 
-X11Atoms X11Atoms::intern(xcb_connection_t* connection)
+X11Atoms X11Atoms::intern(xcb_connection_t* connection, int screenNumber)
 {
     X11Atoms atoms;
+    const QByteArray compositingManagerSelection = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
     struct Entry {
         const char* name;
         xcb_atom_t* atom;
@@ -23,6 +26,8 @@ X11Atoms X11Atoms::intern(xcb_connection_t* connection)
         {"WM_STATE", &atoms.wmState},
         {"_NET_WM_WINDOW_OPACITY", &atoms.netWmWindowOpacity},
         {"_GTK_FRAME_EXTENTS", &atoms.gtkFrameExtents},
+        {"_OB_CONFIG_FILE", &atoms.obConfigFile},
+        {compositingManagerSelection.constData(), &atoms.compositingManagerSelection},
     };
     xcb_intern_atom_cookie_t cookies[std::size(entries)];
     for (std::size_t i = 0; i < std::size(entries); ++i)

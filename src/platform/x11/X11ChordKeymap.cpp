@@ -4,7 +4,6 @@
 #include "platform/VirtualKeyCodes.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Keysyms.h"
-#include "platform/x11/X11Reply.h"
 
 #include <utility>
 
@@ -30,24 +29,17 @@ X11ChordKeymap::X11ChordKeymap(X11Connection& connection) : connection_(connecti
 
 // A connection that speaks XKB hears of a new layout (setxkbmap) only through
 // XKB's own events: the core MappingNotify goes to clients that do not. Qt's
-// connection speaks it already and has these events selected; an own one is
-// made to.
+// connection speaks it already and has these events selected; an own one
+// speaks it once the connection has said its version.
 void X11ChordKeymap::watchKeymapChanges()
 {
-    xcb_connection_t* c = connection_.xcb();
-    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id);
-    if (!xkb || !xkb->present)
+    const X11Extensions::Extension& xkb = connection_.extensions().xkb;
+    if (!xkb.atLeast(1, 0))
         return;
-    if (!connection_.sharesQtConnection()) {
-        const X11Reply<xcb_xkb_use_extension_reply_t> reply(
-            xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
-                                        nullptr));
-        if (!reply || !reply->supported)
-            return;
-    }
     // Only these events and parts: what else this connection selected stays.
-    xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, keymapEvents, 0, keymapEvents, keymapParts, keymapParts, nullptr);
-    xkbEventBase_ = xkb->first_event;
+    xcb_xkb_select_events(connection_.xcb(), XCB_XKB_ID_USE_CORE_KBD, keymapEvents, 0, keymapEvents, keymapParts,
+                          keymapParts, nullptr);
+    xkbEventBase_ = xkb.firstEvent;
 }
 
 X11KeyboardMap X11ChordKeymap::readKeyboard() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Connection.h"
 
+#include "platform/x11/X11Reply.h"
 #include "platform/x11/X11RequestError.h"
 
 #include <QAbstractEventDispatcher>
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
-#include <cstdlib>
 #include <vector>
 
 namespace vesk::platform {
@@ -36,18 +36,18 @@ namespace {
 
 constexpr int maximumEventsPerTurn = 1000;
 
-int defaultScreenNumber()
+} // namespace
+
+int X11Connection::defaultScreenNumber()
 {
     int screen = 0;
     char* host = nullptr;
     int display = 0;
     if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
         screen = 0;
-    std::free(host);
+    const X11Reply<char> ownedHost(host);
     return screen;
 }
-
-} // namespace
 
 std::unique_ptr<X11Connection> X11Connection::forApplication()
 {
@@ -84,8 +84,9 @@ X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber, boo
     , displayName_(std::move(displayName))
 {
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
-    atoms_ = X11Atoms::intern(connection_);
+    atoms_ = X11Atoms::intern(connection_, screenNumber_);
     xcb_ewmh_init_atoms_replies(&ewmh_, cookies, nullptr);
+    extensions_ = X11Extensions::probe(connection_, !ownsConnection_);
     if (ownsConnection_) {
         watchOwnSocket();
     } else {
@@ -182,11 +183,10 @@ void X11Connection::dispatchEvents()
         // A client that changes its windows without pause must not keep the
         // event loop here: the rest waits for the next turn.
         for (int taken = 0; taken < maximumEventsPerTurn; ++taken) {
-            xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+            const X11Reply<xcb_generic_event_t> event(xcb_poll_for_event(connection_));
             if (!event)
                 break;
             handle(*event);
-            std::free(event);
         }
         if (hasError())
             notifier_->setEnabled(false);
@@ -212,11 +212,10 @@ bool X11Connection::takeQueuedEvents()
         return false; // Qt reads its own connection
     int taken = 0;
     for (; taken < maximumEventsPerTurn; ++taken) {
-        xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_);
+        const X11Reply<xcb_generic_event_t> event(xcb_poll_for_queued_event(connection_));
         if (!event)
             break;
         handle(*event);
-        std::free(event);
     }
     return taken > 0;
 }
@@ -256,6 +255,21 @@ void X11Connection::finishBatch()
 void X11Connection::flush()
 {
     xcb_flush(connection_);
+}
+
+bool X11Connection::check(xcb_void_cookie_t cookie, const QString& what) const
+{
+    return check(connection_, cookie, what);
+}
+
+bool X11Connection::check(xcb_connection_t* connection, xcb_void_cookie_t cookie, const QString& what)
+{
+    const X11Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
+    if (!error)
+        return true;
+    VeskLogger(QStringLiteral("X11Connection"))
+        .log(VeskLogLevel::warning, QStringLiteral("X error in %1: %2").arg(what, X11RequestError::describe(*error)));
+    return false;
 }
 
 unsigned int X11Connection::markRequestSequence()

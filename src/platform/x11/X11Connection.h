@@ -3,6 +3,7 @@
 
 #include "logging/VeskLogger.h"
 #include "platform/x11/X11Atoms.h"
+#include "platform/x11/X11Extensions.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +20,8 @@ class QSocketNotifier;
 
 namespace vesk::platform {
 
-// One connection to the X server with the atoms interned once. When the
+// One connection to the X server with the atoms interned and the extensions
+// probed once, and the one place a refused request is said. When the
 // application runs on Qt's xcb platform it shares Qt's connection and sees
 // its events through a native event filter; otherwise (tests, the offscreen
 // platform) it opens its own connection and reads the socket from the event
@@ -35,11 +37,15 @@ public:
     static std::unique_ptr<X11Connection> forApplication();
     // An own connection to a display (":3"; empty: $DISPLAY); none when it fails.
     static std::unique_ptr<X11Connection> open(const QString& displayName = {});
+    // The screen $DISPLAY names, the one Qt's connection draws on.
+    static int defaultScreenNumber();
     ~X11Connection() override;
 
     xcb_connection_t* xcb() const { return connection_; }
     xcb_ewmh_connection_t* ewmh() { return &ewmh_; }
     const X11Atoms& atoms() const { return atoms_; }
+    // The extensions with the versions the server granted this connection.
+    const X11Extensions& extensions() const { return extensions_; }
     int screenNumber() const { return screenNumber_; }
     // The display this connects to (":3"); empty for $DISPLAY.
     const QString& displayName() const { return displayName_; }
@@ -57,6 +63,12 @@ public:
     // connection also reads what waits on the socket), then ends the batch.
     void dispatchEvents();
     void flush();
+    // Waits for the answer to a checked request (one sent with its
+    // `_checked` form): true when the server took it; else false, and the
+    // error is said in the log by name with `what` was asked.
+    bool check(xcb_void_cookie_t cookie, const QString& what) const;
+    // The same on a connection of its own (one another thread reads).
+    static bool check(xcb_connection_t* connection, xcb_void_cookie_t cookie, const QString& what);
     // The sequence number of a no-op request sent now: the difference of
     // two, less one, is the number of requests sent in between.
     unsigned int markRequestSequence();
@@ -85,6 +97,7 @@ private:
     QString displayName_;
     xcb_ewmh_connection_t ewmh_{};
     X11Atoms atoms_;
+    X11Extensions extensions_;
     std::map<int, EventHandler> handlers_;
     int nextHandlerID_ = 1;
     bool batchPending_ = false;

@@ -3,7 +3,6 @@
 
 #include "platform/x11/DisplayCompositing.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/X11WindowManagerName.h"
 #include "platform/xdg/XdgEnvironment.h"
 #include "platform/xdg/XdgNewWindowBrowsers.h"
 
@@ -19,7 +18,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , control_(*connection_, cache_)
     , screens_(connection_.get())
     , ownWindows_(screens_, connection_.get())
-    , ownWindowStacking_(*connection_, ownWindows_)
+    , ownWindowStacking_(*connection_, ownWindows_, cache_)
     , windowList_(cache_, ownWindows_, ProcessID(QCoreApplication::applicationPid()), ownName,
                   [this]() -> const X11RootMapping& { return screens_.rootMapping(); }, &popups_)
     , capturer_(*connection_, screens_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
@@ -34,7 +33,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , commandRunner_(std::make_unique<GSettingsCommandRunner>(std::make_unique<GSettingsTool>(),
                                                               XdgEnvironment::fromProcess().currentDesktops.join(u':')),
                      QDBusConnection::sessionBus(), XdgEnvironment::fromProcess().currentDesktops.join(u':'),
-                     [this] { return windowManagerName(connection_->xcb(), connection_->root()); })
+                     [this] { return cache_.windowManagerName(); })
     , installedApplications_(XdgEnvironment::fromProcess())
     , workspace_(cache_, control_, installedApplications_, XdgLauncher(installedApplications_.environment()),
                  ProcessID(QCoreApplication::applicationPid()))
@@ -63,13 +62,11 @@ void X11Desktop::followWindowManager()
 QString X11Desktop::openboxConfigFile() const
 {
     xcb_connection_t* c = connection_->xcb();
-    static constexpr char name[] = "_OB_CONFIG_FILE";
-    const X11Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    const xcb_atom_t atom = connection_->atoms().obConfigFile;
+    if (atom == XCB_ATOM_NONE)
         return {};
     const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, connection_->root(), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+        c, xcb_get_property(c, 0, connection_->root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
     if (!reply || reply->format != 8)
         return {};
     return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),

@@ -11,7 +11,7 @@ X11EventTaps::X11EventTaps(X11Connection& connection, std::function<const X11Roo
     : pointer_(
         connection, rootMapping, [this] { return keyTap_ ? keyTap_->modifiers() : X11Modifiers::pcDefault(); }, chain_)
     , gestures_(
-          connection, X11GestureTap::queryVersion(connection),
+          connection, X11GestureTap::serverVersion(connection),
           [this](const InputEvent& event) { return chain_.pass(event).event; },
           [rootMapping](QPointF rootPoint) {
               return rootMapping().topLeftFromRoot(QRect(rootPoint.toPoint(), QSize(1, 1))).topLeft();

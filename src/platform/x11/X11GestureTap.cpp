@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11GestureTap.h"
 
-#include "platform/x11/X11Reply.h"
-
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Reply.h"
 
 #include <xcb/xinput.h>
 
 #include <array>
-#include <cstdlib>
 
 namespace vesk::platform {
 
@@ -45,17 +43,12 @@ double fromFixed(xcb_input_fp1616_t value)
 
 } // namespace
 
-std::optional<X11GestureTap::Version> X11GestureTap::queryVersion(X11Connection& connection)
+std::optional<X11GestureTap::Version> X11GestureTap::serverVersion(const X11Connection& connection)
 {
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection.xcb(), &xcb_input_id);
-    if (!extension || !extension->present)
+    const X11Extensions::Extension& xinput = connection.extensions().xinput;
+    if (!xinput.present || (xinput.major == 0 && xinput.minor == 0))
         return std::nullopt;
-    const X11Reply<xcb_input_xi_query_version_reply_t> reply(
-        xcb_input_xi_query_version_reply(connection.xcb(), xcb_input_xi_query_version(connection.xcb(), 2, 4),
-                                         nullptr));
-    if (!reply)
-        return std::nullopt;
-    return Version{reply->major_version, reply->minor_version};
+    return Version{xinput.major, xinput.minor};
 }
 
 bool X11GestureTap::reportsGestures(const std::optional<Version>& version)
@@ -86,9 +79,8 @@ X11GestureTap::X11GestureTap(X11Connection& connection, std::optional<Version> s
 {
     if (!reportsGestures(version_))
         return;
-    if (const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_.xcb(), &xcb_input_id);
-        extension && extension->present)
-        opcode_ = extension->major_opcode;
+    if (const X11Extensions::Extension& xinput = connection_.extensions().xinput; xinput.present)
+        opcode_ = xinput.majorOpcode;
     handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
 }
 

@@ -35,9 +35,9 @@ public:
     // From root device pixels to top-left logical points.
     using TopLeftFromRoot = std::function<QPointF(QPointF rootPoint)>;
 
-    // The XInput version the server speaks with this client (asking for
-    // 2.4); none without the extension.
-    static std::optional<Version> queryVersion(X11Connection& connection);
+    // The XInput version the server granted the connection (which asked
+    // for 2.4); none without the extension.
+    static std::optional<Version> serverVersion(const X11Connection& connection);
     // Gesture events came with XInput 2.4.
     static bool reportsGestures(const std::optional<Version>& version);
     // The event types the part brings to the chain.

@@ -1,47 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Head.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Reply.h"
 
 #include <xcb/randr.h>
 #include <xcb/xinerama.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace vesk::platform {
 
 namespace {
 
-template <typename Reply>
-X11Reply<Reply> own(Reply* reply)
-{
-    return X11Reply<Reply>(reply);
-}
-
-bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
-{
-    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);
-    return data && data->present;
-}
-
 QString atomName(xcb_connection_t* connection, xcb_atom_t atom)
 {
-    auto reply = own(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
+    const X11Reply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
     if (!reply)
         return {};
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
 }
 
-std::vector<X11Head> randrMonitors(xcb_connection_t* connection, xcb_window_t root)
+std::vector<X11Head> randrMonitors(const X11Connection& x11)
 {
-    if (!hasExtension(connection, &xcb_randr_id))
+    if (!x11.extensions().randr.atLeast(1, 5))
         return {};
-    auto version = own(xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr));
-    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5))
-        return {};
-    auto reply = own(xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
+    xcb_connection_t* connection = x11.xcb();
+    const X11Reply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, x11.root(), 1), nullptr));
     if (!reply)
         return {};
     std::vector<X11Head> heads;
@@ -55,14 +42,17 @@ std::vector<X11Head> randrMonitors(xcb_connection_t* connection, xcb_window_t ro
     return heads;
 }
 
-std::vector<X11Head> xineramaHeads(xcb_connection_t* connection)
+std::vector<X11Head> xineramaHeads(const X11Connection& x11)
 {
-    if (!hasExtension(connection, &xcb_xinerama_id))
+    if (!x11.extensions().xinerama.present)
         return {};
-    auto active = own(xcb_xinerama_is_active_reply(connection, xcb_xinerama_is_active(connection), nullptr));
+    xcb_connection_t* connection = x11.xcb();
+    const X11Reply<xcb_xinerama_is_active_reply_t> active(
+        xcb_xinerama_is_active_reply(connection, xcb_xinerama_is_active(connection), nullptr));
     if (!active || !active->state)
         return {};
-    auto reply = own(xcb_xinerama_query_screens_reply(connection, xcb_xinerama_query_screens(connection), nullptr));
+    const X11Reply<xcb_xinerama_query_screens_reply_t> reply(
+        xcb_xinerama_query_screens_reply(connection, xcb_xinerama_query_screens(connection), nullptr));
     if (!reply)
         return {};
     std::vector<X11Head> heads;
@@ -77,7 +67,8 @@ std::vector<X11Head> xineramaHeads(xcb_connection_t* connection)
 
 std::vector<X11Head> wholeRoot(xcb_connection_t* connection, xcb_window_t root)
 {
-    auto geometry = own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
+    const X11Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
     const QRect rect = geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
     return {{QStringLiteral("Screen"), rect, true}};
 }
@@ -90,15 +81,15 @@ bool liesBeyond(const X11Head& head, const std::vector<X11Head>& others)
 
 } // namespace
 
-std::vector<X11Head> X11Head::read(xcb_connection_t* connection, xcb_window_t root)
+std::vector<X11Head> X11Head::read(const X11Connection& connection)
 {
-    std::vector<X11Head> monitors = randrMonitors(connection, root);
+    std::vector<X11Head> monitors = randrMonitors(connection);
     std::vector<X11Head> heads = xineramaHeads(connection);
     const bool headsReachFurther = std::any_of(heads.begin(), heads.end(),
                                                [&monitors](const X11Head& head) { return liesBeyond(head, monitors); });
     std::vector<X11Head> result = !monitors.empty() && !headsReachFurther ? std::move(monitors)
                                   : !heads.empty()                        ? std::move(heads)
-                                                                          : wholeRoot(connection, root);
+                                                                          : wholeRoot(connection.xcb(), connection.root());
     if (std::none_of(result.begin(), result.end(), [](const X11Head& head) { return head.primary; }))
         result.front().primary = true;
     return result;

@@ -4,11 +4,11 @@
 #include <QRect>
 #include <QString>
 
-#include <xcb/xcb.h>
-
 #include <vector>
 
 namespace vesk::platform {
+
+class X11Connection;
 
 // One monitor of the X desktop as the user sees it, in root-window pixels.
 struct X11Head {
@@ -23,7 +23,7 @@ struct X11Head {
     // joins several screens with Xinerama answers RandR for its first screen
     // only: its heads win when one of them lies beyond every RandR monitor.
     // One head is primary: the server's primary one, else the first.
-    static std::vector<X11Head> read(xcb_connection_t* connection, xcb_window_t root);
+    static std::vector<X11Head> read(const X11Connection& connection);
 };
 
 } // namespace vesk::platform

@@ -3,14 +3,13 @@
 
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11RawEvents.h"
+#include "platform/x11/X11Reply.h"
 
 #include <xcb/xinput.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace vesk::platform {
 
@@ -35,17 +34,31 @@ X11InputWatchdog::X11InputWatchdog(X11Connection& connection) : connection_(conn
 {
     const QByteArray display = connection.displayName().toLocal8Bit();
     own_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-    if (xcb_connection_has_error(own_))
+    if (xcb_connection_has_error(own_)) {
+        sayCannotStart(QStringLiteral("no connection of its own to the X server"));
         return;
-    const xcb_query_extension_reply_t* xinput = rawEventsExtension(own_);
-    if (!xinput)
+    }
+    const X11Extensions::Extension xinput = X11Extensions::probeXInput(own_);
+    if (!sendsRawEvents(xinput)) {
+        sayCannotStart(QStringLiteral("the X server sends no raw input events (XInput 2.1)"));
         return;
+    }
     stopSignal_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopSignal_ < 0)
+    if (stopSignal_ < 0) {
+        sayCannotStart(QStringLiteral("no event descriptor to stop its thread"));
         return;
-    xinputOpcode_ = xinput->major_opcode;
+    }
+    xinputOpcode_ = xinput.majorOpcode;
     handler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { noteHandled(event); });
     thread_ = std::thread([this] { run(); });
+}
+
+void X11InputWatchdog::sayCannotStart(const QString& reason) const
+{
+    logger_.log(VeskLogLevel::warning,
+                QStringLiteral("The input watchdog cannot start: %1 — input held for Vesk's main thread is not let "
+                               "go (fail-open) if that thread stalls")
+                    .arg(reason));
 }
 
 X11InputWatchdog::~X11InputWatchdog()
@@ -77,7 +90,8 @@ void X11InputWatchdog::selectRawPresses(bool select)
     const X11RawEventMask mask(
         XCB_INPUT_DEVICE_ALL_MASTER,
         select ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0u);
-    std::free(xcb_request_check(own_, xcb_input_xi_select_events_checked(own_, root, 1, &mask.head)));
+    X11Connection::check(own_, xcb_input_xi_select_events_checked(own_, root, 1, &mask.head),
+                         QStringLiteral("selecting the input watchdog's raw presses"));
 }
 
 // The main thread has answered every press up to this one's time.
@@ -113,10 +127,8 @@ void X11InputWatchdog::run()
     int timeout = -1;
     while (!stopping_ && !xcb_connection_has_error(own_)) {
         ::poll(waits, 2, timeout);
-        while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
+        while (const X11Reply<xcb_generic_event_t> event{xcb_poll_for_event(own_)})
             hear(*event);
-            std::free(event);
-        }
         const std::optional<std::chrono::milliseconds> pointer = check(pointer_, XCB_ALLOW_REPLAY_POINTER);
         const std::optional<std::chrono::milliseconds> keyboard = check(keyboard_, XCB_ALLOW_REPLAY_KEYBOARD);
         std::optional<std::chrono::milliseconds> next = pointer;

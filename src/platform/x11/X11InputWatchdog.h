@@ -53,6 +53,9 @@ private:
         std::atomic<xcb_timestamp_t> handled{0};
     };
 
+    // A watchdog that cannot start leaves input held while the main thread
+    // stalls: the log says so.
+    void sayCannotStart(const QString& reason) const;
     void noteHandled(const xcb_generic_event_t& event);
     void noteHandled(Device& device, xcb_timestamp_t press);
     void selectRawPresses(bool select);

@@ -4,7 +4,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/X11WindowManagerName.h"
+#include "platform/x11/X11WindowCache.h"
 
 #include <QTimer>
 #include <QWindow>
@@ -34,9 +34,11 @@ TreeReply queryTree(xcb_connection_t* connection, xcb_window_t window)
 
 } // namespace
 
-X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11OwnWindows& ownWindows)
+X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11OwnWindows& ownWindows,
+                                           const X11WindowCache& windowCache)
     : connection_(connection)
     , ownWindows_(ownWindows)
+    , windowCache_(windowCache)
 {
     if (!connection_.sharesQtConnection())
         return;
@@ -77,19 +79,12 @@ X11OwnWindowStacking::X11OwnWindowStacking(X11Connection& connection, const X11O
 void X11OwnWindowStacking::watchCompositorSelection()
 {
     xcb_connection_t* c = connection_.xcb();
-    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!xfixes || !xfixes->present)
+    const X11Extensions::Extension& xfixes = connection_.extensions().xfixes;
+    const xcb_atom_t selection = connection_.atoms().compositingManagerSelection;
+    if (!xfixes.present || selection == XCB_ATOM_NONE)
         return;
-    // XFixes speaks to a client only once it has said its version.
-    const X11Reply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(connection_.screenNumber());
-    X11Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()), nullptr));
-    if (!atom)
-        return;
-    compositorSelection_ = atom->atom;
-    xfixesFirstEvent_ = xfixes->first_event;
+    compositorSelection_ = selection;
+    xfixesFirstEvent_ = xfixes.firstEvent;
     X11Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, compositorSelection_), nullptr));
     compositorRuns_ = owner && owner->owner != XCB_WINDOW_NONE;
@@ -209,7 +204,7 @@ bool X11OwnWindowStacking::compositorPaintsByMapOrder() const
 {
     if (!compositorRuns_)
         return false;
-    const QString name = windowManagerName(connection_.xcb(), connection_.root());
+    const QString& name = windowCache_.windowManagerName();
     return name == QLatin1String("Mutter") || name == QLatin1String("GNOME Shell");
 }
 

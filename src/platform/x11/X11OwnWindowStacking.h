@@ -17,6 +17,7 @@
 namespace vesk::platform {
 
 class X11Connection;
+class X11WindowCache;
 
 // Keeps Vesk's panels, which no window manager manages (override-redirect),
 // above every other window of the screen, the higher level in front: the
@@ -39,7 +40,7 @@ class X11Connection;
 class X11OwnWindowStacking final : public QObject {
     Q_OBJECT
 public:
-    X11OwnWindowStacking(X11Connection& connection, const X11OwnWindows& ownWindows);
+    X11OwnWindowStacking(X11Connection& connection, const X11OwnWindows& ownWindows, const X11WindowCache& windowCache);
     ~X11OwnWindowStacking() override;
 
     // Puts the panels in order when they are not; true when it restacked.
@@ -70,6 +71,8 @@ private:
 
     X11Connection& connection_;
     const X11OwnWindows& ownWindows_;
+    // The running manager's name, which says how its compositor paints.
+    const X11WindowCache& windowCache_;
     int handlerID_ = 0;
     std::set<xcb_window_t> mapped_;
     xcb_atom_t compositorSelection_ = XCB_ATOM_NONE;

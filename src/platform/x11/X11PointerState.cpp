@@ -9,7 +9,6 @@
 #include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
-#include <cstdlib>
 #include <thread>
 
 namespace vesk::platform {
@@ -62,19 +61,15 @@ X11PointerState::~X11PointerState()
 // one made for the same devices before.
 void X11PointerState::followRawButtons()
 {
-    xcb_connection_t* c = connection_.xcb();
-    const xcb_query_extension_reply_t* xinput = rawEventsExtension(c);
-    if (!xinput)
+    const X11Extensions::Extension& xinput = connection_.extensions().xinput;
+    if (!sendsRawEvents(xinput))
         return;
     const X11RawEventMask mask(XCB_INPUT_DEVICE_ALL, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
                                                           | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE);
-    xcb_generic_error_t* error =
-        xcb_request_check(c, xcb_input_xi_select_events_checked(c, connection_.root(), 1, &mask.head));
-    if (error) {
-        std::free(error);
+    if (!connection_.check(xcb_input_xi_select_events_checked(connection_.xcb(), connection_.root(), 1, &mask.head),
+                           QStringLiteral("selecting the raw button events")))
         return;
-    }
-    xinputOpcode_ = xinput->major_opcode;
+    xinputOpcode_ = xinput.majorOpcode;
     handlerID_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     // What is down already: asked once, after the selection, so that no press falls in between.
     queryNow();
@@ -187,17 +182,17 @@ void X11PointerState::askAhead() const
 
 bool X11PointerState::takeAnswer() const
 {
-    void* reply = nullptr;
-    xcb_generic_error_t* error = nullptr;
-    if (!xcb_poll_for_reply(connection_.xcb(), *pending_, &reply, &error))
+    void* answer = nullptr;
+    xcb_generic_error_t* failure = nullptr;
+    if (!xcb_poll_for_reply(connection_.xcb(), *pending_, &answer, &failure))
         return false;
+    const X11Reply<xcb_query_pointer_reply_t> reply(static_cast<xcb_query_pointer_reply_t*>(answer));
+    const X11Reply<xcb_generic_error_t> error(failure);
     if (reply) {
-        take(*static_cast<xcb_query_pointer_reply_t*>(reply));
+        take(*reply);
         answerAskedAt_ = pendingSentAt_;
     }
     pending_.reset();
-    std::free(reply);
-    std::free(error);
     return true;
 }
 

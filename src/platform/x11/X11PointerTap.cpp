@@ -4,11 +4,11 @@
 #include "platform/x11/X11Modifiers.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Reply.h"
 
 #include <QStringList>
 
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -51,11 +51,11 @@ int buttonNumber(std::uint8_t button)
     }
 }
 
+// Not through the connection's check: a refusal here is expected, and the
+// grab says the refused buttons in one line.
 bool refused(xcb_connection_t* connection, xcb_void_cookie_t cookie)
 {
-    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
-    std::free(error);
-    return error != nullptr;
+    return X11Reply<xcb_generic_error_t>(xcb_request_check(connection, cookie)) != nullptr;
 }
 
 xcb_void_cookie_t grabButton(xcb_connection_t* connection, xcb_window_t root, std::uint8_t button,

@@ -18,17 +18,6 @@ QRect boundsOf(int x, int y, int width, int height, int border)
     return QRect(x, y, width + 2 * border, height + 2 * border);
 }
 
-// X-Resource 1.2 names the process of the client that made a window.
-bool serverNamesClientProcesses(xcb_connection_t* c)
-{
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
-    if (!extension || !extension->present)
-        return false;
-    const X11Reply<xcb_res_query_version_reply_t> version(
-        xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
-    return version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
-}
-
 xcb_res_query_client_ids_cookie_t askForClientProcess(xcb_connection_t* c, xcb_window_t window)
 {
     const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
@@ -54,7 +43,8 @@ std::optional<ProcessID> clientProcess(xcb_connection_t* c, xcb_res_query_client
 X11PopupWindows::X11PopupWindows(X11Connection& connection)
     : connection_(connection)
     , resourceIdMask_(xcb_get_setup(connection.xcb())->resource_id_mask)
-    , asksForClientProcesses_(serverNamesClientProcesses(connection.xcb()))
+    // X-Resource 1.2 names the process of the client that made a window.
+    , asksForClientProcesses_(connection.extensions().resources.atLeast(1, 2))
 {
     handlerID_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     connect(&connection_, &X11Connection::eventsDispatched, this, &X11PopupWindows::refresh);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/x11/X11Reply.h"
+#include "platform/x11/X11Extensions.h"
 
 #include <xcb/xinput.h>
 
@@ -9,18 +9,10 @@
 
 namespace vesk::platform {
 
-// The server's XInput extension when it sends raw events (2.1 and later),
-// after announcing the version the client speaks (2.2); none otherwise.
-inline const xcb_query_extension_reply_t* rawEventsExtension(xcb_connection_t* connection)
+// The server sends raw events to a client it granted XInput 2.1 or later.
+inline bool sendsRawEvents(const X11Extensions::Extension& xinput)
 {
-    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
-    if (!xinput || !xinput->present)
-        return nullptr;
-    const X11Reply<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
-    const bool raw = version
-                     && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
-    return raw ? xinput : nullptr;
+    return xinput.atLeast(2, 1);
 }
 
 // The event mask of an XISelectEvents request: the events `selected`

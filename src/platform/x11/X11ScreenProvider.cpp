@@ -56,13 +56,12 @@ X11ScreenProvider::X11ScreenProvider(X11Connection* connection)
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &X11ScreenProvider::screensChanged);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &X11ScreenProvider::screensChanged);
     if (connection_) {
-        xcb_connection_t* c = connection_->xcb();
-        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-        if (randr && randr->present) {
-            randrFirstEvent_ = randr->first_event;
+        const X11Extensions::Extension& randr = connection_->extensions().randr;
+        if (randr.present) {
+            randrFirstEvent_ = randr.firstEvent;
             // Qt has chosen the events of its own connection already; a second choice would replace its.
             if (!connection_->sharesQtConnection())
-                xcb_randr_select_input(c, connection_->root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+                xcb_randr_select_input(connection_->xcb(), connection_->root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
         }
         eventHandler_ = connection_->addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     }
@@ -125,7 +124,7 @@ std::vector<X11ScreenProvider::Display> X11ScreenProvider::qtDisplays()
 
 std::vector<X11ScreenProvider::Display> X11ScreenProvider::serverDisplays() const
 {
-    std::vector<X11Head> heads = X11Head::read(connection_->xcb(), connection_->root());
+    std::vector<X11Head> heads = X11Head::read(*connection_);
     // The primary one first, the others in the server's order.
     std::stable_partition(heads.begin(), heads.end(), [](const X11Head& head) { return head.primary; });
     const std::optional<QRect> area = workArea();

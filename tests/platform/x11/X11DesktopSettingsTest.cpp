@@ -16,7 +16,6 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11KeyTap.h"
 #include "platform/x11/X11Reply.h"
-#include "platform/x11/X11WindowManagerName.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -62,7 +61,7 @@ protected:
         environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         return std::make_unique<DesktopSettingsCommandRunner>(
             std::make_unique<GSettingsCommandRunner>(std::make_unique<GSettingsTool>(environment), QString()), bus,
-            QString(), [this] { return windowManagerName(connection->xcb(), connection->root()); });
+            QString(), [this] { return cache->windowManagerName(); });
     }
 
     std::unique_ptr<DockMissionControlFallbackService> fallbackOver(CommandRunning& settings) const

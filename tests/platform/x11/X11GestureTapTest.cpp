@@ -41,12 +41,12 @@ protected:
         X11DesktopScene::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        version = X11GestureTap::queryVersion(*connection);
+        version = X11GestureTap::serverVersion(*connection);
         if (!X11GestureTap::reportsGestures(version))
             GTEST_SKIP() << "The test's X server speaks no XInput 2.4";
         other = X11Connection::open(server.display());
         ASSERT_TRUE(other);
-        ASSERT_TRUE(X11GestureTap::reportsGestures(X11GestureTap::queryVersion(*other)));
+        ASSERT_TRUE(X11GestureTap::reportsGestures(X11GestureTap::serverVersion(*other)));
     }
 
     // A round trip: the server has taken every request sent before.

@@ -72,7 +72,7 @@ protected:
 
 TEST_P(X11HeadTest, ReadsTheMonitorsTheUserSees)
 {
-    EXPECT_EQ(X11Head::read(connection->xcb(), connection->root()), GetParam().heads);
+    EXPECT_EQ(X11Head::read(*connection), GetParam().heads);
 }
 
 // Each display at its head, whatever Qt sees (here: the offscreen platform's one screen).

@@ -27,6 +27,24 @@ TEST_F(X11RequestErrorTest, AnUncheckedRequestsErrorIsLoggedWithTheRequestsName)
     EXPECT_EQ(log.count("X error: BadWindow (3) in ConfigureWindow (12), resource 0x3fffff"), 1);
 }
 
+// A checked request the server refuses is said once, by the error's and the
+// request's names, with what was asked; one it takes says nothing.
+TEST_F(X11RequestErrorTest, ACheckedRequestsErrorIsLoggedWithWhatWasAsked)
+{
+    vesk::test::LogCapture log;
+    constexpr xcb_window_t gone = 0x3fffff;
+    EXPECT_FALSE(connection->check(xcb_map_window_checked(connection->xcb(), gone),
+                                   QStringLiteral("mapping a window that has gone")));
+    EXPECT_TRUE(connection->check(xcb_map_window_checked(connection->xcb(), connection->root()),
+                                  QStringLiteral("mapping the root")));
+    connection->dispatchEvents();
+    const QString messages = log.messages("X11Connection").join('\n');
+    EXPECT_EQ(log.count("X error in mapping a window that has gone: BadWindow (3) in MapWindow (8), resource 0x3fffff"),
+              1)
+        << messages.toStdString();
+    EXPECT_EQ(log.count("X error"), 1) << messages.toStdString();
+}
+
 TEST(X11RequestErrorNames, NamesCoreRequestsAndErrorsAndCountsTheRest)
 {
     const std::vector<std::tuple<std::uint8_t, std::uint16_t, QString>> requests{{1, 0, "CreateWindow"},

@@ -262,7 +262,7 @@ TEST_F(X11SharedConnectionTest, AChildsConfigureNotifyReachesTheDesktopButNotQt)
     X11WindowCache cache(*connection);
     X11ScreenProvider screens;
     X11OwnWindows ownWindows(screens);
-    const X11OwnWindowStacking stacking(*connection, ownWindows);
+    const X11OwnWindowStacking stacking(*connection, ownWindows, cache);
     const xcb_window_t root = connection->root();
     int childConfigures = 0;
     const int handler = connection->addEventHandler([&](const xcb_generic_event_t& event) {
@@ -316,7 +316,7 @@ TEST_F(X11SharedConnectionTest, TheStackingIsReadAgainWhenAWindowChangesItsPlace
     X11WindowCache cache(*connection);
     X11ScreenProvider screens;
     X11OwnWindows ownWindows(screens);
-    X11OwnWindowStacking stacking(*connection, ownWindows);
+    X11OwnWindowStacking stacking(*connection, ownWindows, cache);
     std::vector<xcb_window_t> windows;
     std::vector<std::unique_ptr<QProcess>> clients;
     for (const char* geometry : {"240x160+100+100", "240x160+500+100"}) {
@@ -498,7 +498,8 @@ TEST_F(X11SharedConnectionTest, APanelAnotherClientUnmapsOrDestroysIsPutBack)
     ASSERT_TRUE(connection);
     X11ScreenProvider screens;
     X11OwnWindows ownWindows(screens, connection.get());
-    X11OwnWindowStacking stacking(*connection, ownWindows);
+    const X11WindowCache cache(*connection);
+    X11OwnWindowStacking stacking(*connection, ownWindows, cache);
     auto other = X11Connection::open();
     ASSERT_TRUE(other);
     const auto mapState = [&](xcb_window_t window) {
