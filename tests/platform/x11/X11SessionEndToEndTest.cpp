@@ -7,7 +7,36 @@
 namespace vesk::platform::testing {
 namespace {
 
-class X11SessionRun : public X11SessionScene { };
+class X11SessionRun : public X11SessionScene {
+protected:
+    // The screen read again and again while the window manager changes: the
+    // longest stretch in which it showed more than the allowed windows.
+    struct ExposedStretches {
+        QElapsedTimer sinceExposed;
+        QElapsedTimer sinceFirst;
+        qint64 longestMs = 0;
+        int reads = 0;
+        int exposedReads = 0;
+        bool sample(X11SessionRun& scene)
+        {
+            if (!sinceFirst.isValid())
+                sinceFirst.start();
+            std::vector<Shown> shown;
+            scene.appendAllowedWindowsFrontToBack(shown);
+            const WrongPixels wrong = wrongPixels(RootScreen::grab(), shown, 0x000000);
+            ++reads;
+            if (wrong.count > 0) {
+                ++exposedReads;
+                if (!sinceExposed.isValid())
+                    sinceExposed.start();
+                longestMs = std::max(longestMs, sinceExposed.elapsed());
+            } else {
+                sinceExposed.invalidate();
+            }
+            return true;
+        }
+    };
+};
 
 TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDoesAndLeavesItAllAtTheStop)
 {
@@ -239,14 +268,19 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     const QMargins editorFrame = editorWindow()->frameExtents;
     std::printf("%s\n", restartRequest);
     std::fflush(stdout);
-    ASSERT_TRUE(runUntil([&] { return root.exists(restartedMarker); }, 60000));
+    ExposedStretches exposed;
+    ASSERT_TRUE(runUntil([&] { return exposed.sample(*this) && root.exists(restartedMarker); }, 60000));
     // Until the new manager has framed the editor again, as the old one had,
     // and the cache has the editor where the server has it.
     ASSERT_TRUE(runUntil([&] {
-        return editorWindow() && editorWindow()->frameExtents == editorFrame
+        return exposed.sample(*this) && editorWindow() && editorWindow()->frameExtents == editorFrame
                && editorWindow()->clientGeometry == screen->rootGeometry(editorWindow()->id);
     })) << rectText(editorWindow()->clientGeometry)
         << " for " << rectText(screen->rootGeometry(editorWindow()->id));
+    std::printf("%swindow manager %s: something besides the allowed windows showed for %lld ms at most, on %d of %d "
+                "screens read in %lld ms\n",
+                figurePrefix, qPrintable(windowManager), static_cast<long long>(exposed.longestMs), exposed.exposedReads,
+                exposed.reads, static_cast<long long>(exposed.sinceFirst.elapsed()));
     // A new xfwm4 that replaced the running one shows the edges of the
     // frames it made whole (the 4 pixels that the holes keep black around each
     // allowed window) although the overlay is stacked over them: the rest of

@@ -61,6 +61,8 @@ inline const char* const framebufferVariable = "VESK_TEST_FRAMEBUFFER";
 // waits for the file of this name in the session root to say it is back.
 inline const char* const restartRequest = "vesk-e2e: restart the window manager";
 inline const QString restartedMarker = QStringLiteral("window-manager-restarted");
+// A line of the session's output that the test's own output repeats.
+inline const char* const figurePrefix = "vesk-e2e figure: ";
 
 inline const QString editorID = QStringLiteral("org.vesk.e2e.Editor");
 inline const QString chatID = QStringLiteral("org.vesk.e2e.Chat");
@@ -911,6 +913,11 @@ inline void runSessionOnTheTestServer(X11WindowManager manager, const QString& f
         FAIL() << "the session did not end in time:\n" << output.toStdString();
     }
     output += QString::fromUtf8(child.readAll());
+    // The figures the session measured, for the test's own output.
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String(figurePrefix)))
+            std::printf("%s\n", qPrintable(line));
+    }
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] %1 test%2").arg(passed).arg(passed == 1 ? "" : "s")))
         << output.toStdString();
