@@ -4,38 +4,95 @@
 
 #include <QDBusInterface>
 
+#include <atomic>
+#include <thread>
+
 namespace vesk::platform::testing {
 namespace {
 
+// Reads the screen from a thread of its own while the window manager
+// changes, so that the session's turns go on as usual: the longest stretch
+// in which something showed outside the allowed windows' places (widened
+// by a frame's and a shadow's width) and Vesk's bars.
+class ExposureWatch {
+public:
+    explicit ExposureWatch(std::vector<QRect> allowed) : allowed_(std::move(allowed)), thread_([this] { watch(); }) {}
+    ~ExposureWatch() { stop(); }
+    ExposureWatch(const ExposureWatch&) = delete;
+    ExposureWatch& operator=(const ExposureWatch&) = delete;
+
+    void stop()
+    {
+        stopped_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    qint64 longestMs() const { return longestMs_; }
+    int reads() const { return reads_; }
+    int exposedReads() const { return exposedReads_; }
+    qint64 watchedMs() const { return watchedMs_; }
+
+private:
+    void watch()
+    {
+        QElapsedTimer watched;
+        watched.start();
+        QElapsedTimer exposedFor;
+        while (!stopped_) {
+            const QImage shot = RootScreen::grab();
+            if (shot.isNull())
+                continue;
+            ++reads_;
+            if (showsMore(shot)) {
+                ++exposedReads_;
+                if (!exposedFor.isValid())
+                    exposedFor.start();
+                longestMs_ = std::max<qint64>(longestMs_, exposedFor.elapsed());
+            } else {
+                exposedFor.invalidate();
+            }
+        }
+        watchedMs_ = watched.elapsed();
+    }
+    bool showsMore(const QImage& shot) const
+    {
+        int shown = 0;
+        for (int y = 0; y < shot.height(); y += 4) {
+            for (int x = 0; x < shot.width(); x += 4) {
+                const QPoint point(x, y);
+                if ((shot.pixel(point) & 0xffffff) == 0
+                    || std::any_of(allowed_.begin(), allowed_.end(), [&](const QRect& r) { return r.contains(point); }))
+                    continue;
+                ++shown;
+            }
+        }
+        return shown > 0;
+    }
+
+    const std::vector<QRect> allowed_;
+    std::atomic<bool> stopped_ = false;
+    std::atomic<qint64> longestMs_ = 0;
+    std::atomic<int> reads_ = 0;
+    std::atomic<int> exposedReads_ = 0;
+    std::atomic<qint64> watchedMs_ = 0;
+    std::thread thread_;
+};
+
 class X11SessionRun : public X11SessionScene {
 protected:
-    // The screen read again and again while the window manager changes: the
-    // longest stretch in which it showed more than the allowed windows.
-    struct ExposedStretches {
-        QElapsedTimer sinceExposed;
-        QElapsedTimer sinceFirst;
-        qint64 longestMs = 0;
-        int reads = 0;
-        int exposedReads = 0;
-        bool sample(X11SessionRun& scene)
-        {
-            if (!sinceFirst.isValid())
-                sinceFirst.start();
-            std::vector<Shown> shown;
-            scene.appendAllowedWindowsFrontToBack(shown);
-            const WrongPixels wrong = wrongPixels(RootScreen::grab(), shown, 0x000000);
-            ++reads;
-            if (wrong.count > 0) {
-                ++exposedReads;
-                if (!sinceExposed.isValid())
-                    sinceExposed.start();
-                longestMs = std::max(longestMs, sinceExposed.elapsed());
-            } else {
-                sinceExposed.invalidate();
-            }
-            return true;
+    // Where the screen may show anything but black: the allowed windows
+    // with their frames and shadows, and Vesk's bars.
+    std::vector<QRect> placesOfTheAllowed() const
+    {
+        std::vector<QRect> places = veskPanels();
+        for (const X11ManagedWindow& window : desktop->windowCache().windows()) {
+            if (window.mapped
+                && (window.className == QStringLiteral("VeskE2EEditor")
+                    || window.className == QStringLiteral("VeskE2ENotes")))
+                places.push_back(window.bounds().adjusted(-16, -16, 16, 16));
         }
-    };
+        return places;
+    }
 };
 
 TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDoesAndLeavesItAllAtTheStop)
@@ -268,19 +325,20 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
     const QMargins editorFrame = editorWindow()->frameExtents;
     std::printf("%s\n", restartRequest);
     std::fflush(stdout);
-    ExposedStretches exposed;
-    ASSERT_TRUE(runUntil([&] { return exposed.sample(*this) && root.exists(restartedMarker); }, 60000));
+    ExposureWatch exposure(placesOfTheAllowed());
+    ASSERT_TRUE(runUntil([&] { return root.exists(restartedMarker); }, 60000));
     // Until the new manager has framed the editor again, as the old one had,
     // and the cache has the editor where the server has it.
     ASSERT_TRUE(runUntil([&] {
-        return exposed.sample(*this) && editorWindow() && editorWindow()->frameExtents == editorFrame
+        return editorWindow() && editorWindow()->frameExtents == editorFrame
                && editorWindow()->clientGeometry == screen->rootGeometry(editorWindow()->id);
     })) << rectText(editorWindow()->clientGeometry)
         << " for " << rectText(screen->rootGeometry(editorWindow()->id));
-    std::printf("%swindow manager %s: something besides the allowed windows showed for %lld ms at most, on %d of %d "
-                "screens read in %lld ms\n",
-                figurePrefix, qPrintable(windowManager), static_cast<long long>(exposed.longestMs), exposed.exposedReads,
-                exposed.reads, static_cast<long long>(exposed.sinceFirst.elapsed()));
+    exposure.stop();
+    std::printf("%swindow manager %s replaced: something else showed for %lld ms at most, on %d of %d screens read "
+                "in %lld ms\n",
+                figurePrefix, qPrintable(windowManager), static_cast<long long>(exposure.longestMs()),
+                exposure.exposedReads(), exposure.reads(), static_cast<long long>(exposure.watchedMs()));
     // A new xfwm4 that replaced the running one shows the edges of the
     // frames it made whole (the 4 pixels that the holes keep black around each
     // allowed window) although the overlay is stacked over them: the rest of
