@@ -3,6 +3,7 @@
 
 #include "core/Scheduler.h"
 #include "platform/DefaultsDomains.h"
+#include "platform/FileBrowser.h"
 #include "platform/WindowAccessibility.h"
 #include "platform/simulated/DefaultsDomainsFile.h"
 #include "platform/simulated/DesktopAccessibility.h"
@@ -38,7 +39,8 @@ SimulatedDesktop::SimulatedDesktop(Scheduler& scheduler, QString desktopRoot, QO
     , windowList_(std::make_unique<DesktopWindowListProvider>(*this))
     , screens_(std::make_unique<DesktopScreenProvider>(*this))
     , screenCapturer_(std::make_unique<DesktopScreenCapturer>(*this))
-    , files_(std::make_unique<DesktopFileBrowser>(*this))
+    , filesBackend_(std::make_unique<DesktopFileBrowser>(*this))
+    , files_(std::make_unique<FileBrowser>(*filesBackend_))
     , bundleReader_(std::make_unique<DesktopBundleReader>())
 {
     // Vesk's process is on the desktop from the start.

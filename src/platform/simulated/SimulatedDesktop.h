@@ -52,6 +52,7 @@ class DesktopBundleReader;
 class DesktopCommandRunner;
 class DesktopEventSystem;
 class DesktopFileBrowser;
+class FileBrowser;
 class DesktopScreenCapturer;
 class DesktopScreenProvider;
 class DesktopWindowListProvider;
@@ -384,7 +385,8 @@ private:
     std::unique_ptr<DesktopWindowListProvider> windowList_;
     std::unique_ptr<DesktopScreenProvider> screens_;
     std::unique_ptr<DesktopScreenCapturer> screenCapturer_;
-    std::unique_ptr<DesktopFileBrowser> files_;
+    std::unique_ptr<DesktopFileBrowser> filesBackend_;
+    std::unique_ptr<FileBrowser> files_;
     std::unique_ptr<DesktopBundleReader> bundleReader_;
     std::unique_ptr<DesktopApplicationActivity> applicationActivity_;
     std::unique_ptr<DesktopDiagnostics> diagnostics_;

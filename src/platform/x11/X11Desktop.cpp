@@ -41,7 +41,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , accessibilityBackend_(cache_, control_, titleBarButtons_,
                             [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
     , controlZones_(cache_, titleBarButtons_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
-    , files_(installedApplications_)
+    , filesBackend_(installedApplications_)
     , bundles_(installedApplications_)
 {
     followWindowManager();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/DefaultsDomains.h"
+#include "platform/FileBrowser.h"
 #include "platform/PlatformInterfaces.h"
 #include "platform/StoreTransactionUpdates.h"
 #include "platform/WindowAccessibility.h"
@@ -90,7 +91,7 @@ public:
     WindowAccessibility& accessibility() { return accessibility_; }
     const X11WindowControlZones& windowControlZones() const { return controlZones_; }
     const X11TitleBarButtons& titleBarButtons() const { return titleBarButtons_; }
-    const XdgFileBrowser& files() const { return files_; }
+    const FileBrowser& files() const { return files_; }
     const XdgBundleReader& bundles() const { return bundles_; }
 
 private:
@@ -137,7 +138,8 @@ private:
     X11Accessibility accessibilityBackend_;
     WindowAccessibility accessibility_{accessibilityBackend_};
     X11WindowControlZones controlZones_;
-    XdgFileBrowser files_;
+    XdgFileBrowser filesBackend_;
+    FileBrowser files_{filesBackend_};
     XdgBundleReader bundles_;
 };
 
