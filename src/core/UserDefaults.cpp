@@ -2,6 +2,7 @@
 #include "core/UserDefaults.h"
 
 #include "core/FileIO.h"
+#include "core/VariantNumber.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -162,21 +163,6 @@ QSettings::Format jsonFormat()
 {
     static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
     return format;
-}
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace

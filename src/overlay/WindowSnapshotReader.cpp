@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "overlay/WindowSnapshotReader.h"
 
+#include "core/VariantNumber.h"
+
 #include <cmath>
 #include <limits>
 
@@ -9,25 +11,6 @@ namespace vesk {
 namespace {
 
 constexpr int kOnScreenOptions = platform::WindowListOnScreenOnly | platform::WindowListExcludeDesktopElements;
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The value as a whole number when it is one exactly (a floating-point value
 // with a fraction, out of range, or not a number gives none).

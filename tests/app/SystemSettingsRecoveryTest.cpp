@@ -5,7 +5,7 @@
 #include "core/UserDefaults.h"
 #include "enforcement/DockMissionControlFallbackService.h"
 #include "enforcement/ScreenshotThumbnailSuppressionService.h"
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/DefaultsDomains.h"
 #include "platform/simulated/DesktopCommandRunner.h"
 #include "platform/simulated/DesktopEventSystem.h"
 #include "platform/simulated/SimulatedDesktop.h"

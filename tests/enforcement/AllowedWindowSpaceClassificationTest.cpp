@@ -5,7 +5,7 @@
 #include "enforcement/SystemAXWindowManager.h"
 #include "enforcement/SystemWorkspace.h"
 #include "overlay/WindowSnapshotReader.h"
-#include "platform/simulated/DesktopAccessibility.h"
+#include "platform/WindowAccessibility.h"
 #include "platform/simulated/DesktopTestScene.h"
 #include "platform/simulated/DesktopWorkspace.h"
 

@@ -2,7 +2,7 @@
 #include "SystemSettingsScene.h"
 
 #include "enforcement/DockMissionControlFallbackService.h"
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/DefaultsDomains.h"
 
 using namespace vesk;
 

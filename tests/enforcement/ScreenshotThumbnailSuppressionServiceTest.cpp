@@ -2,7 +2,7 @@
 #include "SystemSettingsScene.h"
 
 #include "enforcement/ScreenshotThumbnailSuppressionService.h"
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/DefaultsDomains.h"
 #include "platform/simulated/DesktopEventSystem.h"
 
 using namespace vesk;

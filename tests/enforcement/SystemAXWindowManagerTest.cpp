@@ -3,6 +3,7 @@
 #include "DesktopSpecs.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
+#include "platform/WindowAccessibility.h"
 #include "platform/simulated/DesktopAccessibility.h"
 #include "platform/simulated/DesktopTestScene.h"
 #include "platform/simulated/DesktopWorkspace.h"
@@ -29,7 +30,7 @@ protected:
         manager.emplace(desktop->workspace(), desktop->accessibility(), desktop->interfaces().screens);
     }
 
-    DesktopAccessibility& ax() { return desktop->accessibility(); }
+    DesktopAccessibility& ax() { return desktop->accessibilityBackend(); }
     AXElement windowElement(WindowNumber number)
     {
         return AXElement{AXElement::Kind::window, desktop->window(number)->ownerPID, number};
@@ -204,7 +205,7 @@ TEST_F(SystemAXWindowManagerTest, AnApplicationWithoutWindowsOrNotRunning)
 TEST_F(SystemAXWindowManagerTest, HidingFallsBackToTheRunningApplication)
 {
     const ProcessID browser = pidOf(browserID);
-    ax().refuseSetting(ax().createApplication(browser), AXName::hidden, AXError::failure);
+    ax().refuseSetting(desktop->accessibility().createApplication(browser), AXName::hidden, AXError::failure);
     EXPECT_TRUE(manager->hide(browserID));
     EXPECT_TRUE(desktop->application(browser)->hidden);
     EXPECT_TRUE(logLines().contains("[SystemAXWindowManager] AX hide returned -25200, falling back to "

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/FileIO.h"
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/simulated/DefaultsDomainsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +86,7 @@ std::optional<Domains> domainsInFile(const QString& runDirectory)
     const InputFileContents file = readInputFile(QDir(runDirectory).filePath("desktop/defaults-domains.json"));
     if (!file.ok())
         return std::nullopt;
-    return platform::DefaultsDomains::decode(file.data);
+    return platform::DefaultsDomainsFile::decode(file.data);
 }
 
 Domains withForced(Domains domains)

@@ -3,7 +3,7 @@
 #include "core/FileIO.h"
 #include "core/UserDefaults.h"
 #include "enforcement/ScreenshotThumbnailSuppressionService.h"
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/simulated/DefaultsDomainsFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -163,14 +163,14 @@ TEST_F(VeskExecutableTest, TheNextLaunchPutsBackTheSystemSettingsACrashedLaunchL
     const QString file = home_.filePath("data/Vesk/desktop/defaults-domains.json");
     InputFileContents contents = readInputFile(file);
     ASSERT_TRUE(contents.ok()) << contents.error.toStdString();
-    std::optional<std::map<QString, QVariantMap>> domains = platform::DefaultsDomains::decode(contents.data);
+    std::optional<std::map<QString, QVariantMap>> domains = platform::DefaultsDomainsFile::decode(contents.data);
     ASSERT_TRUE(domains);
     EXPECT_EQ((*domains)["com.apple.screencapture"].value("show-thumbnail"), QVariant(true)) << "the scenario's";
 
     // What a launch killed during a session leaves: the thumbnail switched
     // off, and the user's value in the backup.
     (*domains)["com.apple.screencapture"]["show-thumbnail"] = false;
-    ASSERT_FALSE(writeFileAtomically(file, platform::DefaultsDomains::encode(*domains)));
+    ASSERT_FALSE(writeFileAtomically(file, platform::DefaultsDomainsFile::encode(*domains)));
     UserDefaults(QString::fromUtf8(UserDefaults::standardSuiteName), home_.filePath("config/Vesk"))
         .setData(ScreenshotThumbnailSuppressionService::backupDefaultsKey,
                  ScreenshotThumbnailSuppressionService::BackupState{true}.toJson());
@@ -179,7 +179,7 @@ TEST_F(VeskExecutableTest, TheNextLaunchPutsBackTheSystemSettingsACrashedLaunchL
     ASSERT_TRUE(vesk_.waitForFinished(60000));
     ASSERT_EQ(vesk_.exitCode(), 0);
     contents = readInputFile(file);
-    domains = platform::DefaultsDomains::decode(contents.data);
+    domains = platform::DefaultsDomainsFile::decode(contents.data);
     ASSERT_TRUE(domains);
     EXPECT_EQ((*domains)["com.apple.screencapture"].value("show-thumbnail"), QVariant(true));
     EXPECT_FALSE(UserDefaults(QString::fromUtf8(UserDefaults::standardSuiteName), home_.filePath("config/Vesk"))

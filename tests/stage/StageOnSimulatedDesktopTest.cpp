@@ -88,8 +88,9 @@ TEST_F(StageOnSimulatedDesktopTest, AWindowThatCannotBeMovedGetsFourRetriesThenT
 {
     stage->activate({editor}, {}, StageVeskScreenID{1});
     runFor(1.0);
-    desktop->accessibility().refuseSetting(AXElement{AXElement::Kind::window, pidOf(editor), firstWindowOf(editor)},
-                                           AXName::position, AXError::cannotComplete);
+    desktop->accessibilityBackend().refuseSetting(AXElement{AXElement::Kind::window, pidOf(editor),
+                                                            firstWindowOf(editor)},
+                                                  AXName::position, AXError::cannotComplete);
 
     stage->handleSeamDragHandoff(editor, {2400, 500}); // released over the second display
     runFor(6.0);

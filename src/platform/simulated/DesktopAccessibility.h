@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/Accessibility.h"
-#include "platform/simulated/DesktopWindow.h"
+#include "platform/AccessibilityBackend.h"
 
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <QVariant>
 
 #include <map>
 #include <optional>
@@ -17,28 +15,51 @@
 namespace vesk::platform {
 
 class SimulatedDesktop;
-struct DesktopWindow;
 
-// The accessibility API over the simulated desktop's applications and
-// windows. An application's window list holds its standard windows on the active
-// Spaces and its minimised ones, not those on other Spaces.
-class DesktopAccessibility final : public Accessibility {
+// The simulated desktop's applications and windows for the accessibility API
+// (`WindowAccessibility`). An application's window list holds its standard
+// windows on the active Spaces and its minimised ones, not those on other
+// Spaces. An application that has ended is gone, and one that hangs does not
+// answer (cannotComplete). Every window with title-bar buttons has them at the
+// same places (`buttonFrame`); zoom toggles full screen. The hit test finds
+// the window that would take a click at the point.
+class DesktopAccessibility final : public AccessibilityBackend {
 public:
     explicit DesktopAccessibility(SimulatedDesktop& desktop);
 
-    bool isProcessTrusted() const override;
+    bool isTrusted() const override;
     // A prompt is counted by the desktop.
-    bool isProcessTrustedWithOptions(bool prompt) override;
+    bool promptForTrust() override;
 
-    AXElement createApplication(ProcessID pid) const override;
-    AXError copyAttributeValue(const AXElement& element, const QString& attribute, QVariant* value) const override;
-    AXError setAttributeValue(const AXElement& element, const QString& attribute, const QVariant& value) override;
-    AXError performAction(const AXElement& element, const QString& action) override;
-    AXError copyElementAtPosition(const AXElement& application, const QPointF& point,
-                                  AXElement* element) const override;
+    AXError applicationStatus(ProcessID pid) const override;
+    AXError windowStatus(ProcessID pid, WindowNumber window) const override;
 
-    // The windows an application's "AXWindows" lists, front to back.
-    std::vector<WindowNumber> accessibleWindows(ProcessID pid) const;
+    std::vector<WindowNumber> windows(ProcessID pid) const override;
+    std::optional<WindowNumber> mainWindow(ProcessID pid) const override;
+    std::optional<QString> applicationTitle(ProcessID pid) const override;
+    bool isFrontmost(ProcessID pid) const override;
+    bool isHidden(ProcessID pid) const override;
+    bool activate(ProcessID pid) override;
+    bool setHidden(ProcessID pid, bool hidden) override;
+    bool makeMain(ProcessID pid, WindowNumber window) override;
+
+    AccessibleWindow window(WindowNumber window) const override;
+    QRectF buttonFrame(WindowNumber window, AXElement::Kind button) const override;
+    QString zoomButtonSubrole() const override { return AXName::fullScreenButton; }
+    std::optional<WindowNumber> windowAt(ProcessID pid, const QPointF& point) const override;
+
+    AXError setFrame(WindowNumber window, const std::optional<QPointF>& position,
+                     const std::optional<QSizeF>& size) override;
+    bool setMinimized(WindowNumber window, bool minimized) override;
+    bool setFullScreen(WindowNumber window, bool fullScreen) override;
+    // A minimised window is not raised.
+    bool raise(WindowNumber window) override;
+    // Removes the window.
+    bool cancel(WindowNumber window) override;
+    bool pressButton(WindowNumber window, AXElement::Kind button) override;
+
+    std::optional<AXError> refusal(const AXElement& element, const QString& attribute) override;
+
     // A title-bar button's frame (top-left system) for a window's bounds.
     static QRectF buttonFrame(AXElement::Kind button, const QRectF& windowBounds);
 
@@ -54,17 +75,6 @@ private:
         int successesLeft = 0;
     };
     using RefusalKey = std::tuple<AXElement::Kind, ProcessID, WindowNumber, QString>;
-
-    // The injected refusal of this setting, counting down the successes before it.
-    std::optional<AXError> takeRefusal(const AXElement& element, const QString& attribute);
-
-    AXError check(const AXElement& element) const;
-    AXError copyApplicationAttribute(const AXElement& element, const QString& attribute, QVariant* value) const;
-    AXError copyWindowAttribute(const AXElement& element, const QString& attribute, QVariant* value) const;
-    AXError copyButtonAttribute(const AXElement& element, const QString& attribute, QVariant* value) const;
-    AXError setApplicationAttribute(const AXElement& element, const QString& attribute, const QVariant& value);
-    AXError setWindowAttribute(const AXElement& element, const QString& attribute, const QVariant& value);
-    AXError pressButton(const AXElement& button);
 
     SimulatedDesktop& desktop_;
     std::map<RefusalKey, Refusal> refusals_;

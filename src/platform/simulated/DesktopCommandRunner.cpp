@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/simulated/DesktopCommandRunner.h"
 
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/DefaultsDomains.h"
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/simulated/DesktopEventSystem.h"
 
+#include "platform/DefaultsDomains.h"
 #include "platform/VirtualKeyCodes.h"
-#include "platform/simulated/DefaultsDomains.h"
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include <QLoggingCategory>

@@ -1,28 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/FileBrowsing.h"
+#include "platform/FileBrowserBackend.h"
 
 namespace vesk::platform {
 
 class SimulatedDesktop;
 
-// The simulated desktop's file system: the folders under its root, which
-// stands for the system's "/".
-class DesktopFileBrowser final : public FileBrowsing {
+// The simulated desktop's side of the file browser (`FileBrowser`): the
+// folders under its root, which stands for the system's "/". Every file
+// ending in ".app" is a bundle; no file has an icon of its own: a bundle's
+// tile is in the colour the desktop gives the bundle's windows, any other
+// file's grey.
+class DesktopFileBrowser final : public FileBrowserBackend {
 public:
     explicit DesktopFileBrowser(const SimulatedDesktop& desktop) : desktop_(desktop) { }
 
     QUrl fileURL(const QString& systemPath) const override;
-    // Sorted by name; entries beginning with a dot are hidden.
-    std::optional<std::vector<QUrl>> contentsOfDirectory(const QUrl& folder) const override;
-    // The file's name, without ".app" for a bundle.
-    QString displayNameAtPath(const QUrl& url) const override;
-    // 64 × 64: a rounded tile in the colour the desktop gives the bundle's
-    // windows, with the name's initial.
-    QImage iconForFile(const QUrl& url) const override;
-
-    static constexpr int iconSize = 64;
+    std::optional<std::vector<QUrl>> madeUpFolderContents(const QUrl&) const override { return std::nullopt; }
+    bool isBundle(const QUrl& url) const override;
+    std::optional<QString> displayName(const QUrl&) const override { return std::nullopt; }
+    QImage icon(const QUrl&, int) const override { return QImage(); }
+    QColor tileColour(const QUrl& url) const override;
 
 private:
     const SimulatedDesktop& desktop_;

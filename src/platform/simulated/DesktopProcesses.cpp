@@ -2,8 +2,8 @@
 #include "platform/simulated/DesktopProcesses.h"
 
 #include "core/Scheduler.h"
+#include "platform/DefaultsDomains.h"
 #include "platform/PresentationOptionsControlling.h"
-#include "platform/simulated/DefaultsDomains.h"
 #include "platform/simulated/DesktopDisplayLayout.h"
 #include "platform/simulated/DesktopOwnProcess.h"
 #include "platform/simulated/DesktopOwnWindows.h"

@@ -2,7 +2,10 @@
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include "core/Scheduler.h"
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/DefaultsDomains.h"
+#include "platform/FileBrowser.h"
+#include "platform/WindowAccessibility.h"
+#include "platform/simulated/DefaultsDomainsFile.h"
 #include "platform/simulated/DesktopAccessibility.h"
 #include "platform/simulated/DesktopApplicationActivity.h"
 #include "platform/simulated/DesktopBundleReader.h"
@@ -27,14 +30,17 @@ SimulatedDesktop::SimulatedDesktop(Scheduler& scheduler, QString desktopRoot, QO
     , ownWindows_(*this)
     , ownProcess_(*this)
     , defaults_(std::make_unique<DefaultsDomains>())
+    , defaultsFile_(std::make_unique<DefaultsDomainsFile>(*defaults_))
     , commandRunner_(std::make_unique<DesktopCommandRunner>(*this))
-    , accessibility_(std::make_unique<DesktopAccessibility>(*this))
+    , accessibilityBackend_(std::make_unique<DesktopAccessibility>(*this))
+    , accessibility_(std::make_unique<WindowAccessibility>(*accessibilityBackend_))
     , events_(std::make_unique<DesktopEventSystem>(*this))
     , workspace_(std::make_unique<DesktopWorkspace>(*this))
     , windowList_(std::make_unique<DesktopWindowListProvider>(*this))
     , screens_(std::make_unique<DesktopScreenProvider>(*this))
     , screenCapturer_(std::make_unique<DesktopScreenCapturer>(*this))
-    , files_(std::make_unique<DesktopFileBrowser>(*this))
+    , filesBackend_(std::make_unique<DesktopFileBrowser>(*this))
+    , files_(std::make_unique<FileBrowser>(*filesBackend_))
     , bundleReader_(std::make_unique<DesktopBundleReader>())
 {
     // Vesk's process is on the desktop from the start.
@@ -51,7 +57,7 @@ SimulatedDesktop::~SimulatedDesktop()
 
 bool SimulatedDesktop::keepDefaultsDomainsIn(const QString& path)
 {
-    defaultsFromEarlierDesktop_ = defaults_->keepInFile(path);
+    defaultsFromEarlierDesktop_ = defaultsFile_->keepInFile(path);
     // The running Dock started with what the domains held.
     processes_.readDockPreferences();
     return defaultsFromEarlierDesktop_;

@@ -44,12 +44,15 @@ class Scheduler;
 namespace vesk::platform {
 
 class DefaultsDomains;
+class DefaultsDomainsFile;
 class DesktopAccessibility;
+class WindowAccessibility;
 class DesktopApplicationActivity;
 class DesktopBundleReader;
 class DesktopCommandRunner;
 class DesktopEventSystem;
 class DesktopFileBrowser;
+class FileBrowser;
 class DesktopScreenCapturer;
 class DesktopScreenProvider;
 class DesktopWindowListProvider;
@@ -101,7 +104,9 @@ public:
     DesktopOwnWindows& ownWindowRegistry() { return ownWindows_; }
     DesktopOwnProcess& ownProcess() { return ownProcess_; }
     DesktopWorkspace& workspace() const { return *workspace_; }
-    DesktopAccessibility& accessibility() const { return *accessibility_; }
+    WindowAccessibility& accessibility() const { return *accessibility_; }
+    // The desktop's side of accessibility, with its fault injection.
+    DesktopAccessibility& accessibilityBackend() const { return *accessibilityBackend_; }
     DesktopEventSystem& events() const { return *events_; }
     DefaultsDomains& defaults() const { return *defaults_; }
     DesktopCommandRunner& commandRunner() const { return *commandRunner_; }
@@ -117,7 +122,7 @@ public:
     static constexpr const char* defaultsDomainsFileName = "defaults-domains.json";
     // Keeps the defaults domains in the file at `path` from now on, so that
     // they outlive a killed Vesk as a system's settings do (see
-    // DefaultsDomains::keepInFile). Before applyScenario: domains an earlier
+    // DefaultsDomainsFile::keepInFile). Before applyScenario: domains an earlier
     // desktop left in the file are the state to go on from, and a scenario's
     // own domains then only seed a file that holds none yet. True when the
     // file held them.
@@ -371,14 +376,17 @@ private:
     DesktopOwnWindows ownWindows_;
     DesktopOwnProcess ownProcess_;
     std::unique_ptr<DefaultsDomains> defaults_;
+    std::unique_ptr<DefaultsDomainsFile> defaultsFile_;
     std::unique_ptr<DesktopCommandRunner> commandRunner_;
-    std::unique_ptr<DesktopAccessibility> accessibility_;
+    std::unique_ptr<DesktopAccessibility> accessibilityBackend_;
+    std::unique_ptr<WindowAccessibility> accessibility_;
     std::unique_ptr<DesktopEventSystem> events_;
     std::unique_ptr<DesktopWorkspace> workspace_;
     std::unique_ptr<DesktopWindowListProvider> windowList_;
     std::unique_ptr<DesktopScreenProvider> screens_;
     std::unique_ptr<DesktopScreenCapturer> screenCapturer_;
-    std::unique_ptr<DesktopFileBrowser> files_;
+    std::unique_ptr<DesktopFileBrowser> filesBackend_;
+    std::unique_ptr<FileBrowser> files_;
     std::unique_ptr<DesktopBundleReader> bundleReader_;
     std::unique_ptr<DesktopApplicationActivity> applicationActivity_;
     std::unique_ptr<DesktopDiagnostics> diagnostics_;

@@ -38,10 +38,10 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , workspace_(cache_, control_, installedApplications_, XdgLauncher(installedApplications_.environment()),
                  ProcessID(QCoreApplication::applicationPid()))
     , activity_(cache_, ProcessID(QCoreApplication::applicationPid()))
-    , accessibility_(cache_, control_, titleBarButtons_,
-                     [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
+    , accessibilityBackend_(cache_, control_, titleBarButtons_,
+                            [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
     , controlZones_(cache_, titleBarButtons_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
-    , files_(installedApplications_)
+    , filesBackend_(installedApplications_)
     , bundles_(installedApplications_)
 {
     followWindowManager();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/DefaultsDomains.h"
+#include "platform/FileBrowser.h"
 #include "platform/PlatformInterfaces.h"
 #include "platform/StoreTransactionUpdates.h"
+#include "platform/WindowAccessibility.h"
 #include "platform/desktopsettings/DesktopSettingsCommandRunner.h"
 #include "platform/desktopsettings/GSettingsTool.h"
 #include "platform/desktopsettings/TitleBarLayoutReader.h"
@@ -12,7 +15,6 @@
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11ApplicationActivity.h"
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11DefaultsDomains.h"
 #include "platform/x11/X11DiagnosticPayloads.h"
 #include "platform/x11/X11EventTaps.h"
 #include "platform/x11/X11OwnApplication.h"
@@ -82,14 +84,14 @@ public:
     X11OwnApplication& ownApplication() { return ownApplication_; }
     X11EventTaps& eventTaps() { return eventTaps_; }
     DesktopSettingsCommandRunner& commandRunner() { return commandRunner_; }
-    X11DefaultsDomains& defaultsDomains() { return defaultsDomains_; }
+    DefaultsDomains& defaultsDomains() { return defaultsDomains_; }
     const XdgInstalledApplications& installedApplications() const { return installedApplications_; }
     X11Workspace& workspace() { return workspace_; }
     X11ApplicationActivity& applicationActivity() { return activity_; }
-    X11Accessibility& accessibility() { return accessibility_; }
+    WindowAccessibility& accessibility() { return accessibility_; }
     const X11WindowControlZones& windowControlZones() const { return controlZones_; }
     const X11TitleBarButtons& titleBarButtons() const { return titleBarButtons_; }
-    const XdgFileBrowser& files() const { return files_; }
+    const FileBrowser& files() const { return files_; }
     const XdgBundleReader& bundles() const { return bundles_; }
 
 private:
@@ -129,13 +131,15 @@ private:
     X11OwnApplication ownApplication_;
     X11EventTaps eventTaps_;
     DesktopSettingsCommandRunner commandRunner_;
-    X11DefaultsDomains defaultsDomains_;
+    DefaultsDomains defaultsDomains_;
     XdgInstalledApplications installedApplications_;
     X11Workspace workspace_;
     X11ApplicationActivity activity_;
-    X11Accessibility accessibility_;
+    X11Accessibility accessibilityBackend_;
+    WindowAccessibility accessibility_{accessibilityBackend_};
     X11WindowControlZones controlZones_;
-    XdgFileBrowser files_;
+    XdgFileBrowser filesBackend_;
+    FileBrowser files_{filesBackend_};
     XdgBundleReader bundles_;
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analytics/client/LiveSystemFacts.h"
+#include "platform/DefaultsDomains.h"
 #include "platform/PlatformInterfaces.h"
-#include "platform/simulated/DefaultsDomains.h"
 #include "platform/simulated/DesktopTestScene.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DesktopTestScene.h"
 
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/DefaultsDomains.h"
 #include "platform/simulated/DesktopEventSystem.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DesktopTestScene.h"
 
+#include "platform/DefaultsDomains.h"
 #include "platform/WindowLevel.h"
-#include "platform/simulated/DefaultsDomains.h"
 #include "platform/simulated/DesktopCommandRunner.h"
 #include "platform/simulated/DesktopEventSystem.h"
 #include "platform/simulated/DesktopScreenProvider.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Accessibility.h"
 #include "X11DesktopScene.h"
+#include "platform/WindowAccessibility.h"
 #include "platform/x11/X11TitleBarButtons.h"
 #include "platform/x11/X11WindowControl.h"
 
@@ -23,15 +24,24 @@ protected:
         X11DesktopScene::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        control = std::make_unique<X11WindowControl>(*connection, *cache);
-        ax = std::make_unique<X11Accessibility>(*cache, *control, buttons);
+        useControl(std::make_unique<X11WindowControl>(*connection, *cache));
     }
 
     void TearDown() override
     {
         ax.reset();
+        axWindows.reset();
         control.reset();
         X11DesktopScene::TearDown();
+    }
+
+    void useControl(std::unique_ptr<X11WindowControl> windowControl)
+    {
+        ax.reset();
+        axWindows.reset();
+        control = std::move(windowControl);
+        axWindows = std::make_unique<X11Accessibility>(*cache, *control, buttons);
+        ax = std::make_unique<WindowAccessibility>(*axWindows);
     }
 
     static ProcessID ownPID() { return ProcessID(QCoreApplication::applicationPid()); }
@@ -84,7 +94,8 @@ protected:
     // openbox's default layout, which the scene's openbox runs with.
     X11TitleBarButtons buttons{TitleBarButtonLayout::fromOpenbox(QStringLiteral("NLIMC"))};
     std::unique_ptr<X11WindowControl> control;
-    std::unique_ptr<X11Accessibility> ax;
+    std::unique_ptr<X11Accessibility> axWindows;
+    std::unique_ptr<WindowAccessibility> ax;
 };
 
 TEST_F(X11AccessibilityTest, AnApplicationListsItsOwnWindowsFrontToBackWithTheirFramedBounds)
@@ -146,7 +157,8 @@ TEST_F(X11AccessibilityTest, AFrameAnsweredLateStillLandsWhole)
     const xcb_window_t id = openFramedWindow({"--geometry", "300x200+50+60"});
     ASSERT_NE(id, XCB_WINDOW_NONE);
     X11WindowControl impatient(*connection, *cache, 0);
-    X11Accessibility impatientAX(*cache, impatient, buttons);
+    X11Accessibility impatientWindows(*cache, impatient, buttons);
+    WindowAccessibility impatientAX(impatientWindows);
     const AXElement element = windowElement(id);
     const QRectF target(400, 300, 500, 350);
     impatientAX.setAttributeValue(element, AXName::position, target.topLeft());
@@ -387,7 +399,8 @@ TEST_F(X11AccessibilityTest, ValuesAreInLogicalPointsOfTheRootMapping)
 {
     // A display at twice the density: root pixels are half points.
     const X11RootMapping scaled{{{QRect(0, 0, screenWidth, screenHeight), QPointF(0, 0), 2.0}}, QPointF(0, 0)};
-    X11Accessibility scaledAx(*cache, *control, buttons, [&]() -> const X11RootMapping& { return scaled; });
+    X11Accessibility scaledWindows(*cache, *control, buttons, [&]() -> const X11RootMapping& { return scaled; });
+    WindowAccessibility scaledAx(scaledWindows);
     const xcb_window_t id = openFramedWindow({"--geometry", "300x200+100+100"});
     ASSERT_NE(id, XCB_WINDOW_NONE);
     const AXElement element = windowElement(id);
@@ -448,9 +461,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // Long enough for a manager on a loaded machine: a placement that lands ends the wait at once.
-        ax.reset();
-        control = std::make_unique<X11WindowControl>(*connection, *cache, 15000);
-        ax = std::make_unique<X11Accessibility>(*cache, *control, buttons);
+        useControl(std::make_unique<X11WindowControl>(*connection, *cache, 15000));
     }
 
     // Of this test's process; not every manager frames it (KWin here draws no decorations).

@@ -2,6 +2,7 @@
 #include "XdgTestFolders.h"
 
 #include "enforcement/InstalledApp.h"
+#include "platform/FileBrowser.h"
 #include "platform/xdg/XdgBundleLocation.h"
 #include "platform/xdg/XdgBundleReader.h"
 #include "platform/xdg/XdgFileBrowser.h"
@@ -51,7 +52,8 @@ protected:
 
     XdgTestFolders folders;
     XdgInstalledApplications applications{germanEnvironment(folders)};
-    XdgFileBrowser files{applications};
+    XdgFileBrowser filesBackend{applications};
+    FileBrowser files{filesBackend};
     XdgBundleReader bundles{applications};
 };
 
@@ -125,11 +127,11 @@ TEST_F(XdgFileBrowserTest, NamesAndIconsOfBundlesComeFromTheirEntries)
     EXPECT_EQ(files.displayNameAtPath(QUrl::fromLocalFile("/tmp/notes.txt")), "notes.txt");
 
     const QImage editor = files.iconForFile(XdgBundleLocation::bundleURL("org.example.Editor"));
-    ASSERT_EQ(editor.size(), QSize(XdgFileBrowser::iconSize, XdgFileBrowser::iconSize));
+    ASSERT_EQ(editor.size(), QSize(FileBrowser::iconSize, FileBrowser::iconSize));
     EXPECT_EQ(editor.pixelColor(32, 32), QColor(Qt::green));
 
     const QImage drawn = files.iconForFile(XdgBundleLocation::bundleURL("web-browser"));
-    ASSERT_EQ(drawn.size(), QSize(XdgFileBrowser::iconSize, XdgFileBrowser::iconSize));
+    ASSERT_EQ(drawn.size(), QSize(FileBrowser::iconSize, FileBrowser::iconSize));
     EXPECT_EQ(drawn.pixelColor(8, 32), QColor(150, 150, 160));
 
     folders.png("system/icons/hicolor/48x48/apps/application-x-executable.png", 48);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/simulated/DefaultsDomainsFile.h"
 
 #include "core/FileIO.h"
 
@@ -73,66 +73,17 @@ void moveAside(const QString& path, const QString& reason)
 
 } // namespace
 
-std::optional<QVariant> DefaultsDomains::value(const QString& domain, const QString& key) const
+DefaultsDomainsFile::DefaultsDomainsFile(DefaultsDomains& domains) : domains_(domains)
 {
-    const auto it = domains_.find(domain);
-    if (it == domains_.end() || !it->second.contains(key))
-        return std::nullopt;
-    return it->second.value(key);
+    domains_.setStore(this);
 }
 
-void DefaultsDomains::setValue(const QString& domain, const QString& key, const QVariant& value)
+DefaultsDomainsFile::~DefaultsDomainsFile()
 {
-    const std::optional<QVariant> old = this->value(domain, key);
-    if (old && old->typeId() == value.typeId() && *old == value)
-        return;
-    domains_[domain].insert(key, value);
-    writeFile();
+    domains_.setStore(nullptr);
 }
 
-bool DefaultsDomains::remove(const QString& domain, const QString& key)
-{
-    const auto it = domains_.find(domain);
-    if (it == domains_.end() || it->second.remove(key) == 0)
-        return false;
-    if (it->second.isEmpty())
-        domains_.erase(it);
-    writeFile();
-    return true;
-}
-
-bool DefaultsDomains::removeDomain(const QString& domain)
-{
-    if (domains_.erase(domain) == 0)
-        return false;
-    writeFile();
-    return true;
-}
-
-QVariantMap DefaultsDomains::domain(const QString& name) const
-{
-    const auto it = domains_.find(name);
-    return it == domains_.end() ? QVariantMap() : it->second;
-}
-
-QStringList DefaultsDomains::domainNames() const
-{
-    QStringList names;
-    for (const auto& [name, values] : domains_)
-        names.append(name);
-    return names;
-}
-
-void DefaultsDomains::insert(const std::map<QString, QVariantMap>& domains)
-{
-    for (const auto& [name, values] : domains) {
-        for (auto it = values.begin(); it != values.end(); ++it)
-            domains_[name].insert(it.key(), it.value());
-    }
-    writeFile();
-}
-
-bool DefaultsDomains::keepInFile(const QString& path)
+bool DefaultsDomainsFile::keepInFile(const QString& path)
 {
     filePath_ = path;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -142,16 +93,16 @@ bool DefaultsDomains::keepInFile(const QString& path)
         if (file.ok())
             stored = decode(file.data);
         if (stored) {
-            domains_ = std::move(*stored);
+            domains_.replaceWithStored(std::move(*stored));
             return true;
         }
         moveAside(path, file.ok() ? QStringLiteral("not a defaults domains file") : file.error);
     }
-    writeFile();
+    write(domains_.all());
     return false;
 }
 
-QByteArray DefaultsDomains::encode(const std::map<QString, QVariantMap>& domains)
+QByteArray DefaultsDomainsFile::encode(const std::map<QString, QVariantMap>& domains)
 {
     QJsonObject json;
     for (const auto& [name, values] : domains) {
@@ -163,7 +114,7 @@ QByteArray DefaultsDomains::encode(const std::map<QString, QVariantMap>& domains
     return QJsonDocument(json).toJson(QJsonDocument::Indented);
 }
 
-std::optional<std::map<QString, QVariantMap>> DefaultsDomains::decode(const QByteArray& data)
+std::optional<std::map<QString, QVariantMap>> DefaultsDomainsFile::decode(const QByteArray& data)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
@@ -185,11 +136,11 @@ std::optional<std::map<QString, QVariantMap>> DefaultsDomains::decode(const QByt
     return domains;
 }
 
-void DefaultsDomains::writeFile()
+void DefaultsDomainsFile::write(const std::map<QString, QVariantMap>& domains)
 {
     if (filePath_.isEmpty())
         return;
-    if (const std::optional<QString> failure = writeFileAtomically(filePath_, encode(domains_))) {
+    if (const std::optional<QString> failure = writeFileAtomically(filePath_, encode(domains))) {
         if (fileRetry_.failed())
             qCWarning(lcDefaults).noquote()
                 << QStringLiteral("Could not save the defaults domains — file=%1, reason=%2").arg(filePath_, *failure);

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "core/WriteRetry.h"
-#include "platform/DefaultsDomainsProviding.h"
+#include "platform/DefaultsDomains.h"
+#include "platform/DefaultsDomainsStore.h"
 
 #include <QString>
-#include <QStringList>
-#include <QVariant>
 #include <QVariantMap>
 
 #include <map>
@@ -14,23 +13,16 @@
 
 namespace vesk::platform {
 
-// The simulated desktop's defaults domains: in memory, or kept in a file.
-// Kept in a file, they are the system's and outlive the process that changed
-// them, as on a real machine: every change is written at once, whole or not
-// at all, so that a process killed at any moment leaves them as they were
-// then, and the next desktop over the same file starts from them. Reads never
-// touch the file.
-class DefaultsDomains final : public DefaultsDomainsProviding {
+// The simulated desktop's defaults domains kept in a file. Kept there, they
+// are the system's and outlive the process that changed them, as on a real
+// machine: every change is written at once, whole or not at all, so that a
+// process killed at any moment leaves them as they were then, and the next
+// desktop over the same file starts from them. Reads never touch the file.
+class DefaultsDomainsFile final : public DefaultsDomainsStore {
 public:
-    std::optional<QVariant> value(const QString& domain, const QString& key) const override;
-    void setValue(const QString& domain, const QString& key, const QVariant& value) override;
-    bool remove(const QString& domain, const QString& key) override;
-    bool removeDomain(const QString& domain) override;
-    QVariantMap domain(const QString& name) const override;
-    QStringList domainNames() const override;
-
-    // Adds every key of `domains`, with one write of the file.
-    void insert(const std::map<QString, QVariantMap>& domains);
+    // The store of `domains` from now on; nothing is written before keepInFile.
+    explicit DefaultsDomainsFile(DefaultsDomains& domains);
+    ~DefaultsDomainsFile() override;
 
     // Keeps the domains in the file at `path` from now on (its folder is made
     // when missing). When the file holds the domains of an earlier desktop,
@@ -45,17 +37,17 @@ public:
     // Whether the file lags behind the values held, since a write failed.
     bool hasUnwrittenChanges() const { return fileRetry_.isPending(); }
 
+    void write(const std::map<QString, QVariantMap>& domains) override;
+
     // The file's form: per domain, per key, {"bool" | "integer" | "real" | "string": value}.
     static QByteArray encode(const std::map<QString, QVariantMap>& domains);
     // Nothing when `data` is not in that form.
     static std::optional<std::map<QString, QVariantMap>> decode(const QByteArray& data);
 
 private:
-    void writeFile();
-
-    std::map<QString, QVariantMap> domains_;
+    DefaultsDomains& domains_;
     QString filePath_;
-    WriteRetry fileRetry_{[this] { writeFile(); }};
+    WriteRetry fileRetry_{[this] { write(domains_.all()); }};
 };
 
 } // namespace vesk::platform

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/simulated/DefaultsDomains.h"
+#include "platform/simulated/DefaultsDomainsFile.h"
 
 #include "SmallTmpfs.h"
 #include "core/FileIO.h"
@@ -22,7 +22,7 @@ namespace {
 
 const QString kDock = QStringLiteral("com.apple.dock");
 
-class DefaultsDomainsTest : public ::testing::Test {
+class DefaultsDomainsFileTest : public ::testing::Test {
 protected:
     void TearDown() override { setFileWriteFaultInjector({}); }
 
@@ -33,7 +33,7 @@ protected:
     {
         const InputFileContents contents = readInputFile(file());
         EXPECT_TRUE(contents.ok()) << contents.error.toStdString();
-        return DefaultsDomains::decode(contents.data).value_or(std::map<QString, QVariantMap>{});
+        return DefaultsDomainsFile::decode(contents.data).value_or(std::map<QString, QVariantMap>{});
     }
 
     static DesktopScenario scenarioWithDock(const QVariantMap& dock)
@@ -49,10 +49,11 @@ protected:
     ManualScheduler scheduler;
 };
 
-TEST_F(DefaultsDomainsTest, EveryChangeIsInTheFileWithItsType)
+TEST_F(DefaultsDomainsFileTest, EveryChangeIsInTheFileWithItsType)
 {
     DefaultsDomains domains;
-    EXPECT_FALSE(domains.keepInFile(file()));
+    DefaultsDomainsFile kept(domains);
+    EXPECT_FALSE(kept.keepInFile(file()));
     domains.setValue(kDock, "autohide", true);
     domains.setValue(kDock, "autohide-delay", 1000.0);
     domains.setValue(kDock, "tilesize", qlonglong(48));
@@ -70,7 +71,8 @@ TEST_F(DefaultsDomainsTest, EveryChangeIsInTheFileWithItsType)
     EXPECT_EQ(inFile.at(kDock).value("tilesize").typeId(), QMetaType::LongLong);
 
     DefaultsDomains later;
-    EXPECT_TRUE(later.keepInFile(file()));
+    DefaultsDomainsFile keptLater(later);
+    EXPECT_TRUE(keptLater.keepInFile(file()));
     EXPECT_EQ(later.domainNames(), (QStringList{"com.apple.dock", "com.apple.screencapture"}));
     EXPECT_EQ(later.domain(kDock), expected.at(kDock));
 
@@ -80,7 +82,7 @@ TEST_F(DefaultsDomainsTest, EveryChangeIsInTheFileWithItsType)
 
 // The next desktop over the file is the same machine: what a killed Vesk
 // changed is still changed there, whatever the scenario says.
-TEST_F(DefaultsDomainsTest, AScenariosDomainsAreOnlyTheFirstState)
+TEST_F(DefaultsDomainsFileTest, AScenariosDomainsAreOnlyTheFirstState)
 {
     {
         SimulatedDesktop desktop(scheduler, folder.filePath("desktop"));
@@ -101,7 +103,7 @@ TEST_F(DefaultsDomainsTest, AScenariosDomainsAreOnlyTheFirstState)
         << "the running Dock started with them";
 }
 
-TEST_F(DefaultsDomainsTest, AnUnreadableFileIsMovedAsideAndTheScenarioSeedsANewOne)
+TEST_F(DefaultsDomainsFileTest, AnUnreadableFileIsMovedAsideAndTheScenarioSeedsANewOne)
 {
     QDir().mkpath(folder.filePath("desktop"));
     for (const QByteArray& content :
@@ -126,10 +128,11 @@ TEST_F(DefaultsDomainsTest, AnUnreadableFileIsMovedAsideAndTheScenarioSeedsANewO
     }
 }
 
-TEST_F(DefaultsDomainsTest, AFailedWriteKeepsTheValueAndTheNextChangeWritesEverything)
+TEST_F(DefaultsDomainsFileTest, AFailedWriteKeepsTheValueAndTheNextChangeWritesEverything)
 {
     DefaultsDomains domains;
-    domains.keepInFile(file());
+    DefaultsDomainsFile kept(domains);
+    kept.keepInFile(file());
     domains.setValue(kDock, "autohide", false);
 
     setFileWriteFaultInjector([](const QString&) { return std::optional<QString>("No space left on device"); });
@@ -144,26 +147,27 @@ TEST_F(DefaultsDomainsTest, AFailedWriteKeepsTheValueAndTheNextChangeWritesEvery
 
 } // namespace
 
-TEST_F(DefaultsDomainsTest, OnAFullDiskTheFileStaysWholeAndTheRetryWritesTheChangeOnceThereIsRoom)
+TEST_F(DefaultsDomainsFileTest, OnAFullDiskTheFileStaysWholeAndTheRetryWritesTheChangeOnceThereIsRoom)
 {
     test::SmallTmpfs disk(512 * 1024);
     if (!disk.isMounted())
         GTEST_SKIP() << "a small file system is needed to fill up: " << disk.error().toStdString();
     const QString path = disk.filePath("desktop/defaults-domains.json");
-    const auto inFile = [&path] { return DefaultsDomains::decode(readInputFile(path).data); };
+    const auto inFile = [&path] { return DefaultsDomainsFile::decode(readInputFile(path).data); };
     DefaultsDomains domains;
-    domains.keepInFile(path);
+    DefaultsDomainsFile kept(domains);
+    kept.keepInFile(path);
     domains.setValue(kDock, "autohide", false);
     ASSERT_TRUE(disk.fill());
 
     domains.setValue(kDock, "autohide", true);
-    EXPECT_TRUE(domains.hasUnwrittenChanges());
+    EXPECT_TRUE(kept.hasUnwrittenChanges());
     ASSERT_TRUE(inFile().has_value()) << "the file is whole, not emptied";
     EXPECT_EQ(inFile()->at(kDock), (QVariantMap{{"autohide", false}}));
 
     // No further change: the retry alone writes it once there is room.
     disk.free();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !domains.hasUnwrittenChanges(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kept.hasUnwrittenChanges(); }, 10000));
     ASSERT_TRUE(inFile().has_value());
     EXPECT_EQ(inFile()->at(kDock), (QVariantMap{{"autohide", true}}));
 }

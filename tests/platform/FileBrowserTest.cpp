@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DesktopTestScene.h"
+#include "platform/FileBrowser.h"
 
-#include "platform/FileBrowsing.h"
 #include "platform/simulated/DesktopScreenCapturer.h"
+#include "platform/simulated/DesktopTestScene.h"
 #include "platform/simulated/DesktopWorkspace.h"
 
 #include <QDir>
@@ -13,7 +13,8 @@ using vesk::platform::testing::DesktopTestScene;
 
 namespace {
 
-class DesktopFileBrowserTest : public DesktopTestScene {
+// The file browser's core, over the simulated desktop.
+class FileBrowserTest : public DesktopTestScene {
 protected:
     const FileBrowsing& files() { return desktop->interfaces().files; }
 
@@ -29,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(DesktopFileBrowserTest, ListsTheDirectContentsOfAFolderUnderTheRootWithoutHiddenEntries)
+TEST_F(FileBrowserTest, ListsTheDirectContentsOfAFolderUnderTheRootWithoutHiddenEntries)
 {
     ASSERT_TRUE(desktop->installBundle(bundle("/Applications/.Hidden.app", "com.example.hidden", "Hidden")));
     ASSERT_TRUE(desktop->installBundle(bundle("/Applications/Utilities/Tool.app", "com.example.tool", "Tool")));
@@ -41,7 +42,7 @@ TEST_F(DesktopFileBrowserTest, ListsTheDirectContentsOfAFolderUnderTheRootWithou
               desktop->workspace().urlForApplication("com.example.editor"));
 }
 
-TEST_F(DesktopFileBrowserTest, AMissingFolderOrAFileCannotBeListed)
+TEST_F(FileBrowserTest, AMissingFolderOrAFileCannotBeListed)
 {
     QFile note(desktop->filesystemPath("/Applications/readme.txt"));
     ASSERT_TRUE(note.open(QIODevice::WriteOnly));
@@ -49,7 +50,7 @@ TEST_F(DesktopFileBrowserTest, AMissingFolderOrAFileCannotBeListed)
     EXPECT_EQ(files().contentsOfDirectory(files().fileURL("/Applications/readme.txt")), std::nullopt);
 }
 
-TEST_F(DesktopFileBrowserTest, ShowsBundlesWithoutTheirExtensionAndDrawsAnIconPerBundle)
+TEST_F(FileBrowserTest, ShowsBundlesWithoutTheirExtensionAndDrawsAnIconPerBundle)
 {
     EXPECT_EQ(files().displayNameAtPath(files().fileURL("/Applications/Editor.app")), "Editor");
     EXPECT_EQ(files().displayNameAtPath(files().fileURL("/Applications/notes.txt")), "notes.txt");
