@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/xdg/XdgFileBrowser.h"
 
-#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgApplicationsFolder.h"
 #include "platform/xdg/XdgInstalledApplications.h"
 
 #include <QDir>
@@ -44,7 +44,7 @@ std::vector<QUrl> applicationBundles(const XdgApplicationCatalog& catalog)
     ids.sort();
     std::vector<QUrl> bundles;
     for (const QString& id : ids)
-        bundles.push_back(XdgBundleLocation::bundleURL(id));
+        bundles.push_back(XdgApplicationsFolder::bundleURL(id));
     return bundles;
 }
 
@@ -57,7 +57,7 @@ QUrl XdgFileBrowser::fileURL(const QString& systemPath) const
 
 std::optional<std::vector<QUrl>> XdgFileBrowser::contentsOfDirectory(const QUrl& folder) const
 {
-    if (XdgBundleLocation::isApplicationsFolder(folder))
+    if (XdgApplicationsFolder::isApplicationsFolder(folder))
         return applicationBundles(*applications_.rescan());
     const QFileInfo info(folder.toLocalFile());
     if (!folder.isLocalFile() || !info.isDir() || !info.isReadable() || !info.isExecutable())
@@ -74,7 +74,7 @@ QString XdgFileBrowser::displayNameAtPath(const QUrl& url) const
     if (const auto application = applications_.application(url))
         return application->entry.name;
     const QString name = url.fileName();
-    if (XdgBundleLocation::applicationID(url))
+    if (XdgApplicationsFolder::applicationID(url))
         return name.chopped(QStringLiteral(".app").size());
     return name.isEmpty() ? url.path() : name;
 }
@@ -86,7 +86,7 @@ QImage XdgFileBrowser::iconForFile(const QUrl& url) const
     QStringList names;
     if (application && !application->entry.icon.isEmpty())
         names.append(application->entry.icon);
-    if (XdgBundleLocation::applicationID(url))
+    if (XdgApplicationsFolder::applicationID(url))
         names.append(QStringLiteral("application-x-executable"));
     else if (QFileInfo(url.toLocalFile()).isDir())
         names.append(QStringLiteral("folder"));

@@ -8,7 +8,7 @@ namespace vesk::platform {
 class XdgInstalledApplications;
 
 // The file system of the X11 desktop: the machine's own, with the
-// applications folder of XdgBundleLocation in it.
+// applications folder of XdgApplicationsFolder in it.
 class XdgFileBrowser final : public FileBrowsing {
 public:
     explicit XdgFileBrowser(const XdgInstalledApplications& applications) : applications_(applications) { }
