@@ -32,7 +32,7 @@
 #include "platform/x11/X11WindowControlZones.h"
 #include "platform/x11/X11WindowListProvider.h"
 #include "platform/x11/X11Workspace.h"
-#include "platform/xdg/XdgBundleReader.h"
+#include "platform/xdg/XdgApplicationInfoReader.h"
 #include "platform/xdg/XdgFileBrowser.h"
 #include "platform/xdg/XdgInstalledApplications.h"
 
@@ -92,7 +92,7 @@ public:
     const X11WindowControlZones& windowControlZones() const { return controlZones_; }
     const X11TitleBarButtons& titleBarButtons() const { return titleBarButtons_; }
     const FileBrowser& files() const { return files_; }
-    const XdgBundleReader& bundles() const { return bundles_; }
+    const XdgApplicationInfoReader& bundles() const { return bundles_; }
 
 private:
     X11Desktop(std::unique_ptr<X11Connection> connection, const QString& ownName,
@@ -140,7 +140,7 @@ private:
     X11WindowControlZones controlZones_;
     XdgFileBrowser filesBackend_;
     FileBrowser files_{filesBackend_};
-    XdgBundleReader bundles_;
+    XdgApplicationInfoReader bundles_;
 };
 
 } // namespace vesk::platform

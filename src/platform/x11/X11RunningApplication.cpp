@@ -2,7 +2,7 @@
 #include "platform/x11/X11RunningApplication.h"
 
 #include "platform/x11/X11ApplicationRegistry.h"
-#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgApplicationsFolder.h"
 
 namespace vesk::platform {
 
@@ -52,7 +52,7 @@ std::optional<QUrl> X11RunningApplication::bundleURL() const
 {
     if (!bundleIdentifier_)
         return std::nullopt;
-    return XdgBundleLocation::bundleURL(*bundleIdentifier_);
+    return XdgApplicationsFolder::bundleURL(*bundleIdentifier_);
 }
 
 bool X11RunningApplication::activate(int activationOptions) const

@@ -6,7 +6,7 @@
 #include "platform/x11/X11RunningApplication.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
-#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgApplicationsFolder.h"
 #include "platform/xdg/XdgInstalledApplications.h"
 
 #include <QFileInfo>
@@ -114,7 +114,7 @@ std::optional<QUrl> X11Workspace::urlForApplication(const QString& bundleIdentif
 {
     if (!applications_.application(bundleIdentifier))
         return std::nullopt;
-    return XdgBundleLocation::bundleURL(bundleIdentifier);
+    return XdgApplicationsFolder::bundleURL(bundleIdentifier);
 }
 
 void X11Workspace::openApplication(const QUrl& applicationURL, const OpenConfiguration& configuration,

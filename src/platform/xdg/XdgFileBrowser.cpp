@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/xdg/XdgFileBrowser.h"
 
-#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgApplicationsFolder.h"
 #include "platform/xdg/XdgInstalledApplications.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ std::vector<QUrl> applicationBundles(const XdgApplicationCatalog& catalog)
     ids.sort();
     std::vector<QUrl> bundles;
     for (const QString& id : ids)
-        bundles.push_back(XdgBundleLocation::bundleURL(id));
+        bundles.push_back(XdgApplicationsFolder::bundleURL(id));
     return bundles;
 }
 
@@ -36,14 +36,14 @@ QUrl XdgFileBrowser::fileURL(const QString& systemPath) const
 
 std::optional<std::vector<QUrl>> XdgFileBrowser::madeUpFolderContents(const QUrl& folder) const
 {
-    if (XdgBundleLocation::isApplicationsFolder(folder))
+    if (XdgApplicationsFolder::isApplicationsFolder(folder))
         return applicationBundles(*applications_.rescan());
     return std::nullopt;
 }
 
 bool XdgFileBrowser::isBundle(const QUrl& url) const
 {
-    return XdgBundleLocation::applicationID(url).has_value();
+    return XdgApplicationsFolder::applicationID(url).has_value();
 }
 
 std::optional<QString> XdgFileBrowser::displayName(const QUrl& url) const
@@ -62,7 +62,7 @@ QImage XdgFileBrowser::icon(const QUrl& url, int size) const
     QStringList names;
     if (application && !application->entry.icon.isEmpty())
         names.append(application->entry.icon);
-    if (XdgBundleLocation::applicationID(url))
+    if (XdgApplicationsFolder::applicationID(url))
         names.append(QStringLiteral("application-x-executable"));
     else if (QFileInfo(url.toLocalFile()).isDir())
         names.append(QStringLiteral("folder"));

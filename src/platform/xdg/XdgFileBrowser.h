@@ -8,7 +8,7 @@ namespace vesk::platform {
 class XdgInstalledApplications;
 
 // The X11 desktop's side of the file browser (`FileBrowser`): the machine's
-// own file system, with the applications folder of XdgBundleLocation in it.
+// own file system, with the applications folder (`XdgApplicationsFolder`) in it.
 class XdgFileBrowser final : public FileBrowserBackend {
 public:
     explicit XdgFileBrowser(const XdgInstalledApplications& applications) : applications_(applications) { }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/xdg/XdgInstalledApplications.h"
 
-#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgApplicationsFolder.h"
 
 namespace vesk::platform {
 
@@ -48,7 +48,7 @@ std::optional<XdgApplication> XdgInstalledApplications::application(const QStrin
 
 std::optional<XdgApplication> XdgInstalledApplications::application(const QUrl& bundleURL) const
 {
-    const auto id = XdgBundleLocation::applicationID(bundleURL);
+    const auto id = XdgApplicationsFolder::applicationID(bundleURL);
     return id ? application(*id) : std::nullopt;
 }
 

@@ -30,7 +30,7 @@ public:
     std::shared_ptr<const XdgApplicationCatalog> rescan() const;
 
     // The application of a desktop file id, or of a bundle URL
-    // (XdgBundleLocation); none when the last scan did not find it.
+    // (XdgApplicationsFolder); none when the last scan did not find it.
     std::optional<XdgApplication> application(const QString& id) const;
     std::optional<XdgApplication> application(const QUrl& bundleURL) const;
 

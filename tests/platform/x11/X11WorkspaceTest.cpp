@@ -5,7 +5,7 @@
 #include "platform/x11/X11ApplicationRegistry.h"
 #include "platform/x11/X11Reply.h"
 #include "platform/x11/X11WindowControl.h"
-#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgApplicationsFolder.h"
 #include "platform/xdg/XdgInstalledApplications.h"
 #include "platform/xdg/XdgTestFolders.h"
 
@@ -201,7 +201,7 @@ TEST_F(X11WorkspaceTest, ListsEachWindowOwnerOnceWithTheBundleIdentifierItsWindo
     EXPECT_LT(remoteOwner, 0);
     const auto application = workspace->runningApplication(matched);
     EXPECT_EQ(application->bundleIdentifier(), QStringLiteral("org.vesk.TestClient"));
-    EXPECT_EQ(application->bundleURL(), XdgBundleLocation::bundleURL(QStringLiteral("org.vesk.TestClient")));
+    EXPECT_EQ(application->bundleURL(), XdgApplicationsFolder::bundleURL(QStringLiteral("org.vesk.TestClient")));
     EXPECT_EQ(application->localizedName(), QStringLiteral("Test Client"));
     EXPECT_EQ(application->activationPolicy(), ActivationPolicy::regular);
 
@@ -212,7 +212,7 @@ TEST_F(X11WorkspaceTest, ListsEachWindowOwnerOnceWithTheBundleIdentifierItsWindo
         << "once each, in the order they appeared";
     EXPECT_EQ(workspace->runningApplication(999999), nullptr);
     EXPECT_EQ(workspace->urlForApplication(QStringLiteral("org.vesk.Launched")),
-              XdgBundleLocation::bundleURL(QStringLiteral("org.vesk.Launched")));
+              XdgApplicationsFolder::bundleURL(QStringLiteral("org.vesk.Launched")));
     EXPECT_EQ(workspace->urlForApplication(QStringLiteral("org.vesk.Missing")), std::nullopt);
 }
 
@@ -592,7 +592,7 @@ TEST_F(X11WorkspaceTest, LaunchingAnEntryRunsItsExecLineAndAnnouncesTheApplicati
 {
     const auto launches = observe(WorkspaceNotification::didLaunchApplication);
     const auto outcome = std::make_shared<OpenOutcome>();
-    workspace->openApplication(XdgBundleLocation::bundleURL(QStringLiteral("org.vesk.Launched")), {},
+    workspace->openApplication(XdgApplicationsFolder::bundleURL(QStringLiteral("org.vesk.Launched")), {},
                                recordInto(outcome));
     workspace->waitForCompletions();
     std::shared_ptr<RunningApplication> application;
@@ -617,7 +617,7 @@ TEST_F(X11WorkspaceTest, LaunchingAnEntryRunsItsExecLineAndAnnouncesTheApplicati
 
     // Opening it again brings up the running one instead of a second process.
     const auto again = std::make_shared<OpenOutcome>();
-    workspace->openApplication(XdgBundleLocation::bundleURL(QStringLiteral("org.vesk.Launched")), {},
+    workspace->openApplication(XdgApplicationsFolder::bundleURL(QStringLiteral("org.vesk.Launched")), {},
                                recordInto(again));
     workspace->waitForCompletions();
     {
@@ -636,7 +636,8 @@ TEST_F(X11WorkspaceTest, ALaunchedProcessCountsAsRunningUntilItEndsEvenWithoutWi
     folders.entry("system", "org.vesk.Quiet.desktop", "Type=Application\nName=Quiet\nExec=/bin/sleep 30\n");
     applications->rescan();
     const auto outcome = std::make_shared<OpenOutcome>();
-    workspace->openApplication(XdgBundleLocation::bundleURL(QStringLiteral("org.vesk.Quiet")), {}, recordInto(outcome));
+    workspace->openApplication(XdgApplicationsFolder::bundleURL(QStringLiteral("org.vesk.Quiet")), {},
+                               recordInto(outcome));
     workspace->waitForCompletions();
     std::shared_ptr<RunningApplication> application;
     {
@@ -684,7 +685,7 @@ TEST_F(X11WorkspaceTest, OpeningWhatIsNotInstalledOrCannotStartReportsTheError)
     };
     for (const auto& c : cases) {
         const auto outcome = std::make_shared<OpenOutcome>();
-        workspace->openApplication(XdgBundleLocation::bundleURL(c.id), {}, recordInto(outcome));
+        workspace->openApplication(XdgApplicationsFolder::bundleURL(c.id), {}, recordInto(outcome));
         workspace->waitForCompletions();
         std::lock_guard lock(outcome->mutex);
         EXPECT_TRUE(outcome->called) << c.id.toStdString();

@@ -131,6 +131,14 @@ TEST(XdgDesktopEntryTest, SplitsListsOnUnescapedSemicolons)
         EXPECT_EQ(XdgKeyFile::splitList(test.written), test.items) << test.written;
 }
 
+TEST(XdgDesktopEntryTest, OfAKeyWrittenTwiceTheFirstCounts)
+{
+    const XdgDesktopEntry entry = parsed("[Desktop Entry]\nType=Application\nName=First\nExec=first\n"
+                                         "Name=Second\nExec=second\n");
+    EXPECT_EQ(entry.name, "First");
+    EXPECT_EQ(entry.exec, "first");
+}
+
 TEST(XdgDesktopEntryTest, ReadsBooleansStrictlyAndIgnoresSpaceAroundTheEqualsSign)
 {
     const XdgDesktopEntry entry = parsed("[Desktop Entry]\r\nType = Application\r\nName= Tool \r\nExec=tool\r\n"

@@ -49,6 +49,7 @@ TEST(XdgExecLineTest, SplitsAtSpacesAndUndoesQuoting)
         {"run \"\" end", {"run", "", "end"}},
         {"run --name=\"a b\"c", {"run", "--name=a bc"}},
         {"run it's>fine", {"run", "it's>fine"}},
+        {"run #1 a\\b", {"run", "#1", "a\\b"}},
         {"", {"(refused)"}},
         {"   ", {"(refused)"}},
         {"\"\" -x", {"(refused)"}},

@@ -3,8 +3,8 @@
 
 #include "enforcement/InstalledApp.h"
 #include "platform/FileBrowser.h"
-#include "platform/xdg/XdgBundleLocation.h"
-#include "platform/xdg/XdgBundleReader.h"
+#include "platform/xdg/XdgApplicationInfoReader.h"
+#include "platform/xdg/XdgApplicationsFolder.h"
 #include "platform/xdg/XdgFileBrowser.h"
 #include "platform/xdg/XdgInstalledApplications.h"
 
@@ -54,21 +54,21 @@ protected:
     XdgInstalledApplications applications{germanEnvironment(folders)};
     XdgFileBrowser filesBackend{applications};
     FileBrowser files{filesBackend};
-    XdgBundleReader bundles{applications};
+    XdgApplicationInfoReader bundles{applications};
 };
 
 } // namespace
 
 TEST_F(XdgFileBrowserTest, TheApplicationsFolderHoldsABundlePerApplicationShownScannedAtEachListing)
 {
-    EXPECT_EQ(files.fileURL("/Applications"), XdgBundleLocation::applicationsFolderURL());
+    EXPECT_EQ(files.fileURL("/Applications"), XdgApplicationsFolder::applicationsFolderURL());
     EXPECT_EQ(listed(files.fileURL("/Applications")),
               (QStringList{"file:///Applications/org.example.Editor.app", "file:///Applications/web-browser.app"}));
 
     folders.entry("home", "added.desktop", "Type=Application\nName=Added\nExec=added\n");
-    EXPECT_EQ(bundles.infoDictionary(XdgBundleLocation::bundleURL("added")), std::nullopt);
+    EXPECT_EQ(bundles.infoDictionary(XdgApplicationsFolder::bundleURL("added")), std::nullopt);
     EXPECT_EQ(listed(files.fileURL("/Applications/")).size(), 3);
-    EXPECT_TRUE(bundles.infoDictionary(XdgBundleLocation::bundleURL("added")));
+    EXPECT_TRUE(bundles.infoDictionary(XdgApplicationsFolder::bundleURL("added")));
     EXPECT_EQ(listed(files.fileURL("/System/Applications")), QStringList{"(not listed)"});
 }
 
@@ -78,7 +78,7 @@ TEST_F(XdgFileBrowserTest, TheInstalledApplicationDiscoveryFindsTheDesktopsAppli
     ASSERT_EQ(apps.size(), 2);
     EXPECT_EQ(apps[0].id, "web-browser");
     EXPECT_EQ(apps[0].name, "browser");
-    EXPECT_EQ(apps[0].url, XdgBundleLocation::bundleURL("web-browser"));
+    EXPECT_EQ(apps[0].url, XdgApplicationsFolder::bundleURL("web-browser"));
     EXPECT_EQ(apps[1].id, "org.example.Editor");
     EXPECT_EQ(apps[1].name, "Texteditor");
     ASSERT_EQ(apps[1].icon.size(), QSize(vesk::InstalledApp::iconSize, vesk::InstalledApp::iconSize));
@@ -87,7 +87,7 @@ TEST_F(XdgFileBrowserTest, TheInstalledApplicationDiscoveryFindsTheDesktopsAppli
 
 TEST_F(XdgFileBrowserTest, TheInfoDictionaryCarriesTheEntrysIdentityNameProgramAndURLSchemes)
 {
-    const auto editor = bundles.infoDictionary(XdgBundleLocation::bundleURL("org.example.Editor"));
+    const auto editor = bundles.infoDictionary(XdgApplicationsFolder::bundleURL("org.example.Editor"));
     ASSERT_TRUE(editor);
     EXPECT_EQ(*editor, (QVariantMap{{"CFBundleIdentifier", "org.example.Editor"},
                                     {"CFBundleName", "Texteditor"},
@@ -95,7 +95,7 @@ TEST_F(XdgFileBrowserTest, TheInfoDictionaryCarriesTheEntrysIdentityNameProgramA
                                     {"CFBundleExecutable", "editor"},
                                     {"CFBundleIconFile", "org.example.Editor"}}));
 
-    const auto browser = bundles.infoDictionary(XdgBundleLocation::bundleURL("web-browser"));
+    const auto browser = bundles.infoDictionary(XdgApplicationsFolder::bundleURL("web-browser"));
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->value("CFBundleExecutable"), "browser");
     EXPECT_FALSE(browser->contains("CFBundleIconFile"));
@@ -103,40 +103,40 @@ TEST_F(XdgFileBrowserTest, TheInfoDictionaryCarriesTheEntrysIdentityNameProgramA
                               {"CFBundleURLSchemes", QVariantList{"http", "https"}}};
     EXPECT_EQ(browser->value("CFBundleURLTypes"), QVariantList{urlType});
 
-    EXPECT_TRUE(bundles.infoDictionary(XdgBundleLocation::bundleURL("helper")));
-    EXPECT_EQ(bundles.infoDictionary(XdgBundleLocation::bundleURL("missing")), std::nullopt);
+    EXPECT_TRUE(bundles.infoDictionary(XdgApplicationsFolder::bundleURL("helper")));
+    EXPECT_EQ(bundles.infoDictionary(XdgApplicationsFolder::bundleURL("missing")), std::nullopt);
     EXPECT_EQ(bundles.infoDictionary(QUrl::fromLocalFile(folders.path("system/applications/helper.desktop"))),
               std::nullopt);
 }
 
 TEST_F(XdgFileBrowserTest, BundleURLsStandForDesktopFileIDsAndNothingElseDoes)
 {
-    EXPECT_EQ(XdgBundleLocation::applicationID(XdgBundleLocation::bundleURL("org.gnome.TextEditor")),
+    EXPECT_EQ(XdgApplicationsFolder::applicationID(XdgApplicationsFolder::bundleURL("org.gnome.TextEditor")),
               "org.gnome.TextEditor");
-    EXPECT_EQ(XdgBundleLocation::applicationID(QUrl("file:///Applications/../Applications/a.app")), "a");
+    EXPECT_EQ(XdgApplicationsFolder::applicationID(QUrl("file:///Applications/../Applications/a.app")), "a");
     for (const char* url : {"file:///Applications/a/b.app", "file:///Applications/.app", "file:///Applications/a",
                             "file:///Applications", "file:///tmp/a.app", "https://example.org/Applications/a.app",
                             "file:///Applications/a.app?x=1", "file:///Applications/a.app#x"})
-        EXPECT_EQ(XdgBundleLocation::applicationID(QUrl(url)), std::nullopt) << url;
+        EXPECT_EQ(XdgApplicationsFolder::applicationID(QUrl(url)), std::nullopt) << url;
 }
 
 TEST_F(XdgFileBrowserTest, NamesAndIconsOfBundlesComeFromTheirEntries)
 {
-    EXPECT_EQ(files.displayNameAtPath(XdgBundleLocation::bundleURL("org.example.Editor")), "Texteditor");
-    EXPECT_EQ(files.displayNameAtPath(XdgBundleLocation::bundleURL("gone")), "gone");
+    EXPECT_EQ(files.displayNameAtPath(XdgApplicationsFolder::bundleURL("org.example.Editor")), "Texteditor");
+    EXPECT_EQ(files.displayNameAtPath(XdgApplicationsFolder::bundleURL("gone")), "gone");
     EXPECT_EQ(files.displayNameAtPath(QUrl::fromLocalFile("/tmp/notes.txt")), "notes.txt");
 
-    const QImage editor = files.iconForFile(XdgBundleLocation::bundleURL("org.example.Editor"));
+    const QImage editor = files.iconForFile(XdgApplicationsFolder::bundleURL("org.example.Editor"));
     ASSERT_EQ(editor.size(), QSize(FileBrowser::iconSize, FileBrowser::iconSize));
     EXPECT_EQ(editor.pixelColor(32, 32), QColor(Qt::green));
 
-    const QImage drawn = files.iconForFile(XdgBundleLocation::bundleURL("web-browser"));
+    const QImage drawn = files.iconForFile(XdgApplicationsFolder::bundleURL("web-browser"));
     ASSERT_EQ(drawn.size(), QSize(FileBrowser::iconSize, FileBrowser::iconSize));
     EXPECT_EQ(drawn.pixelColor(8, 32), QColor(150, 150, 160));
 
     folders.png("system/icons/hicolor/48x48/apps/application-x-executable.png", 48);
     applications.rescan();
-    EXPECT_EQ(files.iconForFile(XdgBundleLocation::bundleURL("web-browser")).pixelColor(32, 32), QColor(Qt::red));
+    EXPECT_EQ(files.iconForFile(XdgApplicationsFolder::bundleURL("web-browser")).pixelColor(32, 32), QColor(Qt::red));
 }
 
 TEST_F(XdgFileBrowserTest, OtherFoldersAreListedFromTheFileSystemWithoutHiddenEntries)

@@ -8,12 +8,13 @@ namespace vesk::platform {
 
 class XdgInstalledApplications;
 
-// Reads the bundles of the X11 desktop: each stands for a desktop entry
-// (XdgBundleLocation), and its information dictionary is made from the
-// entry's fields.
-class XdgBundleReader final : public ApplicationBundleReading {
+// Reads what the services know of an application from its desktop entry:
+// an application's URL in XdgApplicationsFolder stands for its entry, and
+// the information dictionary the services read is made from the entry's
+// fields.
+class XdgApplicationInfoReader final : public ApplicationBundleReading {
 public:
-    explicit XdgBundleReader(const XdgInstalledApplications& applications) : applications_(applications) { }
+    explicit XdgApplicationInfoReader(const XdgInstalledApplications& applications) : applications_(applications) { }
 
     // None for a URL that is no bundle or an application the last scan did
     // not find.

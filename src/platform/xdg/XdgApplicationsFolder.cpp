@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/xdg/XdgBundleLocation.h"
+#include "platform/xdg/XdgApplicationsFolder.h"
 
 #include <QDir>
 
@@ -19,22 +19,22 @@ QString localPath(const QUrl& url)
 
 } // namespace
 
-QUrl XdgBundleLocation::applicationsFolderURL()
+QUrl XdgApplicationsFolder::applicationsFolderURL()
 {
     return QUrl::fromLocalFile(applicationsFolder());
 }
 
-bool XdgBundleLocation::isApplicationsFolder(const QUrl& url)
+bool XdgApplicationsFolder::isApplicationsFolder(const QUrl& url)
 {
     return localPath(url) == applicationsFolder();
 }
 
-QUrl XdgBundleLocation::bundleURL(const QString& applicationID)
+QUrl XdgApplicationsFolder::bundleURL(const QString& applicationID)
 {
     return QUrl::fromLocalFile(applicationsFolder() + QLatin1Char('/') + applicationID + bundleSuffix);
 }
 
-std::optional<QString> XdgBundleLocation::applicationID(const QUrl& url)
+std::optional<QString> XdgApplicationsFolder::applicationID(const QUrl& url)
 {
     const QString path = localPath(url);
     const QString folder = applicationsFolder() + QLatin1Char('/');

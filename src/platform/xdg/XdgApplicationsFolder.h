@@ -13,7 +13,7 @@ namespace vesk::platform {
 // holds one bundle per application shown in menus,
 // "/Applications/<desktop file id>.app", which stands for its desktop entry
 // and is nowhere on disk. Every other path is the file system's own.
-class XdgBundleLocation {
+class XdgApplicationsFolder {
 public:
     static QString applicationsFolder() { return QStringLiteral("/Applications"); }
     static QUrl applicationsFolderURL();

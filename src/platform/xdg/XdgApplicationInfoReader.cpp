@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/xdg/XdgBundleReader.h"
+#include "platform/xdg/XdgApplicationInfoReader.h"
 
 #include "platform/xdg/XdgExecLine.h"
 #include "platform/xdg/XdgInstalledApplications.h"
@@ -25,7 +25,7 @@ QVariantList urlSchemes(const XdgDesktopEntry& entry)
 
 } // namespace
 
-std::optional<QVariantMap> XdgBundleReader::infoDictionary(const QUrl& bundleURL) const
+std::optional<QVariantMap> XdgApplicationInfoReader::infoDictionary(const QUrl& bundleURL) const
 {
     const auto application = applications_.application(bundleURL);
     if (!application)
@@ -33,7 +33,7 @@ std::optional<QVariantMap> XdgBundleReader::infoDictionary(const QUrl& bundleURL
     return infoDictionary(*application);
 }
 
-QVariantMap XdgBundleReader::infoDictionary(const XdgApplication& application)
+QVariantMap XdgApplicationInfoReader::infoDictionary(const XdgApplication& application)
 {
     QVariantMap info;
     info.insert(QStringLiteral("CFBundleIdentifier"), application.id);
