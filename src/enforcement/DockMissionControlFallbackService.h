@@ -6,6 +6,7 @@
 #include "enforcement/DockPreferenceValue.h"
 #include "enforcement/EmergencyRestoring.h"
 #include "logging/VeskLogger.h"
+#include "platform/DefaultsCommand.h"
 
 #include <QString>
 
@@ -41,9 +42,9 @@ public:
     };
 
     static inline const QString backupDefaultsKey = QStringLiteral("DockMissionControlFallbackService.backupByKey");
-    static inline const QString dockDomain = QStringLiteral("com.apple.dock");
-    static inline const QString defaultsToolPath = QStringLiteral("/usr/bin/defaults");
-    static inline const QString killallToolPath = QStringLiteral("/usr/bin/killall");
+    static inline const QString& dockDomain = platform::DefaultsCommand::dockDomain;
+    static inline const QString& defaultsToolPath = platform::DefaultsCommand::toolPath;
+    static inline const QString& killallToolPath = platform::DefaultsCommand::killallPath;
 
     // The seven keys with their session values, in the order in which they
     // are read, written and restored.

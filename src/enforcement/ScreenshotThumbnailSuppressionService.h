@@ -5,6 +5,7 @@
 #include "enforcement/EmergencyRestoring.h"
 #include "enforcement/ScreenshotThumbnailSuppressing.h"
 #include "logging/VeskLogger.h"
+#include "platform/DefaultsCommand.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,7 +54,7 @@ public:
     };
 
     static inline const QString backupDefaultsKey = QStringLiteral("ScreenshotThumbnailSuppressionService.backup");
-    static inline const QString screencaptureDomain = QStringLiteral("com.apple.screencapture");
+    static inline const QString& screencaptureDomain = platform::DefaultsCommand::screencaptureDomain;
     static inline const QString thumbnailKey = QStringLiteral("show-thumbnail");
 
     // `defaults` holds the stored backup and outlives the service.

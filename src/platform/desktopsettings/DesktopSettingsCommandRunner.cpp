@@ -3,12 +3,11 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 namespace vesk::platform {
 
 namespace {
-
-const QString defaultsPath = QStringLiteral("/usr/bin/defaults");
 
 std::optional<DesktopSettingsCommandRunner::Desktop> desktopNamed(const QString& name)
 {
@@ -22,24 +21,10 @@ std::optional<DesktopSettingsCommandRunner::Desktop> desktopNamed(const QString&
     return std::nullopt;
 }
 
-// The text a "write" puts back when it is no boolean ("write", domain, key, text).
-std::optional<QString> writtenText(const QStringList& arguments)
-{
-    if (arguments.value(0) != QLatin1String("write"))
-        return std::nullopt;
-    const QString type = arguments.value(3);
-    if (type == QLatin1String("-string"))
-        return arguments.value(4);
-    if (arguments.size() == 4 && !type.startsWith(QLatin1Char('-')))
-        return type;
-    return std::nullopt;
-}
-
 } // namespace
 
 DesktopSettingsCommandRunner::DesktopSettingsCommandRunner(std::unique_ptr<GSettingsCommandRunner> gsettings,
-                                                           const QDBusConnection& bus,
-                                                           const QString& xdgCurrentDesktop,
+                                                           const QDBusConnection& bus, const QString& xdgCurrentDesktop,
                                                            std::function<QString()> windowManagerName)
     : gsettings_(std::move(gsettings))
     , xfconf_(bus)
@@ -50,7 +35,7 @@ DesktopSettingsCommandRunner::DesktopSettingsCommandRunner(std::unique_ptr<GSett
 }
 
 DesktopSettingsCommandRunner::Desktop DesktopSettingsCommandRunner::desktopOf(const QString& xdgCurrentDesktop,
-                                                                               const QString& windowManagerName)
+                                                                              const QString& windowManagerName)
 {
     for (const QString& name : xdgCurrentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (const auto desktop = desktopNamed(name))
@@ -63,36 +48,49 @@ DesktopSettingsCommandRunner::Desktop DesktopSettingsCommandRunner::desktopOf(co
 
 CommandResult DesktopSettingsCommandRunner::run(const QString& executable, const QStringList& arguments)
 {
-    return runnerFor(executable, arguments).run(executable, arguments);
+    if (executable == DefaultsCommand::killallPath)
+        return restartDock(arguments);
+    if (executable != DefaultsCommand::toolPath)
+        return CommandResult::failure(
+            QStringLiteral("The file \"%1\" couldn't be opened because there is no such file.")
+                .arg(executable.section(QLatin1Char('/'), -1)));
+    const std::variant<DefaultsCommand, CommandResult> parsed = DefaultsCommand::parse(arguments);
+    if (const CommandResult* failure = std::get_if<CommandResult>(&parsed))
+        return *failure;
+    return runDefaults(std::get<DefaultsCommand>(parsed));
 }
 
-CommandRunning& DesktopSettingsCommandRunner::runnerFor(const QString& executable, const QStringList& arguments)
+// Window managers read their settings as they change: nothing to restart.
+CommandResult DesktopSettingsCommandRunner::restartDock(const QStringList& arguments)
 {
-    if (executable != defaultsPath)
-        return *gsettings_;
-    if (const std::optional<QString> text = writtenText(arguments)) {
+    if (arguments == QStringList{QStringLiteral("Dock")})
+        return CommandResult::success();
+    return CommandResult::failure(QStringLiteral("No matching processes belonging to you were found"));
+}
+
+CommandResult DesktopSettingsCommandRunner::runDefaults(const DefaultsCommand& command)
+{
+    if (const std::optional<QString> text = command.writtenText()) {
         if (XfconfCommandRunner::isBackupText(*text))
-            return xfconf_;
+            return xfconf_.run(command);
         if (KGlobalAccelCommandRunner::isBackupText(*text))
-            return kglobalaccel_;
+            return kglobalaccel_.run(command);
     }
-    const QString domain = arguments.value(1);
-    const QString key = arguments.value(2);
     const QString windowManager = windowManagerName_ ? windowManagerName_() : QString();
     switch (desktopOf(xdgCurrentDesktop_, windowManager)) {
     case Desktop::xfce:
-        if (XfconfCommandRunner::handles(domain, key))
-            return xfconf_;
+        if (XfconfCommandRunner::handles(command))
+            return xfconf_.run(command);
         break;
     case Desktop::kde:
-        if (KGlobalAccelCommandRunner::handles(domain, key))
-            return kglobalaccel_;
+        if (KGlobalAccelCommandRunner::handles(command))
+            return kglobalaccel_.run(command);
         break;
     case Desktop::gsettings:
         reportOpenbox(windowManager);
         break;
     }
-    return *gsettings_;
+    return gsettings_->run(command);
 }
 
 void DesktopSettingsCommandRunner::reportOpenbox(const QString& windowManagerName)

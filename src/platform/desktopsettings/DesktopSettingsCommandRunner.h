@@ -4,6 +4,7 @@
 #include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/CommandRunning.h"
+#include "platform/DefaultsCommand.h"
 #include "platform/desktopsettings/GSettingsCommandRunner.h"
 #include "platform/desktopsettings/KGlobalAccelCommandRunner.h"
 #include "platform/desktopsettings/XfconfCommandRunner.h"
@@ -13,7 +14,8 @@
 namespace vesk::platform {
 
 // Carries out the session's system-settings commands with the running
-// desktop's own switch for them: xfconf on Xfce (`XfconfCommandRunner`),
+// desktop's own switch for them, each command line taken apart once here
+// (`DefaultsCommand`): xfconf on Xfce (`XfconfCommandRunner`),
 // kglobalaccel's shortcut block on KDE Plasma (`KGlobalAccelCommandRunner`),
 // GSettings elsewhere (`GSettingsCommandRunner`), for the defaults keys each
 // has a counterpart of; every other command goes to GSettings. The desktop
@@ -24,6 +26,9 @@ namespace vesk::platform {
 // A backup text goes back through the switch it was read from, whatever
 // desktop runs now, so that one left by a crash on another desktop is put
 // back too.
+//
+// "killall Dock" needs nothing: window managers follow their settings as
+// they change.
 //
 // On openbox, whose key bindings live in its own configuration with nothing
 // to switch them off for a while, that is said once. Main thread only.
@@ -43,7 +48,8 @@ public:
     static Desktop desktopOf(const QString& xdgCurrentDesktop, const QString& windowManagerName);
 
 private:
-    CommandRunning& runnerFor(const QString& executable, const QStringList& arguments);
+    CommandResult restartDock(const QStringList& arguments);
+    CommandResult runDefaults(const DefaultsCommand& command);
     void reportOpenbox(const QString& windowManagerName);
 
     std::unique_ptr<GSettingsCommandRunner> gsettings_;

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktopsettings/GSettingsCommandRunner.h"
 
+#include "platform/desktopsettings/SettingsCounterparts.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace vesk::platform {
 
 namespace {
-
-const QString defaultsPath = QStringLiteral("/usr/bin/defaults");
-const QString killallPath = QStringLiteral("/usr/bin/killall");
 
 QString encodeValues(const GSettingsCommandRunner::Backup& values)
 {
@@ -65,18 +64,13 @@ GSettingsCommandRunner::GSettingsCommandRunner(std::unique_ptr<GSettingsTool> to
 {
 }
 
-CommandResult GSettingsCommandRunner::run(const QString& executable, const QStringList& arguments)
+CommandResult GSettingsCommandRunner::run(const DefaultsCommand& command)
 {
-    if (executable == defaultsPath)
-        return runDefaults(arguments);
-    if (executable == killallPath) {
-        // Window managers read their GSettings keys as they change: nothing to restart.
-        if (arguments == QStringList{QStringLiteral("Dock")})
-            return CommandResult::success();
-        return CommandResult::failure(QStringLiteral("No matching processes belonging to you were found"));
-    }
-    return CommandResult::failure(QStringLiteral("The file \"%1\" couldn't be opened because there is no such file.")
-                                      .arg(executable.section(QLatin1Char('/'), -1)));
+    if (command.verb == DefaultsCommand::Verb::read)
+        return read(command.domain, command.key);
+    if (command.verb == DefaultsCommand::Verb::remove)
+        return remove(command.domain, command.key);
+    return write(command);
 }
 
 void GSettingsCommandRunner::forgetInstalledSchemas()
@@ -84,22 +78,6 @@ void GSettingsCommandRunner::forgetInstalledSchemas()
     schemas_.reset();
     keysBySchema_.clear();
     defaultsBySchema_.clear();
-}
-
-CommandResult GSettingsCommandRunner::runDefaults(const QStringList& arguments)
-{
-    const QString verb = arguments.value(0);
-    const QString domain = arguments.value(1);
-    const QString key = arguments.value(2);
-    if (domain.isEmpty() || key.isEmpty())
-        return CommandResult::failure(QStringLiteral("Only single keys of a domain have GSettings counterparts"));
-    if (verb == QLatin1String("read"))
-        return read(domain, key);
-    if (verb == QLatin1String("write"))
-        return write(domain, key, arguments.mid(3));
-    if (verb == QLatin1String("delete"))
-        return remove(domain, key);
-    return CommandResult::failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
 }
 
 CommandResult GSettingsCommandRunner::read(const QString& domain, const QString& key)
@@ -116,25 +94,22 @@ CommandResult GSettingsCommandRunner::read(const QString& domain, const QString&
     return CommandResult::success(encodeValues(backupOf(*values)) + QLatin1Char('\n'));
 }
 
-CommandResult GSettingsCommandRunner::write(const QString& domain, const QString& key, const QStringList& value)
+CommandResult GSettingsCommandRunner::write(const DefaultsCommand& command)
 {
-    const QString type = value.value(0);
-    const bool typed = type.startsWith(QLatin1Char('-'));
-    if (value.isEmpty() || (typed && value.size() < 2))
-        return CommandResult::failure(QStringLiteral("Not enough arguments were supplied"));
-    const QString text = typed ? value.value(1) : type;
-    if (type == QLatin1String("-bool") || type == QLatin1String("-boolean")) {
-        const std::optional<bool> parsed = CommandResult::parseBool(text);
+    const QString& domain = command.domain;
+    const QString& key = command.key;
+    if (command.valueType == DefaultsCommand::ValueType::boolean) {
+        const std::optional<bool> parsed = command.boolean();
         if (!parsed)
-            return CommandResult::failure(QStringLiteral("Value %1 is not a boolean").arg(text));
+            return CommandResult::failure(QStringLiteral("Value %1 is not a boolean").arg(command.text));
         return writeBool(domain, key, *parsed);
     }
-    if (!typed || type == QLatin1String("-string"))
-        return writeBackup(domain, key, text);
+    if (command.valueType == DefaultsCommand::ValueType::text)
+        return writeBackup(domain, key, command.text);
     if (!installedCounterpart(domain, key))
         return CommandResult::success();
     return CommandResult::failure(
-        QStringLiteral("A %1 value has no GSettings counterpart for (%2, %3)").arg(type, domain, key));
+        QStringLiteral("A %1 value has no GSettings counterpart for (%2, %3)").arg(command.type, domain, key));
 }
 
 CommandResult GSettingsCommandRunner::writeBool(const QString& domain, const QString& key, bool value)
@@ -199,7 +174,7 @@ CommandResult GSettingsCommandRunner::remove(const QString& domain, const QStrin
 std::optional<GSettingsCounterpart> GSettingsCommandRunner::installedCounterpart(const QString& domain,
                                                                                  const QString& key)
 {
-    for (const GSettingsCounterpart& counterpart : GSettingsCounterpart::forFamily(family_)) {
+    for (const GSettingsCounterpart& counterpart : SettingsCounterparts::gsettings(family_)) {
         if (counterpart.domain != domain || counterpart.defaultsKey != key)
             continue;
         GSettingsCounterpart installed = counterpart;
@@ -256,7 +231,7 @@ bool GSettingsCommandRunner::isInstalled(const GSettingsKey& key)
 
 bool GSettingsCommandRunner::familyHasAnyInstalled()
 {
-    for (const GSettingsCounterpart& counterpart : GSettingsCounterpart::forFamily(family_)) {
+    for (const GSettingsCounterpart& counterpart : SettingsCounterparts::gsettings(family_)) {
         for (const auto& target : counterpart.targets) {
             if (isInstalled(target.key))
                 return true;

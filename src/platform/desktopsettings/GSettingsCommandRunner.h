@@ -3,7 +3,7 @@
 
 #include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
-#include "platform/CommandRunning.h"
+#include "platform/DefaultsCommand.h"
 #include "platform/desktopsettings/GSettingsCounterpart.h"
 #include "platform/desktopsettings/GSettingsDesktopFamily.h"
 #include "platform/desktopsettings/GSettingsKey.h"
@@ -17,8 +17,8 @@
 namespace vesk::platform {
 
 // Carries out the system-settings commands of the enforcement services
-// ("/usr/bin/defaults read|write|delete <domain> <key> ...", "/usr/bin/killall
-// Dock") on a desktop that keeps its window-manager settings in GSettings:
+// ("/usr/bin/defaults read|write|delete <domain> <key> ...") on a desktop
+// that keeps its window-manager settings in GSettings:
 // each defaults key stands for the GSettings keys of the running desktop
 // family that do the same job (`GSettingsCounterpart`).
 //
@@ -40,9 +40,8 @@ namespace vesk::platform {
 // not there, and writing or deleting it does nothing; that is logged once, and
 // once for the whole desktop when none of its settings is installed. A key that stands
 // for several of which only some are installed uses those, and says once
-// which are missing. "killall Dock"
-// needs nothing here and succeeds. Main thread only.
-class GSettingsCommandRunner final : public CommandRunning {
+// which are missing. Main thread only.
+class GSettingsCommandRunner final {
 public:
     // What a key read gives: each GSettings key's value, or none where it held
     // its schema's default.
@@ -51,7 +50,7 @@ public:
     // `xdgCurrentDesktop` is the session's XDG_CURRENT_DESKTOP.
     GSettingsCommandRunner(std::unique_ptr<GSettingsTool> tool, const QString& xdgCurrentDesktop);
 
-    CommandResult run(const QString& executable, const QStringList& arguments) override;
+    CommandResult run(const DefaultsCommand& command);
 
     // Forgets what is installed; the next command asks the tool again. Called
     // as each session starts: a tool that failed once (D-Bus not up yet when
@@ -62,9 +61,8 @@ public:
     GSettingsDesktopFamily family() const { return family_; }
 
 private:
-    CommandResult runDefaults(const QStringList& arguments);
     CommandResult read(const QString& domain, const QString& key);
-    CommandResult write(const QString& domain, const QString& key, const QStringList& value);
+    CommandResult write(const DefaultsCommand& command);
     CommandResult writeBool(const QString& domain, const QString& key, bool value);
     CommandResult writeBackup(const QString& domain, const QString& key, const QString& text);
     CommandResult remove(const QString& domain, const QString& key);

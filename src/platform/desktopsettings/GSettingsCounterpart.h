@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/desktopsettings/GSettingsDesktopFamily.h"
 #include "platform/desktopsettings/GSettingsKey.h"
 
 #include <QString>
@@ -32,8 +31,6 @@ struct GSettingsCounterpart {
     // The GSettings text of the defaults boolean, for a toggle.
     QString toggleValue(bool defaultsValue) const;
 
-    // Every counterpart the family has, whether or not its schemas are installed.
-    static const std::vector<GSettingsCounterpart>& forFamily(GSettingsDesktopFamily family);
     // The GSettings keys any family puts behind the defaults key: the keys a
     // backup of it may name.
     static std::vector<GSettingsKey> knownKeys(const QString& domain, const QString& defaultsKey);

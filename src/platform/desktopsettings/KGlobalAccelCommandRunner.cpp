@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktopsettings/KGlobalAccelCommandRunner.h"
 
+#include "platform/desktopsettings/SettingsCounterparts.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
 
 namespace vesk::platform {
 
 namespace {
 
-const QString defaultsPath = QStringLiteral("/usr/bin/defaults");
-const QString dockDomain = QStringLiteral("com.apple.dock");
-const QString exposeKey = QStringLiteral("mcx-expose-disabled");
 const QString service = QStringLiteral("org.kde.kglobalaccel");
 const QString backupMember = QStringLiteral("kglobalaccel");
 const QString blockMember = QStringLiteral("blockGlobalShortcuts");
@@ -65,9 +65,12 @@ KGlobalAccelCommandRunner::KGlobalAccelCommandRunner(const QDBusConnection& bus,
     });
 }
 
-bool KGlobalAccelCommandRunner::handles(const QString& domain, const QString& key)
+bool KGlobalAccelCommandRunner::handles(const DefaultsCommand& command)
 {
-    return domain == dockDomain && key == exposeKey;
+    const auto& table = SettingsCounterparts::kglobalaccel();
+    return std::any_of(table.begin(), table.end(), [&command](const auto& counterpart) {
+        return counterpart.domain == command.domain && counterpart.defaultsKey == command.key;
+    });
 }
 
 bool KGlobalAccelCommandRunner::isBackupText(const QString& text)
@@ -75,34 +78,29 @@ bool KGlobalAccelCommandRunner::isBackupText(const QString& text)
     return stateIn(text).has_value();
 }
 
-CommandResult KGlobalAccelCommandRunner::run(const QString& executable, const QStringList& arguments)
+CommandResult KGlobalAccelCommandRunner::run(const DefaultsCommand& command)
 {
-    const QString verb = arguments.value(0);
-    if (executable != defaultsPath || !handles(arguments.value(1), arguments.value(2)))
-        return CommandResult::missingPair(arguments.value(1), arguments.value(2));
-    if (verb == QLatin1String("read")) {
-        QJsonObject backup{{backupMember, QJsonObject{{blockMember, false}}}};
-        if (const std::optional<bool> active = compositing_.isActive())
-            backup.insert(kwinMember, QJsonObject{{compositingMember, *active}});
-        return CommandResult::success(QString::fromUtf8(QJsonDocument(backup).toJson(QJsonDocument::Compact))
-                                      + QLatin1Char('\n'));
-    }
-    if (verb == QLatin1String("delete"))
+    if (!handles(command))
+        return CommandResult::missingPair(command.domain, command.key);
+    if (command.verb == DefaultsCommand::Verb::read)
+        return read();
+    if (command.verb == DefaultsCommand::Verb::remove)
         return unblock(true);
-    if (verb != QLatin1String("write"))
-        return CommandResult::failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
-    const QString type = arguments.value(3);
-    const QString text = type.startsWith(QLatin1Char('-')) ? arguments.value(4) : type;
-    if (type == QLatin1String("-bool") || type == QLatin1String("-boolean")) {
-        const QString lowered = text.toLower();
-        const bool blocking =
-            lowered == QLatin1String("true") || lowered == QLatin1String("yes") || lowered == QLatin1String("1");
-        return blocking ? block() : unblock(true);
-    }
+    if (command.valueType == DefaultsCommand::ValueType::boolean)
+        return command.boolean().value_or(false) ? block() : unblock(true);
     // A backup of another desktop's settings (or none at all) means the
     // shortcuts were not blocked, and says nothing of KWin's compositing.
-    const BackupState state = stateIn(text).value_or(BackupState{});
+    const BackupState state = stateIn(command.text).value_or(BackupState{});
     return state.blocked ? block() : unblock(state.compositing);
+}
+
+CommandResult KGlobalAccelCommandRunner::read()
+{
+    QJsonObject backup{{backupMember, QJsonObject{{blockMember, false}}}};
+    if (const std::optional<bool> active = compositing_.isActive())
+        backup.insert(kwinMember, QJsonObject{{compositingMember, *active}});
+    return CommandResult::success(QString::fromUtf8(QJsonDocument(backup).toJson(QJsonDocument::Compact))
+                                  + QLatin1Char('\n'));
 }
 
 bool KGlobalAccelCommandRunner::isRunning() const

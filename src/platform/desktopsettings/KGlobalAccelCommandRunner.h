@@ -3,11 +3,10 @@
 
 #include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
-#include "platform/CommandRunning.h"
+#include "platform/DefaultsCommand.h"
 #include "platform/desktopsettings/KWinCompositing.h"
 
 #include <QDBusConnection>
-#include <QStringList>
 
 namespace vesk::platform {
 
@@ -32,16 +31,17 @@ namespace vesk::platform {
 // counts once kglobalaccel has answered it. Without kglobalaccel on the bus,
 // blocking fails (logged once) and unblocking has nothing to do; a KWin that
 // cannot suspend its compositing is said once. Main thread only.
-class KGlobalAccelCommandRunner final : public CommandRunning {
+class KGlobalAccelCommandRunner final {
 public:
     explicit KGlobalAccelCommandRunner(const QDBusConnection& bus, int timeoutMilliseconds = 5000);
 
-    CommandResult run(const QString& executable, const QStringList& arguments) override;
+    CommandResult run(const DefaultsCommand& command);
 
-    static bool handles(const QString& domain, const QString& key);
+    static bool handles(const DefaultsCommand& command);
     static bool isBackupText(const QString& text);
 
 private:
+    CommandResult read();
     CommandResult block();
     // `compositingBefore`: whether KWin composited before the session; none
     // when not known.

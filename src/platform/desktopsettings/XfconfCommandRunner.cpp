@@ -8,8 +8,6 @@ namespace vesk::platform {
 
 namespace {
 
-const QString defaultsPath = QStringLiteral("/usr/bin/defaults");
-const QString dockDomain = QStringLiteral("com.apple.dock");
 const QString channelName = QStringLiteral("xfce4-keyboard-shortcuts");
 const QString customBase = QStringLiteral("/xfwm4/custom");
 const QString defaultBase = QStringLiteral("/xfwm4/default");
@@ -18,27 +16,6 @@ const QString overrideProperty = QStringLiteral("/xfwm4/custom/override");
 CommandResult unreadable(const QString& channel = channelName)
 {
     return CommandResult::failure(QStringLiteral("The xfconf channel %1 could not be read").arg(channel));
-}
-
-// "<prefix>1_key" .. "<prefix>12_key".
-std::set<QString> numbered(const QString& prefix)
-{
-    std::set<QString> actions;
-    for (int number = 1; number <= 12; ++number)
-        actions.insert(prefix + QString::number(number) + QStringLiteral("_key"));
-    return actions;
-}
-
-std::set<QString> workspaceActions()
-{
-    std::set<QString> actions = numbered(QStringLiteral("workspace_"));
-    actions.merge(numbered(QStringLiteral("move_window_workspace_")));
-    for (const char* action :
-         {"up_workspace_key", "down_workspace_key", "left_workspace_key", "right_workspace_key", "next_workspace_key",
-          "prev_workspace_key", "move_window_next_workspace_key", "move_window_prev_workspace_key",
-          "move_window_up_key", "move_window_down_key", "move_window_left_key", "move_window_right_key"})
-        actions.insert(QString::fromLatin1(action));
-    return actions;
 }
 
 const QString windowManagerChannelName = QStringLiteral("xfwm4");
@@ -112,37 +89,18 @@ XfconfCommandRunner::XfconfCommandRunner(const QDBusConnection& bus)
 {
 }
 
-const std::vector<XfconfCommandRunner::Counterpart>& XfconfCommandRunner::counterparts()
+const XfconfCommandRunner::Counterpart* XfconfCommandRunner::counterpartOf(const DefaultsCommand& command)
 {
-    static const std::vector<Counterpart> table{
-        // Mission Control, App Exposé and Show Desktop by keyboard: the
-        // window switchers and the desktop.
-        {QStringLiteral("mcx-expose-disabled"),
-         true,
-         {QStringLiteral("cycle_windows_key"), QStringLiteral("cycle_reverse_windows_key"),
-          QStringLiteral("switch_window_key"), QStringLiteral("switch_application_key"),
-          QStringLiteral("show_desktop_key")},
-         true},
-        // The switch to another Space.
-        {QStringLiteral("workspaces-auto-swoosh"), false, workspaceActions()},
-    };
-    return table;
-}
-
-const XfconfCommandRunner::Counterpart* XfconfCommandRunner::counterpartOf(const QString& domain, const QString& key)
-{
-    if (domain != dockDomain)
-        return nullptr;
-    for (const Counterpart& counterpart : counterparts()) {
-        if (counterpart.defaultsKey == key)
+    for (const Counterpart& counterpart : SettingsCounterparts::xfconf()) {
+        if (counterpart.domain == command.domain && counterpart.defaultsKey == command.key)
             return &counterpart;
     }
     return nullptr;
 }
 
-bool XfconfCommandRunner::handles(const QString& domain, const QString& key)
+bool XfconfCommandRunner::handles(const DefaultsCommand& command)
 {
-    return counterpartOf(domain, key) != nullptr;
+    return counterpartOf(command) != nullptr;
 }
 
 bool XfconfCommandRunner::isBackupText(const QString& text)
@@ -150,33 +108,25 @@ bool XfconfCommandRunner::isBackupText(const QString& text)
     return decode(text).has_value();
 }
 
-CommandResult XfconfCommandRunner::run(const QString& executable, const QStringList& arguments)
+CommandResult XfconfCommandRunner::run(const DefaultsCommand& command)
 {
-    const QString verb = arguments.value(0);
-    const QString domain = arguments.value(1);
-    const QString key = arguments.value(2);
-    const Counterpart* counterpart = counterpartOf(domain, key);
-    if (executable != defaultsPath || !counterpart)
-        return CommandResult::missingPair(domain, key);
-    if (verb == QLatin1String("read"))
+    const Counterpart* counterpart = counterpartOf(command);
+    if (!counterpart)
+        return CommandResult::missingPair(command.domain, command.key);
+    if (command.verb == DefaultsCommand::Verb::read)
         return read(*counterpart);
-    if (verb == QLatin1String("delete"))
+    if (command.verb == DefaultsCommand::Verb::remove)
         return writeBool(*counterpart, !counterpart->blockingBool);
-    if (verb != QLatin1String("write"))
-        return CommandResult::failure(QStringLiteral("Unexpected argument %1; leaving defaults unchanged.").arg(verb));
-    const QString type = arguments.value(3);
-    if (type == QLatin1String("-bool") || type == QLatin1String("-boolean")) {
-        const std::optional<bool> value = CommandResult::parseBool(arguments.value(4));
+    if (command.valueType == DefaultsCommand::ValueType::boolean) {
+        const std::optional<bool> value = command.boolean();
         if (!value)
-            return CommandResult::failure(QStringLiteral("Value %1 is not a boolean").arg(arguments.value(4)));
+            return CommandResult::failure(QStringLiteral("Value %1 is not a boolean").arg(command.text));
         return writeBool(*counterpart, *value);
     }
-    if (type == QLatin1String("-string"))
-        return writeBackup(*counterpart, arguments.value(4));
-    if (!type.startsWith(QLatin1Char('-')) && arguments.size() == 4)
-        return writeBackup(*counterpart, type);
-    return CommandResult::failure(
-        QStringLiteral("A %1 value has no xfconf counterpart for (%2, %3)").arg(type, domain, key));
+    if (command.valueType == DefaultsCommand::ValueType::text)
+        return writeBackup(*counterpart, command.text);
+    return CommandResult::failure(QStringLiteral("A %1 value has no xfconf counterpart for (%2, %3)")
+                                      .arg(command.type, command.domain, command.key));
 }
 
 std::optional<bool> XfconfCommandRunner::usesCustomChords()
@@ -213,7 +163,7 @@ CommandResult XfconfCommandRunner::read(const Counterpart& counterpart)
     if (!custom)
         return unreadable();
     if (!*custom && !counterpart.holdsCompositing)
-        return CommandResult::missingPair(dockDomain, counterpart.defaultsKey);
+        return CommandResult::missingPair(counterpart.domain, counterpart.defaultsKey);
     Backup backup;
     if (*custom) {
         const std::optional<std::map<QString, QString>> bound = boundChords(customBase, counterpart);
@@ -284,13 +234,13 @@ CommandResult XfconfCommandRunner::writeBackup(const Counterpart& counterpart, c
 {
     const std::optional<Backup> backup = decode(text);
     if (!backup || (backup->unredirect && !counterpart.holdsCompositing))
-        return CommandResult::failure(
-            QStringLiteral("Value %1 is no xfconf backup of (%2, %3)").arg(text, dockDomain, counterpart.defaultsKey));
+        return CommandResult::failure(QStringLiteral("Value %1 is no xfconf backup of (%2, %3)")
+                                          .arg(text, counterpart.domain, counterpart.defaultsKey));
     for (const auto& [property, action] : backup->chords) {
         if (!property.startsWith(customBase + QLatin1Char('/')) || property == overrideProperty
             || !counterpart.actions.contains(action)) {
             return CommandResult::failure(QStringLiteral("%1 %2 does not stand for (%3, %4); nothing was written")
-                                              .arg(property, action, dockDomain, counterpart.defaultsKey));
+                                              .arg(property, action, counterpart.domain, counterpart.defaultsKey));
         }
     }
     const CommandResult result = bind(backup->chords);

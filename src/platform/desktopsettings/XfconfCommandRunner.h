@@ -3,15 +3,14 @@
 
 #include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
-#include "platform/CommandRunning.h"
+#include "platform/DefaultsCommand.h"
+#include "platform/desktopsettings/SettingsCounterparts.h"
 #include "platform/desktopsettings/XfconfChannel.h"
 
 #include <QStringList>
 
 #include <map>
 #include <optional>
-#include <set>
-#include <vector>
 
 namespace vesk::platform {
 
@@ -41,27 +40,21 @@ namespace vesk::platform {
 // it changes: nothing is restarted. While xfwm4 uses its defaults rather
 // than the user's chords ("/xfwm4/custom/override" not true) nothing is
 // changed; that is logged once. Main thread only.
-class XfconfCommandRunner final : public CommandRunning {
+class XfconfCommandRunner final {
 public:
     // xfconfd on this bus.
     explicit XfconfCommandRunner(const QDBusConnection& bus);
 
-    CommandResult run(const QString& executable, const QStringList& arguments) override;
+    CommandResult run(const DefaultsCommand& command);
 
-    // Whether the defaults key has a counterpart here.
-    static bool handles(const QString& domain, const QString& key);
+    // Whether the command's defaults key has a counterpart here.
+    static bool handles(const DefaultsCommand& command);
     // Whether a text is a backup this runner reads and writes.
     static bool isBackupText(const QString& text);
 
 private:
-    struct Counterpart {
-        QString defaultsKey;
-        bool blockingBool = true;
-        std::set<QString> actions;
-        bool holdsCompositing = false;
-    };
-    static const std::vector<Counterpart>& counterparts();
-    static const Counterpart* counterpartOf(const QString& domain, const QString& key);
+    using Counterpart = SettingsCounterparts::Xfconf;
+    static const Counterpart* counterpartOf(const DefaultsCommand& command);
 
     CommandResult read(const Counterpart& counterpart);
     CommandResult writeBool(const Counterpart& counterpart, bool value);

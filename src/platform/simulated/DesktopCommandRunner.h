@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/CommandRunning.h"
+#include "platform/DefaultsCommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,8 @@ public:
         observer_ = std::move(observer);
     }
 
-    static inline const QString defaultsPath = QStringLiteral("/usr/bin/defaults");
-    static inline const QString killallPath = QStringLiteral("/usr/bin/killall");
+    static inline const QString& defaultsPath = DefaultsCommand::toolPath;
+    static inline const QString& killallPath = DefaultsCommand::killallPath;
 
 private:
     CommandResult runDefaults(const QStringList& arguments);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/simulated/DesktopEventSystem.h"
 
+#include "platform/DefaultsCommand.h"
 #include "platform/DefaultsDomains.h"
 #include "platform/VirtualKeyCodes.h"
 #include "platform/simulated/SimulatedDesktop.h"
@@ -261,7 +262,7 @@ void DesktopEventSystem::applyKeyToSystem(const InputEvent& event, int pointerDi
                && (keyCode == KeyCode::digit3 || keyCode == KeyCode::digit4 || keyCode == KeyCode::digit5)) {
         ++screenshotsTaken_;
         const auto thumbnail =
-            desktop_.defaults().value(QStringLiteral("com.apple.screencapture"), QStringLiteral("show-thumbnail"));
+            desktop_.defaults().value(DefaultsCommand::screencaptureDomain, QStringLiteral("show-thumbnail"));
         if (!thumbnail || thumbnail->toBool())
             ++screenshotThumbnailsShown_;
     } else if (modifiers == EventFlag::command && keyCode == KeyCode::tab) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GSettingsScene.h"
 
-#include "platform/desktopsettings/GSettingsCounterpart.h"
+#include "platform/desktopsettings/DesktopSettingsCommandRunner.h"
+#include "platform/desktopsettings/SettingsCounterparts.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 using namespace vesk;
 using namespace vesk::platform;
 using vesk::platform::testing::GSettingsScene;
+using vesk::platform::testing::GSettingsServicesRunner;
 
 namespace {
 
@@ -93,7 +95,7 @@ protected:
         EXPECT_EQ(during.at(hotCorners), GetParam().hasToggles ? "false" : before.at(hotCorners));
         EXPECT_EQ(during.at(banners), GetParam().hasToggles ? "false" : before.at(banners));
         std::vector<GSettingsKey> mapped;
-        for (const auto& counterpart : GSettingsCounterpart::forFamily(runner->family())) {
+        for (const auto& counterpart : SettingsCounterparts::gsettings(runner->family())) {
             for (const auto& target : counterpart.targets)
                 mapped.push_back(target.key);
         }
@@ -307,7 +309,7 @@ class GSettingsCommandRunnerTest : public GSettingsScene {
 protected:
     CommandResult defaultsCommand(GSettingsCommandRunner& runner, const QStringList& arguments)
     {
-        return runner.run(defaultsTool, arguments);
+        return GSettingsServicesRunner(runner).run(defaultsTool, arguments);
     }
 
     // The environment of a GSettings that fails at first, as the desktop's
@@ -419,10 +421,11 @@ TEST_F(GSettingsCommandRunnerTest, AnOlderBackupIsStillPutBack)
 
 TEST_F(GSettingsCommandRunnerTest, RestartingTheDockNeedsNothingAndOtherToolsDoNotRun)
 {
-    auto runner = runnerFor(QStringLiteral("GNOME"));
-    EXPECT_EQ(runner->run("/usr/bin/killall", {"Dock"}), CommandResult{});
-    EXPECT_EQ(runner->run("/usr/bin/killall", {"Finder"}).exitStatus, 1);
-    EXPECT_EQ(runner->run("/usr/bin/open", {"-a", "Mail"}).exitStatus, 1);
+    DesktopSettingsCommandRunner runner(runnerFor(QStringLiteral("GNOME")), QDBusConnection(QStringLiteral("no bus")),
+                                        QStringLiteral("GNOME"), {});
+    EXPECT_EQ(runner.run("/usr/bin/killall", {"Dock"}), CommandResult{});
+    EXPECT_EQ(runner.run("/usr/bin/killall", {"Finder"}).exitStatus, 1);
+    EXPECT_EQ(runner.run("/usr/bin/open", {"-a", "Mail"}).exitStatus, 1);
     EXPECT_FALSE(QFile::exists(keyFile()));
 }
 
@@ -607,7 +610,8 @@ TEST_P(GSettingsUnwritableTest, WritesAndResetsFail)
 
     GSettingsCommandRunner runner(std::make_unique<GSettingsTool>(environment), QStringLiteral("GNOME"));
     const CommandResult blocked =
-        runner.run(defaultsTool, {"write", "com.apple.screencapture", "show-thumbnail", "-bool", "false"});
+        GSettingsServicesRunner(runner).run(defaultsTool,
+                                            {"write", "com.apple.screencapture", "show-thumbnail", "-bool", "false"});
     EXPECT_EQ(blocked.exitStatus, 1);
     EXPECT_TRUE(blocked.standardError.contains("org.gnome.desktop.notifications show-banners"))
         << blocked.standardError.toStdString();

@@ -5,7 +5,7 @@
 #include "core/UserDefaults.h"
 #include "enforcement/DockMissionControlFallbackService.h"
 #include "enforcement/ScreenshotThumbnailSuppressionService.h"
-#include "enforcement/SystemDockCommandRunner.h"
+#include "platform/DefaultsCommand.h"
 #include "platform/desktopsettings/GSettingsCommandRunner.h"
 #include "platform/desktopsettings/GSettingsTool.h"
 
@@ -20,8 +20,30 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <variant>
 
 namespace vesk::platform::testing {
+
+// The services' commands as the desktop's runner hands them to GSettings:
+// each command line taken apart, "killall Dock" needing nothing.
+class GSettingsServicesRunner final : public DockCommandRunning {
+public:
+    explicit GSettingsServicesRunner(GSettingsCommandRunner& runner) : runner_(runner) { }
+
+    DockCommandResult run(const QString& executable, const QStringList& arguments) override
+    {
+        if (executable == DefaultsCommand::killallPath)
+            return CommandResult::success();
+        EXPECT_EQ(executable, DefaultsCommand::toolPath);
+        const std::variant<DefaultsCommand, CommandResult> parsed = DefaultsCommand::parse(arguments);
+        if (const CommandResult* failure = std::get_if<CommandResult>(&parsed))
+            return *failure;
+        return runner_.run(std::get<DefaultsCommand>(parsed));
+    }
+
+private:
+    GSettingsCommandRunner& runner_;
+};
 
 // GSettings with Debian's desktop schemas over a key-file backend in a
 // temporary folder (named only in the tools' environment, never this
@@ -51,14 +73,14 @@ protected:
                                                         xdgCurrentDesktop);
     }
 
-    std::unique_ptr<DockMissionControlFallbackService> dockFallback(CommandRunning& runner) const
+    std::unique_ptr<DockMissionControlFallbackService> dockFallback(GSettingsCommandRunner& runner) const
     {
-        return std::make_unique<DockMissionControlFallbackService>(std::make_unique<SystemDockCommandRunner>(runner),
+        return std::make_unique<DockMissionControlFallbackService>(std::make_unique<GSettingsServicesRunner>(runner),
                                                                    *defaults);
     }
-    std::unique_ptr<ScreenshotThumbnailSuppressionService> thumbnailSuppression(CommandRunning& runner) const
+    std::unique_ptr<ScreenshotThumbnailSuppressionService> thumbnailSuppression(GSettingsCommandRunner& runner) const
     {
-        return std::make_unique<ScreenshotThumbnailSuppressionService>(std::make_unique<SystemDockCommandRunner>(
+        return std::make_unique<ScreenshotThumbnailSuppressionService>(std::make_unique<GSettingsServicesRunner>(
                                                                            runner),
                                                                        *defaults);
     }

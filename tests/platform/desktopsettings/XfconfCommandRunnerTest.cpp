@@ -248,7 +248,7 @@ TEST_F(XfconfCommandRunnerTest, WithoutXfconfdEveryCommandFails)
         {"write", "com.apple.dock", "mcx-expose-disabled", R"({"xfce4-keyboard-shortcuts":{"/xfwm4/custom/<Alt>Tab":"cycle_windows_key"}})"},
     };
     for (const QStringList& arguments : commands) {
-        const CommandResult result = unreachable.run(QStringLiteral("/usr/bin/defaults"), arguments);
+        const CommandResult result = unreachable.run(std::get<DefaultsCommand>(DefaultsCommand::parse(arguments)));
         EXPECT_NE(result.exitStatus, 0) << arguments.join(u' ').toStdString();
     }
     EXPECT_EQ(logs.count(QStringLiteral("xfwm4 uses its default shortcuts")), 0);
