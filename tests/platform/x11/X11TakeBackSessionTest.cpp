@@ -114,9 +114,10 @@ protected:
         std::printf("%s: holes back %.3f s after the server showed the windows, %d frames of something else\n", step,
                     back.seconds, back.foreignFrames);
         if (windowManager == QStringLiteral("mutter")) {
-            // Mutter draws the change itself: its dimmed background shows in
-            // the holes for 2 to 13 frames before the windows it maps again,
-            // which come within about 0.4 s. Not held yet.
+            // Mutter's effects plugin goes on with the hide it began (250 ms)
+            // after the windows are back, and mutter draws them again only
+            // once it ends: its background shows in the holes for 2 to 13
+            // frames, within about 0.4 s.
             EXPECT_LE(back.seconds, 0.7) << step;
             return;
         }
