@@ -83,7 +83,29 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
     : QObject(parent)
     , environment_(std::move(environment))
 {
-    // The running application's bundle, as the version texts read it.
+    nameOwnBundle();
+    // The update service is built on first use; the delegate once the
+    // objects it reaches exist.
+    prepareUpdates();
+    // Without its store the application cannot run; another instance on the
+    // same store keeps it to itself.
+    if (!takeInstanceLock() || !openModelContainer())
+        return;
+    openStandardDefaults();
+    composeSessionManager();
+    openSettingsStore();
+    setUpAnalytics();
+    setUpCrashDiagnostics();
+    createDelegate();
+    handleOwnTermination();
+    buildScenes();
+    openInstanceChannel();
+    ready_ = true;
+}
+
+// The running application's bundle, as the version texts read it.
+void VeskApp::nameOwnBundle()
+{
     const platform::OwnApplicationSpec& own = environment_.platform.ownApplication.ownApplication();
     QVariantMap bundleInfo;
     if (own.version)
@@ -92,31 +114,35 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
         bundleInfo.insert(QStringLiteral("CFBundleVersion"), *own.build);
     setMainBundleInfoDictionary(bundleInfo);
     VeskLogger::setMainBundleIdentifier(own.bundleIdentifier);
+}
 
-    // 1. The delegate is created once the objects it reaches exist (below).
-    // 2. The update service is built on first use.
+void VeskApp::prepareUpdates()
+{
     makeUpdater_ = environment_.makeUpdater;
     if (environment_.executablePath)
         ownFolder_ = OwnFolderInstallation::of(*environment_.executablePath);
     if (!makeUpdater_)
         makeUpdater_ = [this](platform::UpdateUserDriver& driver) { return makeFeedUpdater(driver); };
+}
 
-    // 3. Without its store the application cannot run; another instance on
-    // the same store keeps it to itself.
-    if (!takeInstanceLock())
-        return;
+bool VeskApp::openModelContainer()
+{
     modelContainer_ = makeModelContainer(environment_.storePath, environment_.exit, environment_.showStartFailure);
     if (!modelContainer_)
-        return;
+        return false;
     if (environment_.writeFailed) {
         modelContainer_->mainContext().setSaveFailureHandler(
             [report = environment_.writeFailed](const StoreError& error) {
                 report(QStringLiteral("the session store could not save: ") + error.description);
             });
     }
+    return true;
+}
 
-    // The standard user defaults: the settings and the backups of the system
-    // settings a session changes.
+// The standard user defaults: the settings and the backups of the system
+// settings a session changes.
+void VeskApp::openStandardDefaults()
+{
     standardDefaults_ = std::make_unique<UserDefaults>(QString::fromUtf8(UserDefaults::standardSuiteName),
                                                        environment_.defaultsRootDirectory);
     if (environment_.writeFailed) {
@@ -124,27 +150,32 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
             report(QStringLiteral("the settings could not be saved: ") + failure);
         });
     }
+}
 
-    // 4. The session manager with all its services and the do-nothing store.
+// The session manager with all its services, over the store of the
+// container's main context.
+void VeskApp::composeSessionManager()
+{
     composition_ =
         std::make_unique<SessionManagerComposition>(environment_.scheduler, environment_.clock, environment_.platform,
                                                     *standardDefaults_, environment_.timerFactory,
                                                     environment_.desktopDirectory);
     composition_->setBugReportEndpoint(reportsEndpointText());
-
-    // 5.–6. The store over the container's main context.
-    sessionStore_ = std::make_shared<SqliteFocusSessionStore>(
-        modelContainer_->mainContext(), KeptSessionEnds::pathBeside(modelContainer_->path()));
+    sessionStore_ = std::make_shared<SqliteFocusSessionStore>(modelContainer_->mainContext(),
+                                                              KeptSessionEnds::pathBeside(modelContainer_->path()));
     sessionManager().setSessionStore(sessionStore_);
     sessionManagerLogger_.log(VeskLogLevel::info, QStringLiteral("Configured session persistence store"));
+}
 
-    // 7. The settings store over the standard user defaults.
+// The settings store over the standard user defaults.
+void VeskApp::openSettingsStore()
+{
     defaultsStore_ = std::make_unique<VeskDefaultsStore>(*standardDefaults_);
     reducedMotion_ = std::make_unique<ReducedMotion>(environment_.platform.reduceMotion, *defaultsStore_);
+}
 
-    setUpAnalytics();
-    setUpCrashDiagnostics();
-
+void VeskApp::createDelegate()
+{
     delegate_ = std::make_unique<AppDelegate>(AppDelegate::Dependencies{
         sessionManager(),
         composition_->desktopIsolation(),
@@ -158,6 +189,10 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
     });
     // Closing the main window leaves the application running.
     QGuiApplication::setQuitOnLastWindowClosed(delegate_->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+void VeskApp::handleOwnTermination()
+{
     platform::OwnApplicationControlling& ownApplication = environment_.platform.ownApplication;
     ownApplication.setTerminationHandlers([this] { return delegate_->applicationShouldTerminate(); },
                                           [this] {
@@ -169,10 +204,6 @@ VeskApp::VeskApp(VeskAppEnvironment environment, QObject* parent)
         relaunchIntoInstalledUpdate();
         emit terminated();
     });
-
-    buildScenes();
-    openInstanceChannel();
-    ready_ = true;
 }
 
 VeskApp::~VeskApp()

@@ -189,7 +189,15 @@ signals:
     void terminated();
 
 private:
+    void nameOwnBundle();
+    void prepareUpdates();
     bool takeInstanceLock();
+    bool openModelContainer();
+    void openStandardDefaults();
+    void composeSessionManager();
+    void openSettingsStore();
+    void createDelegate();
+    void handleOwnTermination();
     void openInstanceChannel();
     QString dataFolder() const;
     void setUpAnalytics();

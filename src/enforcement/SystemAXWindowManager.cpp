@@ -58,8 +58,6 @@ SystemAXWindowManager::SystemAXWindowManager(const platform::Workspace& workspac
 {
 }
 
-// MARK: - Lookups
-
 std::shared_ptr<platform::RunningApplication> SystemAXWindowManager::runningApplication(const QString& bundleID) const
 {
     for (std::shared_ptr<platform::RunningApplication>& application : workspace_.runningApplications()) {
@@ -126,8 +124,6 @@ Rect SystemAXWindowManager::accessibilityFrame(const Rect& cocoaFrame) const
     return DisplayGeometry::quartzRect(cocoaFrame, geometry->displayFrameForCocoaRect(cocoaFrame));
 }
 
-// MARK: - Frames
-
 bool SystemAXWindowManager::setFrame(const QString& bundleID, const Rect& cocoaFrame)
 {
     const auto window = mainWindowElement(bundleID);
@@ -187,8 +183,6 @@ bool SystemAXWindowManager::setPosition(const QString& bundleID, const Rect& coc
     }
     return true;
 }
-
-// MARK: - Raise, minimize, hide
 
 bool SystemAXWindowManager::raise(const QString& bundleID)
 {
@@ -281,8 +275,6 @@ bool SystemAXWindowManager::hide(const QString& bundleID)
                           .arg(codeText(result), bundleID));
     return application->hide();
 }
-
-// MARK: - Close and full screen
 
 std::optional<AXElement> SystemAXWindowManager::windowAtPoint(const AXElement& application, Point quartzPoint) const
 {

@@ -213,67 +213,74 @@ void askAgainWhatGSettingsHasAtEachSessionStart(vesk::VeskApp& vesk, vesk::platf
     });
 }
 
-int runInteractive(QApplication& app, const QCommandLineParser& parser, const QCommandLineOption& desktopOption,
-                   const QCommandLineOption& simulatedOption, const QCommandLineOption& quitAfter)
+// The seconds of --quit-after, none when it is not given; false when its
+// value is no number of seconds.
+bool readQuitAfter(const QCommandLineParser& parser, const QCommandLineOption& quitAfter,
+                   std::optional<double>& seconds)
 {
-    const vesk::VeskLogger logger(QStringLiteral("VeskApp"));
-    std::optional<double> quitAfterSeconds;
-    if (parser.isSet(quitAfter)) {
-        bool valid = false;
-        quitAfterSeconds = parser.value(quitAfter).toDouble(&valid);
-        if (!valid || !(*quitAfterSeconds >= 0)) {
-            printError(
-                QStringLiteral("--quit-after takes a number of seconds, not \"%1\"").arg(parser.value(quitAfter)));
-            return 2;
-        }
-    }
-    // Before the desktop shows: a start that finds another instance on the
-    // same data folder hands over to it and ends.
-    const QString storePath = vesk::ModelContainer::defaultStorePath();
-    vesk::InstanceClaim claim;
-    // The status to end with when this start does not get the data folder.
-    const auto claimDataFolder = [&]() -> std::optional<int> {
-        claim = vesk::InstanceClaim::make(QFileInfo(storePath).absolutePath(), vesk::InstanceLock::relaunchWaitSeconds);
-        if (claim.outcome == vesk::InstanceClaim::Outcome::handedOver) {
-            logger.log(vesk::VeskLogLevel::info, claim.message);
-            printSummary(claim.message);
-            return 0;
-        }
-        if (claim.outcome == vesk::InstanceClaim::Outcome::refused) {
-            logger.log(vesk::VeskLogLevel::error, claim.message);
-            printError(claim.message);
-            showStartFailure(claim.message);
-            return 1;
-        }
-        return std::nullopt;
-    };
-    if (const std::optional<int> status = claimDataFolder())
-        return *status;
-    // An update installed into Vesk's own folder starts on trial from the
-    // version it replaces, which lets go of the data folder for it: switched
-    // in once its main window is up, else removed, and this start goes on.
-    if (const std::optional<vesk::OwnFolderInstallation> own =
-            vesk::OwnFolderInstallation::of(QCoreApplication::applicationFilePath());
-        own && !own->pendingVersion().isEmpty()) {
-        claim.lock.reset();
-        const vesk::OwnFolderInstallation::StartTrial trial =
-            own->startPendingVersion(QCoreApplication::arguments().mid(1));
-        if (trial.outcome == vesk::OwnFolderInstallation::StartTrial::Outcome::started) {
-            logger.log(trial.problem.isEmpty() ? vesk::VeskLogLevel::info : vesk::VeskLogLevel::error,
-                       QStringLiteral("The installed update has started — version=%1%2")
-                           .arg(trial.version,
-                                trial.problem.isEmpty() ? QString() : QStringLiteral(" — ") + trial.problem));
-            return 0;
-        }
-        logger.log(vesk::VeskLogLevel::error,
-                   QStringLiteral("The installed update did not start and was removed — version=%1 reason=%2")
-                       .arg(trial.version, trial.problem));
-        if (const std::optional<int> status = claimDataFolder())
-            return *status;
-    }
+    if (!parser.isSet(quitAfter))
+        return true;
+    bool valid = false;
+    seconds = parser.value(quitAfter).toDouble(&valid);
+    if (valid && *seconds >= 0)
+        return true;
+    printError(QStringLiteral("--quit-after takes a number of seconds, not \"%1\"").arg(parser.value(quitAfter)));
+    return false;
+}
 
-    // Decided once the instance is this one's: the real desktop where the
-    // display's window manager can be worked with, else the simulated one.
+// The status to end with when this start does not get the data folder.
+std::optional<int> claimDataFolder(vesk::InstanceClaim& claim, const QString& storePath, const vesk::VeskLogger& logger)
+{
+    claim = vesk::InstanceClaim::make(QFileInfo(storePath).absolutePath(), vesk::InstanceLock::relaunchWaitSeconds);
+    if (claim.outcome == vesk::InstanceClaim::Outcome::handedOver) {
+        logger.log(vesk::VeskLogLevel::info, claim.message);
+        printSummary(claim.message);
+        return 0;
+    }
+    if (claim.outcome == vesk::InstanceClaim::Outcome::refused) {
+        logger.log(vesk::VeskLogLevel::error, claim.message);
+        printError(claim.message);
+        showStartFailure(claim.message);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// An update installed into Vesk's own folder starts on trial from the
+// version it replaces, which lets go of the data folder for it: switched
+// in once its main window is up, else removed, and this start goes on.
+// The status to end with when the update has started, or when this start
+// then does not get the data folder back.
+std::optional<int> startInstalledUpdate(vesk::InstanceClaim& claim, const QString& storePath,
+                                        const vesk::VeskLogger& logger)
+{
+    const std::optional<vesk::OwnFolderInstallation> own =
+        vesk::OwnFolderInstallation::of(QCoreApplication::applicationFilePath());
+    if (!own || own->pendingVersion().isEmpty())
+        return std::nullopt;
+    claim.lock.reset();
+    const vesk::OwnFolderInstallation::StartTrial trial =
+        own->startPendingVersion(QCoreApplication::arguments().mid(1));
+    if (trial.outcome == vesk::OwnFolderInstallation::StartTrial::Outcome::started) {
+        logger.log(trial.problem.isEmpty() ? vesk::VeskLogLevel::info : vesk::VeskLogLevel::error,
+                   QStringLiteral("The installed update has started — version=%1%2")
+                       .arg(trial.version,
+                            trial.problem.isEmpty() ? QString() : QStringLiteral(" — ") + trial.problem));
+        return 0;
+    }
+    logger.log(vesk::VeskLogLevel::error,
+               QStringLiteral("The installed update did not start and was removed — version=%1 reason=%2")
+                   .arg(trial.version, trial.problem));
+    return claimDataFolder(claim, storePath, logger);
+}
+
+// Decided once the instance is this one's: the real desktop where the
+// display's window manager can be worked with, else none (the simulated one).
+std::unique_ptr<vesk::platform::X11Desktop> chooseX11Desktop(const QCommandLineParser& parser,
+                                                             const QCommandLineOption& desktopOption,
+                                                             const QCommandLineOption& simulatedOption,
+                                                             const vesk::VeskLogger& logger)
+{
     std::unique_ptr<vesk::platform::X11Desktop> x11;
     const vesk::platform::DesktopChoice choice = vesk::platform::DesktopChoice::choose(
         {parser.isSet(desktopOption), parser.isSet(simulatedOption), QGuiApplication::platformName(),
@@ -291,24 +298,34 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     }
     if (!onX11)
         x11.reset();
+    return x11;
+}
 
-    // The simulated desktop's files; removed on the way out, which std::exit
-    // below would otherwise skip.
-    std::optional<QTemporaryDir> desktopRoot;
-    vesk::QtScheduler scheduler;
-    vesk::SystemClock clock;
-    std::unique_ptr<SimulatedOnDisplay> simulated;
-    if (!onX11) {
-        QString error;
-        desktopRoot.emplace();
-        simulated = buildSimulatedDesktop(parser, desktopOption, scheduler, desktopRoot->path(), storePath, error);
-        if (!simulated) {
-            printError(QStringLiteral("desktop scenario: ") + error);
-            return 2;
-        }
-    }
+// The simulated desktop with its files in a new folder; none, and the error
+// said, when the scenario cannot be built.
+std::unique_ptr<SimulatedOnDisplay> buildSimulatedDesktopIn(std::optional<QTemporaryDir>& desktopRoot,
+                                                            const QCommandLineParser& parser,
+                                                            const QCommandLineOption& desktopOption,
+                                                            vesk::Scheduler& scheduler, const QString& storePath)
+{
+    QString error;
+    desktopRoot.emplace();
+    std::unique_ptr<SimulatedOnDisplay> simulated =
+        buildSimulatedDesktop(parser, desktopOption, scheduler, desktopRoot->path(), storePath, error);
+    if (!simulated)
+        printError(QStringLiteral("desktop scenario: ") + error);
+    return simulated;
+}
 
-    vesk::VeskAppEnvironment environment{onX11 ? x11->interfaces() : simulated->desktop.interfaces(),
+// What the application runs on, whichever the desktop. The simulated
+// desktop's files are removed on the way out, which std::exit would
+// otherwise skip.
+vesk::VeskAppEnvironment applicationEnvironment(const vesk::platform::PlatformInterfaces& platform,
+                                                vesk::Scheduler& scheduler, vesk::Clock& clock,
+                                                const QString& storePath, std::optional<QTemporaryDir>& desktopRoot,
+                                                vesk::InstanceClaim& claim)
+{
+    vesk::VeskAppEnvironment environment{platform,
                                          scheduler,
                                          clock,
                                          std::make_shared<vesk::SerialQueueSessionTimerFactory>(),
@@ -322,38 +339,89 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
                                          }};
     environment.instanceLock = std::move(claim.lock);
     environment.showStartFailure = showStartFailure;
-    // On the real desktop updates go where Vesk's program is installed.
-    if (onX11) {
-        environment.executablePath = QCoreApplication::applicationFilePath();
-        environment.arguments = QCoreApplication::arguments().mid(1);
-    }
-    environment.desktopName = QString::fromUtf8(onX11 ? x11DesktopName : simulatedDesktopName);
-    if (onX11)
-        environment.windowManagerName = [&x11] { return x11->windowCache().windowManagerName(); };
     environment.windowsOnDisplay = windowsShowOnADisplay();
-    // The simulated desktop shown on an X server: the bars draw their shadows
-    // as that server's compositing manager allows.
-    if (!onX11)
-        environment.platform.displayComposites = vesk::platform::displayComposites;
-    vesk::VeskApp vesk(std::move(environment));
+    return environment;
+}
+
+// On the real desktop updates go where Vesk's program is installed.
+void fillInX11Desktop(vesk::VeskAppEnvironment& environment, vesk::platform::X11Desktop& x11)
+{
+    environment.executablePath = QCoreApplication::applicationFilePath();
+    environment.arguments = QCoreApplication::arguments().mid(1);
+    environment.desktopName = QString::fromUtf8(x11DesktopName);
+    environment.windowManagerName = [&x11] { return x11.windowCache().windowManagerName(); };
+}
+
+// The simulated desktop shown on an X server: the bars draw their shadows
+// as that server's compositing manager allows.
+void fillInSimulatedDesktop(vesk::VeskAppEnvironment& environment)
+{
+    environment.desktopName = QString::fromUtf8(simulatedDesktopName);
+    environment.platform.displayComposites = vesk::platform::displayComposites;
+}
+
+// The application ends the Qt application; a quit that does not come
+// through the application's own request (the session ending, say) still
+// runs the delegate's termination.
+void endTogether(QApplication& app, vesk::VeskApp& vesk)
+{
     QObject::connect(&vesk, &vesk::VeskApp::terminated, &app, &QApplication::quit, Qt::QueuedConnection);
-    if (onX11)
-        askAgainWhatGSettingsHasAtEachSessionStart(vesk, x11->commandRunner().gsettings());
-    // A quit that does not come through the application's own request (the
-    // session ending, say) still runs the delegate's termination.
     QObject::connect(&app, &QApplication::aboutToQuit, &vesk, [&vesk] {
         if (!vesk.isTerminated())
             vesk.requestTermination();
     });
+}
+
+void quitAfterFixedTime(vesk::VeskApp& vesk, vesk::Scheduler& scheduler, double seconds, const vesk::VeskLogger& logger)
+{
+    logger.log(vesk::VeskLogLevel::info,
+               QStringLiteral("Quitting after a fixed time — seconds=%1").arg(vesk::doubleText(seconds)));
+    scheduler.asyncAfter(seconds, [&vesk] { vesk.requestTermination(); });
+}
+
+int runInteractive(QApplication& app, const QCommandLineParser& parser, const QCommandLineOption& desktopOption,
+                   const QCommandLineOption& simulatedOption, const QCommandLineOption& quitAfter)
+{
+    const vesk::VeskLogger logger(QStringLiteral("VeskApp"));
+    std::optional<double> quitAfterSeconds;
+    if (!readQuitAfter(parser, quitAfter, quitAfterSeconds))
+        return 2;
+    // Before the desktop shows: a start that finds another instance on the
+    // same data folder hands over to it and ends.
+    const QString storePath = vesk::ModelContainer::defaultStorePath();
+    vesk::InstanceClaim claim;
+    if (const std::optional<int> status = claimDataFolder(claim, storePath, logger))
+        return *status;
+    if (const std::optional<int> status = startInstalledUpdate(claim, storePath, logger))
+        return *status;
+
+    std::unique_ptr<vesk::platform::X11Desktop> x11 = chooseX11Desktop(parser, desktopOption, simulatedOption, logger);
+    std::optional<QTemporaryDir> desktopRoot;
+    vesk::QtScheduler scheduler;
+    vesk::SystemClock clock;
+    std::unique_ptr<SimulatedOnDisplay> simulated;
+    if (!x11) {
+        simulated = buildSimulatedDesktopIn(desktopRoot, parser, desktopOption, scheduler, storePath);
+        if (!simulated)
+            return 2;
+    }
+
+    vesk::VeskAppEnvironment environment =
+        applicationEnvironment(x11 ? x11->interfaces() : simulated->desktop.interfaces(), scheduler, clock, storePath,
+                               desktopRoot, claim);
+    if (x11)
+        fillInX11Desktop(environment, *x11);
+    else
+        fillInSimulatedDesktop(environment);
+    vesk::VeskApp vesk(std::move(environment));
+    endTogether(app, vesk);
+    if (x11)
+        askAgainWhatGSettingsHasAtEachSessionStart(vesk, x11->commandRunner().gsettings());
     vesk.launch();
     // Started on trial after an update: the main window is up.
     QTimer::singleShot(0, &vesk, [] { vesk::OwnFolderInstallation::confirmStarted(); });
-
-    if (quitAfterSeconds) {
-        logger.log(vesk::VeskLogLevel::info,
-                   QStringLiteral("Quitting after a fixed time — seconds=%1").arg(vesk::doubleText(*quitAfterSeconds)));
-        scheduler.asyncAfter(*quitAfterSeconds, [&vesk] { vesk.requestTermination(); });
-    }
+    if (quitAfterSeconds)
+        quitAfterFixedTime(vesk, scheduler, *quitAfterSeconds, logger);
 
     const int status = app.exec();
     vesk::VeskLogFileStore::shared().drain();

@@ -46,8 +46,6 @@ SessionExits::SessionExits(const SessionServices& services, const SessionState& 
 {
 }
 
-// MARK: - Countdown
-
 void SessionExits::setRemainingSeconds(int seconds)
 {
     if (remainingSeconds_ == seconds)
@@ -102,8 +100,6 @@ QString SessionExits::remainingTimeText(const QDateTime& now) const
         return state_.sessionStartedAt ? clockText(*state_.sessionStartedAt, now) : hoursMinutesSecondsText(0);
     return minutesSecondsText(remainingSeconds_);
 }
-
-// MARK: - Manual exit, forced stop, hotkey
 
 void SessionExits::requestManualExitConfirmation()
 {
@@ -162,8 +158,6 @@ void SessionExits::handleEmergencyHotkey(const QUuid& lifecycleID)
     }
     hooks_.stop(SessionStopReason::emergencyExit, SessionExitAppDisposition::leaveOpen);
 }
-
-// MARK: - Quitting the allowed applications
 
 void SessionExits::quitAllowedApps(const std::set<QString>& allowlist, const std::set<QString>& veskStarted,
                                    const std::set<QString>& initiallyRunning)

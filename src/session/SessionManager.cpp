@@ -103,8 +103,6 @@ void SessionManager::cancelPendingSessionWork()
     exits_.cancelQuitVerification();
 }
 
-// MARK: - Start
-
 void SessionManager::startSession(int durationSeconds, const std::set<QString>& allowedBundleIDs,
                                   const std::map<QString, QUrl>& appURLs, const std::optional<QString>& goal,
                                   bool hardcore, int setupSeconds)
@@ -202,8 +200,6 @@ void SessionManager::completeSessionStart(const QUuid& lifecycleID)
     recovery_.schedule(QStringLiteral("sessionStart"), std::nullopt, false);
     logger_.log(VeskLogLevel::info, QStringLiteral("Session started successfully"));
 }
-
-// MARK: - Stop
 
 void SessionManager::stopSession(SessionStopReason reason, SessionExitAppDisposition disposition)
 {
@@ -310,8 +306,6 @@ void SessionManager::deinitStop()
     exits_.stopCountdown();
 }
 
-// MARK: - Countdown, exits and the panel toggles
-
 QString SessionManager::remainingTimeText(const QDateTime& now) const
 {
     return exits_.remainingTimeText(now);
@@ -374,8 +368,6 @@ void SessionManager::toggleBugReportPanel()
     services_.uiController->toggleBugReportPanel();
 }
 
-// MARK: - Allowlist changes
-
 void SessionManager::addApp(const QString& bundleID, const std::optional<QUrl>& applicationURL,
                             std::optional<StageVeskScreenID> targetScreen)
 {
@@ -408,8 +400,6 @@ void SessionManager::confirmAppLaunchPrompt(bool allow)
 {
     changeAllowlist([&] { allowlist_.confirmPrompt(allow); });
 }
-
-// MARK: - Visibility and restore
 
 AllowedWindowSpaceClassification SessionManager::classifyAllowedWindowSpaceState(const QString& bundleID) const
 {
@@ -458,8 +448,6 @@ void SessionManager::restoreAllowedApp(const QString& bundleID)
     reveal_.start(bundleID);
     recovery_.schedule(QStringLiteral("restoreAllowedApp:") + bundleID, std::set<QString>{bundleID}, false);
 }
-
-// MARK: - Screenshot and reflection
 
 void SessionManager::requestScreenshot(const QDateTime& date)
 {

@@ -118,8 +118,6 @@ std::optional<StageVeskPhase> StageVeskService::defaultScreenPhase() const
     return entry->second;
 }
 
-// MARK: lifecycle and configuration
-
 void StageVeskService::activate(const std::set<QString>& allowedBundleIDs, const DisplayNames& displayNames,
                                 std::optional<StageVeskScreenID> initialScreen)
 {
@@ -259,8 +257,6 @@ void StageVeskService::setPhase(StageVeskPhase phase, StageVeskScreenID screen)
                                      .arg(QString::number(screen.rawValue), toRaw(previous), toRaw(phase)));
     syncWindows(QStringLiteral("phaseChanged"));
 }
-
-// MARK: the parts' operations
 
 void StageVeskService::closeApp(const QString& bundleID, Point quartzClickPoint, bool)
 {

@@ -27,7 +27,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , xfconf_(environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
     , titleBarLayoutReader_(settingsTool_, xfconf_, [this] { return openboxConfigFile(); }, environment)
     , reduceMotion_(settingsTool_)
-    , systemInfo_(X11SystemInfo::dmiFolder, settingsTool_)
+    , systemInfo_(LinuxSystemInfo::dmiFolder, settingsTool_)
     , ownApplication_(X11OwnApplication::specOfThisProcess())
     , eventTaps_(*connection_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
     , commandRunner_(std::make_unique<GSettingsCommandRunner>(std::make_unique<GSettingsTool>(),

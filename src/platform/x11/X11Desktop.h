@@ -7,10 +7,10 @@
 #include "platform/StoreTransactionUpdates.h"
 #include "platform/WindowAccessibility.h"
 #include "platform/desktopsettings/DesktopSettingsCommandRunner.h"
+#include "platform/desktopsettings/GSettingsReduceMotion.h"
 #include "platform/desktopsettings/GSettingsTool.h"
+#include "platform/desktopsettings/LinuxSystemInfo.h"
 #include "platform/desktopsettings/TitleBarLayoutReader.h"
-#include "platform/desktopsettings/X11ReduceMotion.h"
-#include "platform/desktopsettings/X11SystemInfo.h"
 #include "platform/desktopsettings/XfconfSettings.h"
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11ApplicationActivity.h"
@@ -23,10 +23,10 @@
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11PointerState.h"
 #include "platform/x11/X11PopupWindows.h"
-#include "platform/x11/X11PresentationOptions.h"
 #include "platform/x11/X11ScreenCapturer.h"
 #include "platform/x11/X11ScreenProvider.h"
 #include "platform/x11/X11TitleBarButtons.h"
+#include "platform/x11/X11UnappliedKioskOptions.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
 #include "platform/x11/X11WindowControlZones.h"
@@ -76,9 +76,9 @@ public:
     const X11ScreenCapturer& screenCapturer() const { return capturer_; }
     const X11PointerState& pointer() const { return pointer_; }
     X11Permissions& permissions() { return permissions_; }
-    X11PresentationOptions& presentationOptions() { return presentationOptions_; }
-    X11ReduceMotion& reduceMotion() { return reduceMotion_; }
-    const X11SystemInfo& systemInfo() const { return systemInfo_; }
+    X11UnappliedKioskOptions& presentationOptions() { return presentationOptions_; }
+    GSettingsReduceMotion& reduceMotion() { return reduceMotion_; }
+    const LinuxSystemInfo& systemInfo() const { return systemInfo_; }
     X11DiagnosticPayloads& diagnosticPayloads() { return diagnosticPayloads_; }
     StoreTransactionUpdates& storeTransactions() { return storeTransactions_; }
     X11OwnApplication& ownApplication() { return ownApplication_; }
@@ -116,7 +116,7 @@ private:
     X11ScreenCapturer capturer_;
     X11PointerState pointer_;
     X11Permissions permissions_;
-    X11PresentationOptions presentationOptions_;
+    X11UnappliedKioskOptions presentationOptions_;
     // The desktop's GSettings, for the settings read once here.
     GSettingsTool settingsTool_;
     XfconfSettings xfconf_;
@@ -124,8 +124,8 @@ private:
     X11TitleBarButtons titleBarButtons_;
     // The manager whose layout `titleBarButtons_` holds.
     QString titleBarLayoutManager_;
-    X11ReduceMotion reduceMotion_;
-    X11SystemInfo systemInfo_;
+    GSettingsReduceMotion reduceMotion_;
+    LinuxSystemInfo systemInfo_;
     X11DiagnosticPayloads diagnosticPayloads_;
     StoreTransactionUpdates storeTransactions_;
     X11OwnApplication ownApplication_;

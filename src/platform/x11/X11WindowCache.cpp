@@ -568,9 +568,14 @@ void X11WindowCache::watchNewWindows(const std::vector<xcb_window_t>& windows, s
 
 void X11WindowCache::readDirtyWindows()
 {
-    xcb_connection_t* c = connection_.xcb();
-    const xcb_ewmh_connection_t& ewmh = *connection_.ewmh();
-    const xcb_window_t root = connection_.root();
+    readFramingOfReframedWindows();
+    for (const WindowFetch& fetch : requestDirtyAspects())
+        takeFetchedAspects(fetch);
+}
+
+// A window put in or out of a frame has its extents and its place read again.
+void X11WindowCache::readFramingOfReframedWindows()
+{
     std::vector<xcb_window_t> reframed;
     for (const auto& [id, aspects] : dirty_) {
         if (aspects & frameAspect)
@@ -580,107 +585,158 @@ void X11WindowCache::readDirtyWindows()
         dirty_[id] |= extentsAspect | geometryAspect;
     if (!reframed.empty())
         readFraming(reframed);
+}
+
+std::vector<X11WindowCache::WindowFetch> X11WindowCache::requestDirtyAspects()
+{
     std::vector<WindowFetch> fetches;
     for (const auto& [id, aspects] : std::exchange(dirty_, {})) {
-        WindowFetch f;
-        f.id = id;
-        f.aspects = aspects;
-        if (aspects & pidAspect) {
-            f.pid = requestProperty(c, id, ewmh._NET_WM_PID);
-            f.machine = requestProperty(c, id, XCB_ATOM_WM_CLIENT_MACHINE);
-        }
-        if (aspects & classAspect)
-            f.wmClass = requestProperty(c, id, XCB_ATOM_WM_CLASS);
-        if (aspects & titleAspect) {
-            f.netName = requestProperty(c, id, ewmh._NET_WM_NAME);
-            f.wmName = requestProperty(c, id, XCB_ATOM_WM_NAME);
-        }
-        if (aspects & typeAspect)
-            f.type = requestProperty(c, id, ewmh._NET_WM_WINDOW_TYPE);
-        if (aspects & stateAspect)
-            f.state = requestProperty(c, id, ewmh._NET_WM_STATE);
-        if (aspects & desktopAspect)
-            f.desktop = requestProperty(c, id, ewmh._NET_WM_DESKTOP);
-        if (aspects & extentsAspect)
-            f.extents = requestProperty(c, id, ewmh._NET_FRAME_EXTENTS);
-        if (aspects & shadowAspect)
-            f.shadow = requestProperty(c, id, connection_.atoms().gtkFrameExtents);
-        if (aspects & opacityAspect)
-            f.opacity = requestProperty(c, id, connection_.atoms().netWmWindowOpacity);
-        if (aspects & geometryAspect) {
-            f.geometry = xcb_get_geometry(c, id);
-            f.origin = xcb_translate_coordinates(c, id, root, 0, 0);
-            if (const auto framed = framed_.find(id); framed != framed_.end())
-                f.inFrame = xcb_translate_coordinates(c, id, framed->second.window, 0, 0);
-        }
-        if (aspects & mapAspect)
-            f.attributes = xcb_get_window_attributes(c, id);
-        fetches.push_back(f);
+        WindowFetch fetch;
+        fetch.id = id;
+        fetch.aspects = aspects;
+        requestIdentity(fetch);
+        requestStateAndLooks(fetch);
+        requestGeometry(fetch);
+        fetches.push_back(fetch);
     }
+    return fetches;
+}
 
-    for (const WindowFetch& f : fetches) {
-        const auto it = records_.find(f.id);
-        if (it == records_.end())
-            continue;
-        X11ManagedWindow next = it->second;
-        if (f.aspects & pidAspect) {
-            const auto pid = firstCardinal(takeProperty(c, f.pid).get());
-            const QByteArray machine = bytes(takeProperty(c, f.machine).get());
-            const bool local = machine.isEmpty() || QString::fromLatin1(machine) == hostName_;
-            next.pid = pid && local && *pid > 0 ? std::optional(ProcessID(*pid)) : std::nullopt;
-            // Any client may write any number; Vesk's own windows are those it made.
-            if (next.pid && next.pid == ownPID_ && !connection_.madeWindow(f.id))
-                next.pid.reset();
-        }
-        if (f.aspects & classAspect) {
-            const QList<QByteArray> parts = bytes(takeProperty(c, f.wmClass).get()).split('\0');
-            next.instanceName = parts.size() > 0 ? QString::fromLatin1(parts[0]) : QString();
-            next.className = parts.size() > 1 ? QString::fromLatin1(parts[1]) : QString();
-        }
-        if (f.aspects & titleAspect) {
-            const PropertyReply netName = takeProperty(c, f.netName);
-            const PropertyReply wmName = takeProperty(c, f.wmName);
-            next.title = netName && netName->type != XCB_ATOM_NONE ? text(netName.get(), ewmh.UTF8_STRING)
-                                                                   : text(wmName.get(), ewmh.UTF8_STRING);
-        }
-        if (f.aspects & typeAspect)
-            next.type = windowType(cardinals(takeProperty(c, f.type).get()), ewmh);
-        if (f.aspects & stateAspect) {
-            applyState(next, cardinals(takeProperty(c, f.state).get()), ewmh);
-            noteHiddenChange(next, it->second.hidden);
-        }
-        if (f.aspects & desktopAspect)
-            next.desktop = firstCardinal(takeProperty(c, f.desktop).get());
-        if (f.aspects & extentsAspect) {
-            // A window out of its frame (between two managers) has none,
-            // whatever the manager that framed it last left in the property.
-            const QMargins extents =
-                X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.extents).get()), screenSize_);
-            next.frameExtents = framed_.contains(f.id) ? extents : QMargins();
-        }
-        if (f.aspects & shadowAspect)
-            next.shadowExtents = X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.shadow).get()), screenSize_);
-        if (f.aspects & opacityAspect) {
-            const auto value = firstCardinal(takeProperty(c, f.opacity).get());
-            next.opacity = value ? double(*value) / double(0xFFFFFFFFu) : 1.0;
-        }
-        if (f.aspects & geometryAspect) {
-            const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, f.geometry, nullptr));
-            const X11Reply<xcb_translate_coordinates_reply_t> origin(
-                xcb_translate_coordinates_reply(c, f.origin, nullptr));
-            if (geometry && origin)
-                next.clientGeometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-            takeFrameOffset(f);
-        }
-        if (f.aspects & mapAspect) {
-            const X11Reply<xcb_get_window_attributes_reply_t> attributes(
-                xcb_get_window_attributes_reply(c, f.attributes, nullptr));
-            next.mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-        }
-        if (next != it->second) {
-            it->second = std::move(next);
-            changed_ = true;
-        }
+void X11WindowCache::requestIdentity(WindowFetch& f) const
+{
+    xcb_connection_t* c = connection_.xcb();
+    const xcb_ewmh_connection_t& ewmh = *connection_.ewmh();
+    if (f.aspects & pidAspect) {
+        f.pid = requestProperty(c, f.id, ewmh._NET_WM_PID);
+        f.machine = requestProperty(c, f.id, XCB_ATOM_WM_CLIENT_MACHINE);
+    }
+    if (f.aspects & classAspect)
+        f.wmClass = requestProperty(c, f.id, XCB_ATOM_WM_CLASS);
+    if (f.aspects & titleAspect) {
+        f.netName = requestProperty(c, f.id, ewmh._NET_WM_NAME);
+        f.wmName = requestProperty(c, f.id, XCB_ATOM_WM_NAME);
+    }
+    if (f.aspects & typeAspect)
+        f.type = requestProperty(c, f.id, ewmh._NET_WM_WINDOW_TYPE);
+}
+
+void X11WindowCache::requestStateAndLooks(WindowFetch& f) const
+{
+    xcb_connection_t* c = connection_.xcb();
+    const xcb_ewmh_connection_t& ewmh = *connection_.ewmh();
+    if (f.aspects & stateAspect)
+        f.state = requestProperty(c, f.id, ewmh._NET_WM_STATE);
+    if (f.aspects & desktopAspect)
+        f.desktop = requestProperty(c, f.id, ewmh._NET_WM_DESKTOP);
+    if (f.aspects & extentsAspect)
+        f.extents = requestProperty(c, f.id, ewmh._NET_FRAME_EXTENTS);
+    if (f.aspects & shadowAspect)
+        f.shadow = requestProperty(c, f.id, connection_.atoms().gtkFrameExtents);
+    if (f.aspects & opacityAspect)
+        f.opacity = requestProperty(c, f.id, connection_.atoms().netWmWindowOpacity);
+}
+
+void X11WindowCache::requestGeometry(WindowFetch& f) const
+{
+    xcb_connection_t* c = connection_.xcb();
+    if (f.aspects & geometryAspect) {
+        f.geometry = xcb_get_geometry(c, f.id);
+        f.origin = xcb_translate_coordinates(c, f.id, connection_.root(), 0, 0);
+        if (const auto framed = framed_.find(f.id); framed != framed_.end())
+            f.inFrame = xcb_translate_coordinates(c, f.id, framed->second.window, 0, 0);
+    }
+    if (f.aspects & mapAspect)
+        f.attributes = xcb_get_window_attributes(c, f.id);
+}
+
+void X11WindowCache::takeFetchedAspects(const WindowFetch& f)
+{
+    const auto it = records_.find(f.id);
+    if (it == records_.end())
+        return;
+    X11ManagedWindow next = it->second;
+    takeIdentity(f, next);
+    takeStateAndLooks(f, next, it->second.hidden);
+    takeGeometry(f, next);
+    if (next != it->second) {
+        it->second = std::move(next);
+        changed_ = true;
+    }
+}
+
+void X11WindowCache::takeIdentity(const WindowFetch& f, X11ManagedWindow& next) const
+{
+    xcb_connection_t* c = connection_.xcb();
+    const xcb_ewmh_connection_t& ewmh = *connection_.ewmh();
+    if (f.aspects & pidAspect)
+        next.pid = takeProcess(f);
+    if (f.aspects & classAspect) {
+        const QList<QByteArray> parts = bytes(takeProperty(c, f.wmClass).get()).split('\0');
+        next.instanceName = parts.size() > 0 ? QString::fromLatin1(parts[0]) : QString();
+        next.className = parts.size() > 1 ? QString::fromLatin1(parts[1]) : QString();
+    }
+    if (f.aspects & titleAspect) {
+        const PropertyReply netName = takeProperty(c, f.netName);
+        const PropertyReply wmName = takeProperty(c, f.wmName);
+        next.title = netName && netName->type != XCB_ATOM_NONE ? text(netName.get(), ewmh.UTF8_STRING)
+                                                               : text(wmName.get(), ewmh.UTF8_STRING);
+    }
+    if (f.aspects & typeAspect)
+        next.type = windowType(cardinals(takeProperty(c, f.type).get()), ewmh);
+}
+
+// The process of a client on this machine.
+std::optional<ProcessID> X11WindowCache::takeProcess(const WindowFetch& f) const
+{
+    xcb_connection_t* c = connection_.xcb();
+    const auto pid = firstCardinal(takeProperty(c, f.pid).get());
+    const QByteArray machine = bytes(takeProperty(c, f.machine).get());
+    const bool local = machine.isEmpty() || QString::fromLatin1(machine) == hostName_;
+    const std::optional<ProcessID> process = pid && local && *pid > 0 ? std::optional(ProcessID(*pid)) : std::nullopt;
+    // Any client may write any number; Vesk's own windows are those it made.
+    if (process && process == ownPID_ && !connection_.madeWindow(f.id))
+        return std::nullopt;
+    return process;
+}
+
+void X11WindowCache::takeStateAndLooks(const WindowFetch& f, X11ManagedWindow& next, bool wasHidden)
+{
+    xcb_connection_t* c = connection_.xcb();
+    if (f.aspects & stateAspect) {
+        applyState(next, cardinals(takeProperty(c, f.state).get()), *connection_.ewmh());
+        noteHiddenChange(next, wasHidden);
+    }
+    if (f.aspects & desktopAspect)
+        next.desktop = firstCardinal(takeProperty(c, f.desktop).get());
+    if (f.aspects & extentsAspect) {
+        // A window out of its frame (between two managers) has none,
+        // whatever the manager that framed it last left in the property.
+        const QMargins extents =
+            X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.extents).get()), screenSize_);
+        next.frameExtents = framed_.contains(f.id) ? extents : QMargins();
+    }
+    if (f.aspects & shadowAspect)
+        next.shadowExtents = X11ManagedWindow::extentsFrom(cardinals(takeProperty(c, f.shadow).get()), screenSize_);
+    if (f.aspects & opacityAspect) {
+        const auto value = firstCardinal(takeProperty(c, f.opacity).get());
+        next.opacity = value ? double(*value) / double(0xFFFFFFFFu) : 1.0;
+    }
+}
+
+void X11WindowCache::takeGeometry(const WindowFetch& f, X11ManagedWindow& next)
+{
+    xcb_connection_t* c = connection_.xcb();
+    if (f.aspects & geometryAspect) {
+        const X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, f.geometry, nullptr));
+        const X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, f.origin, nullptr));
+        if (geometry && origin)
+            next.clientGeometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        takeFrameOffset(f);
+    }
+    if (f.aspects & mapAspect) {
+        const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, f.attributes, nullptr));
+        next.mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
     }
 }
 

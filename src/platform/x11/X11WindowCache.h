@@ -117,6 +117,16 @@ private:
     void keepShownWindowsWithoutList();
     void watchNewWindows(const std::vector<xcb_window_t>& windows, std::uint32_t events);
     void readDirtyWindows();
+    void readFramingOfReframedWindows();
+    std::vector<WindowFetch> requestDirtyAspects();
+    void requestIdentity(WindowFetch& fetch) const;
+    void requestStateAndLooks(WindowFetch& fetch) const;
+    void requestGeometry(WindowFetch& fetch) const;
+    void takeFetchedAspects(const WindowFetch& fetch);
+    void takeIdentity(const WindowFetch& fetch, X11ManagedWindow& next) const;
+    std::optional<ProcessID> takeProcess(const WindowFetch& fetch) const;
+    void takeStateAndLooks(const WindowFetch& fetch, X11ManagedWindow& next, bool wasHidden);
+    void takeGeometry(const WindowFetch& fetch, X11ManagedWindow& next);
     void readFraming(const std::vector<xcb_window_t>& windows);
     void noteHiddenChange(X11ManagedWindow& window, bool wasHidden);
     void rebuildOrder();

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/desktopsettings/X11ReduceMotion.h"
+#include "platform/desktopsettings/GSettingsReduceMotion.h"
 #include "GSettingsScene.h"
 
-#include "platform/desktopsettings/X11SystemInfo.h"
+#include "platform/desktopsettings/LinuxSystemInfo.h"
 
 #include <QTemporaryDir>
 
 namespace vesk::platform::testing {
 namespace {
 
-class X11ReduceMotionTest : public GSettingsScene { };
+class GSettingsReduceMotionTest : public GSettingsScene { };
 
-TEST_F(X11ReduceMotionTest, ReadsTheAnimationsSwitchOnceAndOnRefresh)
+TEST_F(GSettingsReduceMotionTest, ReadsTheAnimationsSwitchOnceAndOnRefresh)
 {
     const GSettingsKey animations{interface, QStringLiteral("enable-animations")};
     ASSERT_TRUE(user->set(animations, QStringLiteral("false")).ok);
     GSettingsTool tool(environment);
-    X11ReduceMotion reduceMotion(tool);
+    GSettingsReduceMotion reduceMotion(tool);
     EXPECT_TRUE(reduceMotion.shouldReduceMotion());
 
     int changes = 0;
@@ -32,20 +32,20 @@ TEST_F(X11ReduceMotionTest, ReadsTheAnimationsSwitchOnceAndOnRefresh)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(X11ReduceMotionTest, ReadsTheDarkPreferenceOnce)
+TEST_F(GSettingsReduceMotionTest, ReadsTheDarkPreferenceOnce)
 {
     const GSettingsKey scheme{interface, QStringLiteral("color-scheme")};
     const GSettingsKey theme{interface, QStringLiteral("gtk-theme")};
     GSettingsTool tool(environment);
-    EXPECT_FALSE(X11SystemInfo(folder.path(), tool).isDarkAppearance());
+    EXPECT_FALSE(LinuxSystemInfo(folder.path(), tool).isDarkAppearance());
     ASSERT_TRUE(user->set(scheme, QStringLiteral("'prefer-dark'")).ok);
-    EXPECT_TRUE(X11SystemInfo(folder.path(), tool).isDarkAppearance());
+    EXPECT_TRUE(LinuxSystemInfo(folder.path(), tool).isDarkAppearance());
     ASSERT_TRUE(user->set(scheme, QStringLiteral("'default'")).ok);
     ASSERT_TRUE(user->set(theme, QStringLiteral("'Adwaita-dark'")).ok);
-    EXPECT_TRUE(X11SystemInfo(folder.path(), tool).isDarkAppearance());
+    EXPECT_TRUE(LinuxSystemInfo(folder.path(), tool).isDarkAppearance());
 }
 
-TEST(X11ReduceMotionWithoutToolTest, MotionIsNotReducedWithoutTheSchemas)
+TEST(GSettingsReduceMotionWithoutToolTest, MotionIsNotReducedWithoutTheSchemas)
 {
     QTemporaryDir empty;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -55,8 +55,8 @@ TEST(X11ReduceMotionWithoutToolTest, MotionIsNotReducedWithoutTheSchemas)
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     GSettingsTool missing(environment);
     ASSERT_FALSE(missing.listSchemas()) << "no schemas to be found";
-    EXPECT_FALSE(X11ReduceMotion(missing).shouldReduceMotion());
-    EXPECT_FALSE(X11SystemInfo(QStringLiteral("/nonexistent"), missing).isDarkAppearance());
+    EXPECT_FALSE(GSettingsReduceMotion(missing).shouldReduceMotion());
+    EXPECT_FALSE(LinuxSystemInfo(QStringLiteral("/nonexistent"), missing).isDarkAppearance());
 }
 
 } // namespace

@@ -1,27 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/desktopsettings/X11ReduceMotion.h"
+#include "platform/desktopsettings/GSettingsReduceMotion.h"
 
 #include "platform/desktopsettings/GSettingsTool.h"
 
 namespace vesk::platform {
 
-X11ReduceMotion::X11ReduceMotion(GSettingsTool& tool) : tool_(tool)
+GSettingsReduceMotion::GSettingsReduceMotion(GSettingsTool& tool) : tool_(tool)
 {
 }
 
-bool X11ReduceMotion::shouldReduceMotion() const
+bool GSettingsReduceMotion::shouldReduceMotion() const
 {
     if (!reduce_)
         reduce_ = read();
     return *reduce_;
 }
 
-QMetaObject::Connection X11ReduceMotion::observeReduceMotion(QObject* receiver, std::function<void()> handler) const
+QMetaObject::Connection GSettingsReduceMotion::observeReduceMotion(QObject* receiver, std::function<void()> handler) const
 {
-    return connect(this, &X11ReduceMotion::changed, receiver, std::move(handler));
+    return connect(this, &GSettingsReduceMotion::changed, receiver, std::move(handler));
 }
 
-void X11ReduceMotion::refresh()
+void GSettingsReduceMotion::refresh()
 {
     const bool reduce = read();
     const bool differs = reduce_ && reduce != *reduce_;
@@ -31,7 +31,7 @@ void X11ReduceMotion::refresh()
     emit changed();
 }
 
-bool X11ReduceMotion::read() const
+bool GSettingsReduceMotion::read() const
 {
     const GSettingsTool::Result animations =
         tool_.get({QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations")});

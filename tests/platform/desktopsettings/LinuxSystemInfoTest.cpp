@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/desktopsettings/X11SystemInfo.h"
+#include "platform/desktopsettings/LinuxSystemInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@
 namespace vesk::platform::testing {
 namespace {
 
-TEST(X11SystemInfoTest, NamesTheModelFromTheFirmwareTables)
+TEST(LinuxSystemInfoTest, NamesTheModelFromTheFirmwareTables)
 {
     struct Case {
         QString productName;
@@ -36,7 +36,7 @@ TEST(X11SystemInfoTest, NamesTheModelFromTheFirmwareTables)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(text.toUtf8());
         }
-        EXPECT_EQ(X11SystemInfo::modelFromDmi(dmi.path()), c.model);
+        EXPECT_EQ(LinuxSystemInfo::modelFromDmi(dmi.path()), c.model);
     }
 }
 

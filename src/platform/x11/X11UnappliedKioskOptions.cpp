@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11/X11PresentationOptions.h"
+#include "platform/x11/X11UnappliedKioskOptions.h"
 
 namespace vesk::platform {
 
-void X11PresentationOptions::setPresentationOptions(int options)
+void X11UnappliedKioskOptions::setPresentationOptions(int options)
 {
     options_ = options;
     if (options == 0)

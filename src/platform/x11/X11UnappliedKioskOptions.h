@@ -7,10 +7,10 @@
 
 namespace vesk::platform {
 
-// The application's presentation options, kept as set. An X11 desktop has no
-// such switches: hiding panels or disabling switching is not applied here,
-// which the first change that asks for anything says once in the log.
-class X11PresentationOptions final : public PresentationOptionsControlling {
+// The kiosk options the application asks for (hide the panels and menus,
+// block switching), kept as set but not applied: an X11 desktop has no such
+// switches, which the first change that asks for anything says once in the log.
+class X11UnappliedKioskOptions final : public PresentationOptionsControlling {
 public:
     int presentationOptions() const override { return options_; }
     void setPresentationOptions(int options) override;
@@ -18,7 +18,7 @@ public:
 private:
     int options_ = 0;
     VeskLogOnce notAppliedLog_;
-    VeskLogger logger_{QStringLiteral("X11PresentationOptions")};
+    VeskLogger logger_{QStringLiteral("X11UnappliedKioskOptions")};
 };
 
 } // namespace vesk::platform

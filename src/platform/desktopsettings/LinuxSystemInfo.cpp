@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/desktopsettings/X11SystemInfo.h"
+#include "platform/desktopsettings/LinuxSystemInfo.h"
 
 #include "platform/desktopsettings/GSettingsTool.h"
 
@@ -36,20 +36,20 @@ QString readEntry(const QString& folder, const QString& name)
 
 } // namespace
 
-X11SystemInfo::X11SystemInfo(const QString& dmiFolderPath, GSettingsTool& tool)
+LinuxSystemInfo::LinuxSystemInfo(const QString& dmiFolderPath, GSettingsTool& tool)
     : model_(modelFromDmi(dmiFolderPath))
     , tool_(tool)
 {
 }
 
-bool X11SystemInfo::isDarkAppearance() const
+bool LinuxSystemInfo::isDarkAppearance() const
 {
     if (!dark_)
         dark_ = readDarkAppearance(tool_);
     return *dark_;
 }
 
-QString X11SystemInfo::modelFromDmi(const QString& dmiFolderPath)
+QString LinuxSystemInfo::modelFromDmi(const QString& dmiFolderPath)
 {
     for (const QString& entry : {QStringLiteral("product_name"), QStringLiteral("board_name")}) {
         const QString name = readEntry(dmiFolderPath, entry);
@@ -59,7 +59,7 @@ QString X11SystemInfo::modelFromDmi(const QString& dmiFolderPath)
     return {};
 }
 
-bool X11SystemInfo::readDarkAppearance(GSettingsTool& tool)
+bool LinuxSystemInfo::readDarkAppearance(GSettingsTool& tool)
 {
     const QString schema = QStringLiteral("org.gnome.desktop.interface");
     if (const auto scheme = tool.get({schema, QStringLiteral("color-scheme")}); scheme.ok)

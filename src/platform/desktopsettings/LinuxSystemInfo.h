@@ -17,11 +17,11 @@ class GSettingsTool;
 // placeholders boards ship with), and a dark appearance when GNOME's
 // org.gnome.desktop.interface prefers dark ("color-scheme") or names a dark
 // theme ("gtk-theme" ending in "-dark"), read at the first ask.
-class X11SystemInfo final : public SystemInfoProviding {
+class LinuxSystemInfo final : public SystemInfoProviding {
 public:
     static inline const QString dmiFolder = QStringLiteral("/sys/class/dmi/id");
 
-    X11SystemInfo(const QString& dmiFolderPath, GSettingsTool& tool);
+    LinuxSystemInfo(const QString& dmiFolderPath, GSettingsTool& tool);
 
     QString hardwareModel() const override { return model_; }
     bool isDarkAppearance() const override;

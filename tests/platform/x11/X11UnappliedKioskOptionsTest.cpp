@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11/X11PresentationOptions.h"
+#include "platform/x11/X11UnappliedKioskOptions.h"
 
 #include "LogCapture.h"
 #include "platform/x11/X11DiagnosticPayloads.h"
@@ -9,19 +9,19 @@
 namespace vesk::platform::testing {
 namespace {
 
-TEST(X11PresentationOptionsTest, KeepsTheOptionsAndSaysOnceThatTheyAreNotApplied)
+TEST(X11UnappliedKioskOptionsTest, KeepsTheOptionsAndSaysOnceThatTheyAreNotApplied)
 {
     vesk::test::LogCapture log;
-    X11PresentationOptions options;
+    X11UnappliedKioskOptions options;
     options.setPresentationOptions(0);
-    EXPECT_TRUE(log.messages("X11PresentationOptions").isEmpty());
+    EXPECT_TRUE(log.messages("X11UnappliedKioskOptions").isEmpty());
     options.setPresentationOptions(PresentationHideDock | PresentationDisableProcessSwitching);
     EXPECT_EQ(options.presentationOptions(), PresentationHideDock | PresentationDisableProcessSwitching);
     options.setPresentationOptions(PresentationHideMenuBar);
     EXPECT_EQ(options.presentationOptions(), PresentationHideMenuBar);
     options.setPresentationOptions(0);
     EXPECT_EQ(options.presentationOptions(), 0);
-    EXPECT_EQ(log.messages("X11PresentationOptions").size(), 1);
+    EXPECT_EQ(log.messages("X11UnappliedKioskOptions").size(), 1);
 }
 
 TEST(X11DiagnosticPayloadsTest, ASubscriberHearsNothingAndTheAbsenceIsSaidOnce)

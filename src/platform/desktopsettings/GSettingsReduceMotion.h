@@ -16,10 +16,10 @@ class GSettingsTool;
 // that schema). It is read at the first ask and again only on `refresh()`,
 // never on every ask. Without the schema, motion is not reduced. Main thread
 // only.
-class X11ReduceMotion final : public QObject, public ReduceMotionProviding {
+class GSettingsReduceMotion final : public QObject, public ReduceMotionProviding {
     Q_OBJECT
 public:
-    explicit X11ReduceMotion(GSettingsTool& tool);
+    explicit GSettingsReduceMotion(GSettingsTool& tool);
 
     bool shouldReduceMotion() const override;
     QMetaObject::Connection observeReduceMotion(QObject* receiver, std::function<void()> handler) const override;
