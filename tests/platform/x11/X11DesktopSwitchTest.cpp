@@ -699,6 +699,28 @@ TEST_P(X11DesktopHoldTest, AWindowAnotherClientIconifiesIsMappedBackWhileTheDesk
     EXPECT_EQ(log.count("iconified by another client") + log.count("asked again"), answered);
 }
 
+// A program with two windows: the one the window manager iconifies comes
+// back although the other is still shown (Super+H under mutter, a window
+// menu's Minimize).
+TEST_P(X11DesktopHoldTest, TheIconifiedOneOfAProgramsTwoWindowsIsMappedBack)
+{
+    if (GetParam() == X11WindowManager::i3)
+        GTEST_SKIP() << "i3 has no iconic state: it iconifies no window";
+    const std::vector<quint32> pair =
+        server.startClient({"--class", "here,Here", "--geometry", "300x200+40+40", "--count", "2"}, 2);
+    ASSERT_EQ(pair.size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return listedBy(*desktop, {pair[0], pair[1]}) && windowOf(pair[1]).mapped; }));
+    vesk::test::LogCapture log;
+    hold();
+    X11WindowControl anotherClient(*connection, *cache);
+
+    ASSERT_TRUE(anotherClient.minimize(pair[1]));
+    EXPECT_TRUE(waitFor([&] {
+        return log.count("iconified by another client") == 1 && !windowOf(pair[1]).hidden && windowOf(pair[1]).mapped
+               && !windowOf(pair[0]).hidden;
+    })) << log.messages("X11Workspace").join('\n').toStdString();
+}
+
 const auto managerName = [](const ::testing::TestParamInfo<X11WindowManager>& info) {
     return X11TestServer::name(info.param).toStdString();
 };
