@@ -73,6 +73,10 @@ TEST_F(X11AllowedWindowInSightRun, AnAllowedWindowSentToAnotherDesktopOrIconifie
     stage.restoreFromQueue(editorID, stage.anchorScreenID());
     expectTheEditorBack(QStringLiteral("x11-in-sight-restored-from-the-queue"), *heldDesktop);
     EXPECT_TRUE(session.isSessionActive());
+    // The stage raises the restored editor twice more (within 0.35 s); xfwm4
+    // brings a window it is asked to activate to the desktop it shows, which
+    // would take the next send-away back before Vesk saw the editor leave.
+    runFor(0.5);
 
     screen->ask("_NET_WM_DESKTOP", {(*heldDesktop + 1) % *desktopCount, pagerSource}, editor);
     // i3 numbers its desktops by the workspaces holding windows: it may have
