@@ -735,7 +735,8 @@ protected:
     // edge (a compositing manager's shadow) over it.
     void appendAllowedWindowsFrontToBack(std::vector<Shown>& shown) const
     {
-        const int shadow = composited ? 12 : 0;
+        // Mutter's shadow of the focused window reaches 13 pixels below its frame.
+        const int shadow = composited ? 16 : 0;
         const std::size_t first = shown.size();
         for (const X11ManagedWindow& window : desktop->windowCache().windows()) {
             const bool editor = window.className == QStringLiteral("VeskE2EEditor");
