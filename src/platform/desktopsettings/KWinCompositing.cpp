@@ -17,13 +17,12 @@ const QString interface = QStringLiteral("org.kde.kwin.Compositing");
 KWinCompositing::KWinCompositing(const QDBusConnection& bus, int timeoutMilliseconds)
     : bus_(bus)
     , timeoutMilliseconds_(timeoutMilliseconds)
-    , newKWin_(service, bus, QDBusServiceWatcher::WatchForRegistration)
 {
-    // A replacing KWin may take the name before its compositor answers:
-    // then its signal that compositing started does.
-    connect(&newKWin_, &QDBusServiceWatcher::serviceRegistered, this, [this] { suspendAgainIfActive(); });
-    bus_.connect(service, path, interface, QStringLiteral("compositingToggled"), this,
-                 SLOT(compositingToggled(bool)));
+    connect(&newKWin_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (!newOwner.isEmpty())
+                    suspendAgainIfActive();
+            });
 }
 
 std::optional<bool> KWinCompositing::isActive() const
@@ -50,9 +49,23 @@ QString KWinCompositing::resume()
     return call(QStringLiteral("resume"));
 }
 
+// Watched only while held: nothing is asked of the bus otherwise.
 void KWinCompositing::holdSuspended(bool held)
 {
+    if (held == held_)
+        return;
     held_ = held;
+    const QString toggled = QStringLiteral("compositingToggled");
+    if (held) {
+        // A replacing KWin may take the name before its compositor answers:
+        // then its signal that compositing started does.
+        newKWin_.setConnection(bus_);
+        newKWin_.setWatchedServices({service});
+        bus_.connect(service, path, interface, toggled, this, SLOT(compositingToggled(bool)));
+    } else {
+        newKWin_.setWatchedServices({});
+        bus_.disconnect(service, path, interface, toggled, this, SLOT(compositingToggled(bool)));
+    }
 }
 
 void KWinCompositing::compositingToggled(bool active)

@@ -44,7 +44,7 @@ private:
     QDBusConnection bus_;
     int timeoutMilliseconds_;
     bool held_ = false;
-    QDBusServiceWatcher newKWin_;
+    QDBusServiceWatcher newKWin_{this};
 };
 
 } // namespace vesk::platform
