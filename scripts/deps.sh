@@ -30,6 +30,11 @@ packages=(
   # X-Resource: which process a window's client is.
   libxcb-res0-dev
   libsodium-dev openssl
+  # Wayland: the client library and protocols, and the compositors a session is
+  # tried under headless (sway, KWin), with grim for sway's pixels, wtype for
+  # keys and foot as a program that runs there; debootstrap makes the Debian 13
+  # root with their newer releases (scripts/debian13-root.sh).
+  libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype foot kwin-wayland debootstrap
 )
 
 missing=()

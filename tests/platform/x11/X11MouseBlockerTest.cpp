@@ -93,13 +93,16 @@ protected:
     {
         const QString name = wmClass.section(',', 0, 0);
         const xcb_window_t id = openWindow({"--class", wmClass, "--geometry", geometry, "--log", logPath(name)});
-        const bool ready = id != XCB_WINDOW_NONE && waitFor([&] {
-                               const X11ManagedWindow* window = cache->window(id);
-                               return window && window->pid && window->mapped
-                                      && (!window->frameExtents.isNull() || !framesItsWindows())
-                                      && workspace->runningApplication(*window->pid) != nullptr;
-                           });
+        const bool ready = id != XCB_WINDOW_NONE && waitFor([&] { return placedAndRunning(id); });
         return ready ? id : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // Mapped and framed: the manager has placed it (a tiling manager moves the others then).
+    bool placedAndRunning(xcb_window_t id) const
+    {
+        const X11ManagedWindow* window = cache->window(id);
+        return window && window->pid && window->mapped && (!window->frameExtents.isNull() || !framesItsWindows())
+               && workspace->runningApplication(*window->pid) != nullptr;
     }
 
     // i3 tiles its windows without a frame extent, and KWin here draws no decorations.
@@ -279,7 +282,8 @@ class X11MouseBlockerPopupTest : public X11MouseBlockerTest,
 protected:
     X11WindowManager windowManager() const override { return GetParam(); }
 
-    // A client of the program with one window and then a popup: their ids.
+    // A client of the program with one window and then a popup: their ids, once
+    // the manager has placed the window.
     std::pair<xcb_window_t, xcb_window_t> openWithPopup(const QString& wmClass, const QString& popup,
                                                          const QString& log)
     {
@@ -287,10 +291,7 @@ protected:
             {"--class", wmClass, "--geometry", "220x140+700+420", "--popup", popup, "--log", logPath(log)}, 2);
         if (ids.size() != 2)
             return {};
-        const bool ready = waitFor([&] {
-            const X11ManagedWindow* window = cache->window(ids[0]);
-            return window && window->pid && workspace->runningApplication(*window->pid) != nullptr;
-        });
+        const bool ready = waitFor([&] { return placedAndRunning(ids[0]); });
         return ready ? std::pair(xcb_window_t(ids[0]), xcb_window_t(ids[1])) : std::pair<xcb_window_t, xcb_window_t>{};
     }
 
