@@ -5,8 +5,13 @@
 #include "WaylandTestCompositor.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -46,6 +51,30 @@ QRect rectOfColour(const QImage& image, QRgb colour)
     return found;
 }
 
+// The output the compositor takes for the active one: sway's focused output,
+// KWin's active output (the pointer's).
+QString activeOutput(const WaylandTestCompositor& compositor)
+{
+    QByteArray reply;
+    if (WaylandTestCompositor::isSway(compositor.compositor())) {
+        if (!compositor.runTool(QStringLiteral("swaymsg"),
+                                {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")}, &reply))
+            return {};
+        for (const QJsonValue output : QJsonDocument::fromJson(reply).array()) {
+            if (output[QStringLiteral("focused")].toBool())
+                return output[QStringLiteral("name")].toString();
+        }
+        return {};
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(compositor.dbusAddress(), QStringLiteral("activeOutput"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/KWin"),
+                                       QStringLiteral("org.kde.KWin"), QStringLiteral("activeOutputName"));
+    const QDBusMessage answer = bus.call(call);
+    QDBusConnection::disconnectFromBus(QStringLiteral("activeOutput"));
+    return answer.arguments().isEmpty() ? QString() : answer.arguments().constFirst().toString();
+}
+
 class WaylandTestCompositorTest : public ::testing::TestWithParam<WaylandCompositor> {
 protected:
     void SetUp() override
@@ -53,8 +82,14 @@ protected:
         const QString missing = WaylandTestCompositor::missingTools(GetParam());
         if (!missing.isEmpty())
             GTEST_SKIP() << "needs " << missing.toStdString();
-        ASSERT_TRUE(compositor_.start(GetParam(), {{QSize(800, 600)}, {}})) << compositor_.error().toStdString();
         ASSERT_TRUE(logFolder_.isValid());
+    }
+
+    ::testing::AssertionResult start(std::vector<QSize> outputs = {QSize(800, 600)})
+    {
+        if (compositor_.start(GetParam(), {std::move(outputs), {}}))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << compositor_.error().toStdString();
     }
 
     QString logPath() const { return logFolder_.filePath(QStringLiteral("client.log")); }
@@ -86,6 +121,7 @@ protected:
 
 TEST_P(WaylandTestCompositorTest, AWindowShowsAtItsColourAndTakesClicks)
 {
+    ASSERT_TRUE(start());
     ASSERT_NE(compositor_.startClient({QStringLiteral("--app-id"), QStringLiteral("vesk-bed"), QStringLiteral("--size"),
                                        QStringLiteral("300x200"), QStringLiteral("--color"), QStringLiteral("20a060"),
                                        QStringLiteral("--log"), logPath()}),
@@ -105,6 +141,7 @@ TEST_P(WaylandTestCompositorTest, AWindowShowsAtItsColourAndTakesClicks)
 
 TEST_P(WaylandTestCompositorTest, KeysReachTheFocusedWindow)
 {
+    ASSERT_TRUE(start());
     ASSERT_NE(compositor_.startClient(
                   {QStringLiteral("--color"), QStringLiteral("20a060"), QStringLiteral("--log"), logPath()}),
               0);
@@ -122,6 +159,7 @@ TEST_P(WaylandTestCompositorTest, KeysReachTheFocusedWindow)
 
 TEST_P(WaylandTestCompositorTest, APopupShowsAtItsPlaceOnItsWindow)
 {
+    ASSERT_TRUE(start());
     ASSERT_NE(compositor_.startClient({QStringLiteral("--size"), QStringLiteral("300x200"), QStringLiteral("--color"),
                                        QStringLiteral("20a060"), QStringLiteral("--popup"),
                                        QStringLiteral("120x40+30+50"), QStringLiteral("--popup-color"),
@@ -133,6 +171,33 @@ TEST_P(WaylandTestCompositorTest, APopupShowsAtItsPlaceOnItsWindow)
     EXPECT_EQ(popup, QRect(window.topLeft() + QPoint(30, 50), QSize(120, 40)));
     ASSERT_TRUE(compositor_.click(popup.topLeft() + QPoint(5, 6)));
     EXPECT_TRUE(logHolds(QStringLiteral("popup button 1 5 6")));
+}
+
+// Two outputs side by side (of different sizes where the compositor allows):
+// the screenshot holds both, and a window opened where the pointer is, on
+// the second, shows there and takes a click.
+TEST_P(WaylandTestCompositorTest, TwoOutputsShowSideBySide)
+{
+    const QSize secondSize = WaylandTestCompositor::isSway(GetParam()) ? QSize(800, 600) : QSize(640, 480);
+    ASSERT_TRUE(start({QSize(640, 480), secondSize}));
+    const QRect second(QPoint(640, 0), secondSize);
+    EXPECT_EQ(compositor_.screenshot().size(), QSize(640 + secondSize.width(), secondSize.height()));
+    ASSERT_TRUE(compositor_.pointerMove(second.center()));
+    const QString secondName =
+        WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("HEADLESS-2") : QStringLiteral("X11-1");
+    EXPECT_TRUE(waitUntil([&] { return activeOutput(compositor_) == secondName; }))
+        << activeOutput(compositor_).toStdString();
+    ASSERT_NE(compositor_.startClient(
+                  {QStringLiteral("--color"), QStringLiteral("20a060"), QStringLiteral("--log"), logPath()}),
+              0);
+    QRect window;
+    ASSERT_TRUE(waitUntil([&] {
+        window = rectOfColour(compositor_.screenshot(), windowColour);
+        return !window.isEmpty();
+    }));
+    EXPECT_TRUE(second.contains(window)) << window.x() << "," << window.y();
+    ASSERT_TRUE(compositor_.click(window.topLeft() + QPoint(7, 9)));
+    EXPECT_TRUE(logHolds(QStringLiteral("button 1 7 9")));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandTestCompositorTest,

@@ -15,12 +15,15 @@
 #include <QThread>
 
 #include <wayland-client.h>
+#include <xcb/xcb.h>
 
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -161,6 +164,49 @@ QByteArray busConfig(const QString& socket)
              "    <allow own=\"*\"/>\n"
              "  </policy>\n"
              "</busconfig>\n";
+}
+
+// The mapped top-level windows of the X server, by id (in the order they were made).
+std::vector<xcb_window_t> mappedWindows(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<xcb_window_t> windows;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return windows;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            windows.push_back(children[i]);
+        std::free(attributes);
+    }
+    std::free(tree);
+    std::sort(windows.begin(), windows.end());
+    return windows;
+}
+
+// KWin shows each output in an X window of its own, all at the origin, made
+// in the outputs' order, which it lays out side by side: the windows go to
+// their outputs' places on Xvfb's screen, so that a point there is the same
+// point in KWin.
+bool placeOutputWindows(const QString& display, const std::vector<QRect>& outputs)
+{
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    std::vector<xcb_window_t> windows;
+    const bool shown = !xcb_connection_has_error(c) && waitUntil([&] {
+        windows = mappedWindows(c);
+        return windows.size() == outputs.size();
+    });
+    for (std::size_t i = 0; shown && i < windows.size(); ++i) {
+        const std::uint32_t place[] = {std::uint32_t(outputs[i].x()), std::uint32_t(outputs[i].y())};
+        xcb_configure_window(c, windows[i], XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    }
+    // The reply comes once the server has handled the moves before it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return shown;
 }
 
 } // namespace
@@ -387,11 +433,12 @@ bool WaylandTestCompositor::startSeatDevices()
 
 bool WaylandTestCompositor::startKWin(const Layout& layout)
 {
-    if (outputs_.size() != 1) {
-        error_ = QStringLiteral("KWin's bed has one output");
+    const QSize size = layout.outputs.front();
+    if (std::any_of(layout.outputs.begin(), layout.outputs.end(), [&](QSize output) { return output != size; })) {
+        error_ = QStringLiteral("KWin's outputs in the bed all have one size");
         return false;
     }
-    if (!startXvfb(layout.outputs.front()) || !startSessionBus())
+    if (!startXvfb(outputArea().size()) || !startSessionBus())
         return false;
     // The installed binary carries a file capability, which nobody may not take up: a copy runs.
     const QString kwin = folder_.filePath(QStringLiteral("kwin_wayland"));
@@ -399,12 +446,12 @@ bool WaylandTestCompositor::startKWin(const Layout& layout)
         error_ = QStringLiteral("KWin could not be copied");
         return false;
     }
-    const QSize size = layout.outputs.front();
     compositorProcess_.setStandardOutputFile(QProcess::nullDevice());
     launchAsNobody(compositorProcess_, kwin,
                    {QStringLiteral("--x11-display"), display_, QStringLiteral("--width"), QString::number(size.width()),
-                    QStringLiteral("--height"), QString::number(size.height()), QStringLiteral("--socket"),
-                    QStringLiteral("wayland-0"), QStringLiteral("--no-lockscreen")},
+                    QStringLiteral("--height"), QString::number(size.height()), QStringLiteral("--output-count"),
+                    QString::number(outputs_.size()), QStringLiteral("--socket"), QStringLiteral("wayland-0"),
+                    QStringLiteral("--no-lockscreen")},
                    {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress_, QStringLiteral("DISPLAY=") + display_,
                     QStringLiteral("XDG_CONFIG_HOME=") + folder_.filePath(QStringLiteral("home/config"))});
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, folder_.path());
@@ -417,6 +464,10 @@ bool WaylandTestCompositor::startKWin(const Layout& layout)
         error_ = name()
                  + QStringLiteral(" did not take its name on the bus (log: %1)")
                        .arg(folder_.filePath(QStringLiteral("kwin_wayland.log")));
+        return false;
+    }
+    if (!placeOutputWindows(display_, outputs_)) {
+        error_ = name() + QStringLiteral(" did not show one X window per output");
         return false;
     }
     return findWaylandSocket();

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 // The Wayland compositors a behaviour is tried under: the ones this machine
@@ -30,7 +31,7 @@ class WaylandTestCompositor {
 public:
     struct Layout {
         // One output per size, side by side from left to right, tops aligned
-        // (sway; KWin's bed has one output).
+        // (KWin's all of one size).
         std::vector<QSize> outputs{QSize(1280, 720)};
         // Lines added to sway's configuration (the bed's own: no bar, no bindings).
         QString swayConfig;
@@ -123,3 +124,9 @@ private:
     QString display_;
     QString error_;
 };
+
+// The compositor's name in a test's parameters.
+inline void PrintTo(WaylandCompositor compositor, std::ostream* out)
+{
+    *out << WaylandTestCompositor::name(compositor).toStdString();
+}
