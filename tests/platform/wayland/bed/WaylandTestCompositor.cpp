@@ -337,7 +337,9 @@ bool WaylandTestCompositor::prepareFolders()
 void WaylandTestCompositor::launchAsNobody(QProcess& process, const QString& program, const QStringList& arguments,
                                            const QStringList& environment)
 {
-    QStringList command{QStringLiteral("--reuid=nobody"),
+    // It ends with the test's process, even one that crashes or is killed.
+    QStringList command{QStringLiteral("--pdeathsig=TERM"),
+                        QStringLiteral("--reuid=nobody"),
                         QStringLiteral("--regid=nogroup"),
                         QStringLiteral("--clear-groups"),
                         QStringLiteral("env"),
@@ -478,11 +480,12 @@ bool WaylandTestCompositor::startXvfb(const QSize& size)
 {
     const QString framebuffer = folder_.filePath(QStringLiteral("framebuffer"));
     QDir().mkpath(framebuffer);
-    xvfb_.setProgram(QStringLiteral("Xvfb"));
-    xvfb_.setArguments({QStringLiteral("-fbdir"), framebuffer, QStringLiteral("-nocursor"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                        QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+    // setpriv only makes it end with the test's process, as the compositor does.
+    xvfb_.setProgram(QStringLiteral("setpriv"));
+    xvfb_.setArguments({QStringLiteral("--pdeathsig=TERM"), QStringLiteral("Xvfb"), QStringLiteral("-fbdir"),
+                        framebuffer, QStringLiteral("-nocursor"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-displayfd"),
+                        QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     xvfb_.setStandardErrorFile(QProcess::nullDevice());
     xvfb_.start();
     QByteArray line;
@@ -531,6 +534,21 @@ QProcessEnvironment WaylandTestCompositor::environment() const
     setOrRemove("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     setOrRemove("DISPLAY", display_);
     return environment;
+}
+
+QString WaylandTestCompositor::writeSharedFile(const QString& name, const QByteArray& contents) const
+{
+    const QString path = folder_.filePath(QStringLiteral("shared/") + name);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !writeFile(path, contents))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return path;
+}
+
+void WaylandTestCompositor::killCompositor()
+{
+    compositorProcess_.kill();
+    compositorProcess_.waitForFinished(startTimeoutMs);
 }
 
 QImage WaylandTestCompositor::screenshot() const

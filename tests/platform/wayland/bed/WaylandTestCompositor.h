@@ -96,6 +96,15 @@ public:
     // true when it exits with status 0. Its standard output in `output`.
     bool runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) const;
 
+    // Writes a file the compositor may read (a KWin script, a sway
+    // configuration to include): under the bed's folder in /tmp, readable by
+    // all, at a path that is the same inside the Debian 13 root. Its path,
+    // empty when it could not be written.
+    QString writeSharedFile(const QString& name, const QByteArray& contents) const;
+    // Ends the compositor at once, as one that crashes goes: its clients lose their connections.
+    void killCompositor();
+    qint64 compositorProcessId() const { return compositorProcess_.processId(); }
+
 private:
     bool prepareFolders();
     void launchAsNobody(QProcess& process, const QString& program, const QStringList& arguments,
