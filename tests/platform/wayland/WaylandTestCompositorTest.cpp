@@ -126,8 +126,7 @@ TEST_P(WaylandTestCompositorTest, AWindowShowsAtItsColourAndTakesClicks)
                                        QStringLiteral("300x200"), QStringLiteral("--color"), QStringLiteral("20a060"),
                                        QStringLiteral("--log"), logPath()}),
               0);
-    const QImage shot = compositor_.screenshot();
-    EXPECT_EQ(shot.size(), QSize(800, 600));
+    EXPECT_EQ(compositor_.screenshot().size(), QSize(800, 600));
     const QRect window = shownRect(windowColour);
     ASSERT_FALSE(window.isEmpty()) << "the window's colour never showed";
 

@@ -89,8 +89,11 @@ public:
     bool key(const QString& chord);
 
     // Starts the test client (vesk_wayland_test_client) with those arguments
-    // and waits (bounded) until its first frame is shown; its process id, 0
-    // when it did not get there. It ends with the compositor.
+    // and waits (bounded) until the compositor has called its first frame
+    // done; its process id, 0 when it did not get there. It ends with the
+    // compositor. The screen may trail that (sway maps a tiled window once
+    // it has drawn itself at its tile's size; KWin's pixels reach Xvfb a
+    // moment later): wait on the screenshot for what it must show.
     qint64 startClient(const QStringList& arguments);
     // Runs a tool (swaymsg, dbus-send, xdotool) in the clients' environment;
     // true when it exits with status 0. Its standard output in `output`.

@@ -2,7 +2,8 @@
 // A plain Wayland client for the compositor tests: one window (an xdg
 // toplevel) filled with one colour, at the size the compositor asks for (the
 // size given until it asks). It prints "ready PID" once the compositor has
-// shown its first frame (and its popup's), and with --log writes each button
+// called its first frame done (and its popup's: a frame drawn for its latest
+// configuration), and with --log writes each button
 // press ("button N X Y", N 1 left, 2 middle, 3 right; X Y in the surface's
 // coordinates; "popup button ..." on the popup) and each key press
 // ("key NAME", the key's symbol name) to the file, one a line.
