@@ -154,6 +154,8 @@ TEST_P(WaylandTestCompositorTest, KeysReachTheFocusedWindow)
     EXPECT_TRUE(logHolds(QStringLiteral("key q")));
     ASSERT_TRUE(compositor_.key(QStringLiteral("Return")));
     EXPECT_TRUE(logHolds(QStringLiteral("key Return")));
+    ASSERT_TRUE(compositor_.key(QStringLiteral("ctrl+alt+x")));
+    EXPECT_TRUE(logHolds(QStringLiteral("key ctrl+alt+x")));
 }
 
 TEST_P(WaylandTestCompositorTest, APopupShowsAtItsPlaceOnItsWindow)

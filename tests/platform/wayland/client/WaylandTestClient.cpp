@@ -6,7 +6,9 @@
 // configuration), and with --log writes each button
 // press ("button N X Y", N 1 left, 2 middle, 3 right; X Y in the surface's
 // coordinates; "popup button ..." on the popup) and each key press
-// ("key NAME", the key's symbol name) to the file, one a line.
+// ("key NAME", the key's symbol name after the modifiers held, as in
+// "key ctrl+alt+x"; modifiers in the order ctrl, alt, shift, super) to the
+// file, one a line.
 // Options: --app-id ID --title TEXT --size WxH --color RRGGBB --log FILE
 //          --popup WxH+X+Y (a popup at X,Y of the window) --popup-color RRGGBB
 #include "xdg-shell-client-protocol.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -308,9 +311,16 @@ void keyPressed(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t 
 {
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !client.keyState)
         return;
+    std::string chord;
+    for (const auto& [modifier, prefix] :
+         {std::pair{XKB_MOD_NAME_CTRL, "ctrl+"}, std::pair{XKB_MOD_NAME_ALT, "alt+"},
+          std::pair{XKB_MOD_NAME_SHIFT, "shift+"}, std::pair{XKB_MOD_NAME_LOGO, "super+"}}) {
+        if (xkb_state_mod_name_is_active(client.keyState, modifier, XKB_STATE_MODS_EFFECTIVE) > 0)
+            chord += prefix;
+    }
     char name[64];
     xkb_keysym_get_name(xkb_state_key_get_one_sym(client.keyState, key + 8), name, sizeof name);
-    writeLog(std::string("key ") + name);
+    writeLog("key " + chord + name);
 }
 
 void modifiersChanged(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
