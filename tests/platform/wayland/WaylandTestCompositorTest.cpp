@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -107,6 +108,13 @@ protected:
         return shown ? rect : QRect();
     }
 
+    QStringList logLines() const
+    {
+        QFile log(logPath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)
+                                             : QStringList();
+    }
+
     bool logHolds(const QString& line)
     {
         return waitUntil([&] {
@@ -172,6 +180,30 @@ TEST_P(WaylandTestCompositorTest, APopupShowsAtItsPlaceOnItsWindow)
     EXPECT_EQ(popup, QRect(window.topLeft() + QPoint(30, 50), QSize(120, 40)));
     ASSERT_TRUE(compositor_.click(popup.topLeft() + QPoint(5, 6)));
     EXPECT_TRUE(logHolds(QStringLiteral("popup button 1 5 6")));
+}
+
+// One client's two windows, each shown: a click at the far corners of
+// where they show reaches one and the other (sway tiles them side by side;
+// KWin places the second beside or over the first, never over its top left).
+TEST_P(WaylandTestCompositorTest, OneClientShowsSeveralWindows)
+{
+    ASSERT_TRUE(start());
+    ASSERT_NE(compositor_.startClient({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--size"),
+                                       QStringLiteral("200x150"), QStringLiteral("--color"), QStringLiteral("20a060"),
+                                       QStringLiteral("--log"), logPath()}),
+              0);
+    const QRect both = shownRect(windowColour);
+    ASSERT_FALSE(both.isEmpty());
+    std::vector<int> clicked;
+    for (const QPoint corner : {both.topLeft() + QPoint(5, 5), both.bottomRight() - QPoint(5, 5)}) {
+        ASSERT_TRUE(compositor_.click(corner));
+        ASSERT_TRUE(waitUntil([&] { return logLines().size() > qsizetype(clicked.size()); }));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^window (\\d) button 1 ")).match(logLines().back());
+        ASSERT_TRUE(match.hasMatch()) << logLines().back().toStdString();
+        clicked.push_back(match.captured(1).toInt());
+    }
+    EXPECT_EQ(clicked, (std::vector<int>{1, 2}));
 }
 
 // Two outputs side by side (of different sizes where the compositor allows):
