@@ -238,3 +238,9 @@ INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandTestCompositorTest,
                          [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
 
 } // namespace
+
+// The compositor's name in the tests' parameters.
+static void PrintTo(WaylandCompositor compositor, std::ostream* out)
+{
+    *out << WaylandTestCompositor::name(compositor).toStdString();
+}

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <ostream>
 #include <vector>
 
 // The Wayland compositors a behaviour is tried under: the ones this machine
@@ -136,9 +135,3 @@ private:
     QString display_;
     QString error_;
 };
-
-// The compositor's name in a test's parameters.
-inline void PrintTo(WaylandCompositor compositor, std::ostream* out)
-{
-    *out << WaylandTestCompositor::name(compositor).toStdString();
-}
