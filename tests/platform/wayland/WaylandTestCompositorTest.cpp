@@ -52,6 +52,17 @@ QRect rectOfColour(const QImage& image, QRgb colour)
     return found;
 }
 
+bool wholeOfColour(const QImage& image, const QRect& rect, QRgb colour)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) != (colour & 0xffffff))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The output the compositor takes for the active one: sway's focused output,
 // KWin's active output (the pointer's).
 QString activeOutput(const WaylandTestCompositor& compositor)
@@ -144,6 +155,8 @@ TEST_P(WaylandTestCompositorTest, AWindowShowsAtItsColourAndTakesClicks)
     const QPoint elsewhere(window.width() * 2 / 3, window.height() / 4);
     ASSERT_TRUE(compositor_.click(window.topLeft() + elsewhere, 3));
     EXPECT_TRUE(logHolds(QStringLiteral("button 3 %1 %2").arg(elsewhere.x()).arg(elsewhere.y())));
+    // The pointer, over the window now, is not in the screenshot.
+    EXPECT_TRUE(wholeOfColour(compositor_.screenshot(), window, windowColour));
 }
 
 TEST_P(WaylandTestCompositorTest, KeysReachTheFocusedWindow)

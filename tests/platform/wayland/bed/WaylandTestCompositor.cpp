@@ -146,6 +146,62 @@ bool answers(const QString& socket)
     return answered;
 }
 
+// wlroots draws the pointer into the output's pixels, where a screenshot
+// would see it over what a test looks at: sway's pointer, and the clients'
+// own (which they load from the theme their environment names), show one
+// transparent pixel instead, for every name asked for.
+bool writeHiddenCursorTheme(const QString& folder)
+{
+    // An X cursor file (little-endian): its header, one table entry, one
+    // 1x1 image chunk (header, then the pixel, 0: transparent).
+    const std::uint32_t imageType = 0xfffd0002;
+    const std::uint32_t size = 24;
+    const std::uint32_t words[] = {
+        0x72756358 /* "Xcur" */, 16, 0x10000, 1, imageType, size, 28, 36, imageType, size, 1, 1, 1, 0, 0, 0, 0};
+    QByteArray file;
+    for (const std::uint32_t word : words) {
+        for (int shift = 0; shift < 32; shift += 8)
+            file += char((word >> shift) & 0xff);
+    }
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const char* name : {"default",
+                             "left_ptr",
+                             "text",
+                             "xterm",
+                             "pointer",
+                             "hand2",
+                             "grab",
+                             "grabbing",
+                             "move",
+                             "crosshair",
+                             "not-allowed",
+                             "wait",
+                             "progress",
+                             "col-resize",
+                             "row-resize",
+                             "n-resize",
+                             "s-resize",
+                             "e-resize",
+                             "w-resize",
+                             "ne-resize",
+                             "nw-resize",
+                             "se-resize",
+                             "sw-resize",
+                             "top_side",
+                             "bottom_side",
+                             "left_side",
+                             "right_side",
+                             "top_left_corner",
+                             "top_right_corner",
+                             "bottom_left_corner",
+                             "bottom_right_corner"}) {
+        if (!writeFile(folder + QLatin1Char('/') + QLatin1String(name), file))
+            return false;
+    }
+    return true;
+}
+
 // A bus of the compositor's own user that root, the test, may use too.
 QByteArray busConfig(const QString& socket)
 {
@@ -313,8 +369,8 @@ bool WaylandTestCompositor::start(WaylandCompositor compositor, const Layout& la
 }
 
 // The folder is root's and readable by all (the configuration, the copy of
-// KWin); the runtime folder and the home are nobody's own, mode 700, as a
-// session's are. A client's runtime folder is root's own.
+// KWin, the cursor theme); the runtime folder and the home are nobody's own,
+// mode 700, as a session's are. A client's runtime folder is root's own.
 bool WaylandTestCompositor::prepareFolders()
 {
     const passwd* nobody = ::getpwnam("nobody");
@@ -328,7 +384,8 @@ bool WaylandTestCompositor::prepareFolders()
         if (::mkdir(path.constData(), 0700) != 0 || ::chown(path.constData(), nobody->pw_uid, nobody->pw_gid) != 0)
             return false;
     }
-    return ::mkdir((base + "/client-run").constData(), 0700) == 0;
+    return ::mkdir((base + "/client-run").constData(), 0700) == 0
+           && writeHiddenCursorTheme(folder_.filePath(QStringLiteral("icons/vesk-hidden/cursors")));
 }
 
 // Runs `program` as nobody with only `environment` (and the bed's marker),
@@ -373,6 +430,7 @@ bool WaylandTestCompositor::startSway(const Layout& layout)
                       .arg(output.y())
                       .toUtf8();
     }
+    config += "seat * xcursor_theme vesk-hidden 24\n";
     config += layout.swayConfig.toUtf8() + '\n';
     const QString configPath = folder_.filePath(QStringLiteral("sway.config"));
     if (!writeFile(configPath, config)) {
@@ -385,6 +443,7 @@ bool WaylandTestCompositor::startSway(const Layout& layout)
                    {QStringLiteral("WLR_BACKENDS=headless"), QStringLiteral("WLR_RENDERER=pixman"),
                     QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"),
                     QStringLiteral("WLR_HEADLESS_OUTPUTS=%1").arg(outputs_.size()),
+                    QStringLiteral("XCURSOR_PATH=") + folder_.filePath(QStringLiteral("icons")),
                     QStringLiteral("SWAYSOCK=") + swaySocket_});
     const bool answered = waitUntil([&] {
         if (compositorProcess_.state() == QProcess::NotRunning)
@@ -524,6 +583,9 @@ QProcessEnvironment WaylandTestCompositor::environment() const
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandSocket_);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.filePath(QStringLiteral("client-run")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("XCURSOR_PATH"), folder_.filePath(QStringLiteral("icons")));
+    environment.insert(QStringLiteral("XCURSOR_THEME"), QStringLiteral("vesk-hidden"));
+    environment.insert(QStringLiteral("XCURSOR_SIZE"), QStringLiteral("24"));
     const auto setOrRemove = [&](const char* variable, const QString& value) {
         if (value.isEmpty())
             environment.remove(QString::fromLatin1(variable));

@@ -72,7 +72,8 @@ public:
     // The environment of a client of this compositor: WAYLAND_DISPLAY (the
     // socket's path), an XDG_RUNTIME_DIR of root's own, SWAYSOCK under sway,
     // DBUS_SESSION_BUS_ADDRESS and DISPLAY (KWin's Xvfb, for xdotool) under
-    // KWin, QT_QPA_PLATFORM=wayland.
+    // KWin, QT_QPA_PLATFORM=wayland, and a cursor theme whose pointers are
+    // transparent (sway draws the pointer into the screenshot).
     QProcessEnvironment environment() const;
 
     // What the outputs show (the whole output area); null when it cannot be read.
