@@ -365,7 +365,10 @@ bool WaylandTestCompositor::start(WaylandCompositor compositor, const Layout& la
         error_ = QStringLiteral("the compositor's folders could not be made under /tmp");
         return false;
     }
-    return isSway(compositor) ? startSway(layout) : startKWin(layout);
+    const bool started = isSway(compositor) ? startSway(layout) : startKWin(layout);
+    // The compositor's log, which the error names, outlives a failed start.
+    folder_.setAutoRemove(started);
+    return started;
 }
 
 // The folder is root's and readable by all (the configuration, the copy of
