@@ -120,14 +120,10 @@ function setProgramMinimized(pid, minimized) {
     }
 }
 
+// A whole new rectangle: a copy of frameGeometry takes a new place but not a
+// new size (KWin 5.27 ignores it, 6 throws).
 function place(window, frame) {
-    // A copy of the frame with the new values: the property takes a whole rectangle.
-    var geometry = window.frameGeometry;
-    geometry.x = frame.x;
-    geometry.y = frame.y;
-    geometry.width = frame.width;
-    geometry.height = frame.height;
-    window.frameGeometry = geometry;
+    window.frameGeometry = { x: frame.x, y: frame.y, width: frame.width, height: frame.height };
 }
 
 function activate(window) {
