@@ -140,6 +140,8 @@ void KWinSessionScript::received(const QJsonObject& message)
         emit windowActivated(activeWindowId_);
     } else if (event == QLatin1String("desktopTakenBack")) {
         emit desktopTakenBack();
+    } else if (event == QLatin1String("windowSentBack")) {
+        emit windowSentBack(message.value(QStringLiteral("id")).toString());
     } else if (event == QLatin1String("pong")) {
         emit pong(message.value(QStringLiteral("serial")).toInt());
     }

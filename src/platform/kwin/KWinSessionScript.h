@@ -75,6 +75,7 @@ signals:
     void windowRemoved(const QString& id);
     void windowActivated(const QString& id);
     void desktopTakenBack();
+    void windowSentBack(const QString& id);
     void showingDesktopTakenBack();
     void emergencyHotkeyPressed();
     void pong(int serial);

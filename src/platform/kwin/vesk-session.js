@@ -74,6 +74,7 @@ function sendBackToHeldDesktop(window) {
         window.desktops = [heldDesktop];
     else
         window.desktop = heldDesktop;
+    report({ event: "windowSentBack", id: String(window.internalId) });
 }
 
 function takeBackDesktop() {

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -31,6 +33,7 @@ using vesk::platform::KWinWindow;
 namespace {
 
 constexpr int timeoutMs = 20000;
+constexpr int crashedExitCode = 42;
 
 // Waits (bounded) for the condition, handling the bus's messages meanwhile.
 bool waitUntil(const std::function<bool()>& condition)
@@ -255,6 +258,125 @@ TEST_P(KWinSessionScriptTest, ReportsTheWindowsAndEachChangeAsItHappens)
               << " us, a command through the running script " << median(pingTimes)
               << " us, a script of its own loaded, run and unloaded " << median(ownScriptTimes) << " us (medians)"
               << std::endl;
+}
+
+TEST_P(KWinSessionScriptTest, HoldsTheDesktopItsWindowsAndTheDesktopShown)
+{
+    ASSERT_TRUE(addDesktop());
+    const qint64 pid = compositor_.startClient({QStringLiteral("--app-id"), QStringLiteral("vesk-held")});
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(startScript());
+    const KWinWindow held = *windowOf(pid);
+    QStringList sentBack;
+    QObject::connect(script_.get(), &KWinSessionScript::windowSentBack, [&](const QString& id) { sentBack << id; });
+    int desktopsTakenBack = 0;
+    int showingTakenBack = 0;
+    QObject::connect(script_.get(), &KWinSessionScript::desktopTakenBack, [&] { ++desktopsTakenBack; });
+    QObject::connect(script_.get(), &KWinSessionScript::showingDesktopTakenBack, [&] { ++showingTakenBack; });
+    script_->holdDesktop(true);
+    ASSERT_TRUE(scriptCaughtUp());
+
+    ASSERT_TRUE(setCurrentDesktop(2));
+    EXPECT_TRUE(waitUntil([&] { return desktopsTakenBack == 1 && currentDesktop() == 1; }));
+
+    // Another program's script sends the window to the second desktop.
+    ASSERT_TRUE(runOtherScript("var six = typeof workspace.windowList === 'function';\n"
+                               "(six ? workspace.windowList() : workspace.clientList()).forEach(function (w) {\n"
+                               "    if (w.resourceClass !== 'vesk-held') return;\n"
+                               "    if (six) w.desktops = [workspace.desktops[1]]; else w.desktop = 2;\n"
+                               "});\n"));
+    EXPECT_TRUE(waitUntil([&] { return sentBack == QStringList{held.id}; }));
+    ASSERT_TRUE(scriptCaughtUp());
+    EXPECT_EQ(script_->window(held.id)->desktops, held.desktops);
+
+    ASSERT_EQ(
+        callKWin(QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"), QStringLiteral("showDesktop"), {true}).type(),
+        QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitUntil([&] {
+        return showingTakenBack == 1
+               && !QDBusReply<QVariant>(callKWin(QStringLiteral("/KWin"),
+                                                 QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                 QStringLiteral("Get"),
+                                                 {QStringLiteral("org.kde.KWin"), QStringLiteral("showingDesktop")}))
+                       .value()
+                       .toBool();
+    }));
+
+    // Let go: a switch stays.
+    script_->holdDesktop(false);
+    ASSERT_TRUE(scriptCaughtUp());
+    ASSERT_TRUE(setCurrentDesktop(2));
+    EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 2; }));
+    ASSERT_TRUE(scriptCaughtUp());
+    EXPECT_EQ(desktopsTakenBack, 1);
+}
+
+// kglobalaccel's block (what a session asks of KDE Plasma) holds back every
+// global shortcut registered before it, a script's too; the emergency hotkey
+// is registered after it and is heard, while Ctrl+F2 stays dead.
+TEST_P(KWinSessionScriptTest, HearsTheEmergencyHotkeyWhileGlobalShortcutsAreBlocked)
+{
+    ASSERT_TRUE(addDesktop());
+    ASSERT_TRUE(startScript());
+    int pressed = 0;
+    QObject::connect(script_.get(), &KWinSessionScript::emergencyHotkeyPressed, [&] { ++pressed; });
+    ASSERT_TRUE(blockGlobalShortcuts(true));
+    script_->registerEmergencyHotkey(QStringLiteral("Meta+Shift+Escape"));
+    ASSERT_TRUE(scriptCaughtUp());
+
+    ASSERT_TRUE(compositor_.key(QStringLiteral("ctrl+F2")));
+    ASSERT_TRUE(compositor_.key(QStringLiteral("super+shift+Escape")));
+    EXPECT_TRUE(waitUntil([&] { return pressed == 1; }));
+    EXPECT_EQ(currentDesktop(), 1);
+
+    // Unblocked, the same key switches: it was the block that held it.
+    ASSERT_TRUE(blockGlobalShortcuts(false));
+    ASSERT_TRUE(compositor_.key(QStringLiteral("ctrl+F2")));
+    EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 2; }));
+}
+
+// A loaded script outlives the process that loaded it: one whose connection
+// went without unloading it (a crash) is unloaded at the next launch.
+TEST_P(KWinSessionScriptTest, LeavesNothingLoadedAfterAStopOrACrash)
+{
+    KWinScripting scripting(bus());
+    ASSERT_TRUE(startScript());
+    EXPECT_EQ(scripting.isLoaded(KWinSessionScript::pluginName()), true);
+    script_->stop();
+    EXPECT_EQ(scripting.isLoaded(KWinSessionScript::pluginName()), false);
+
+    // A Vesk process that starts its script and ends without stopping it.
+    QProcess crashed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VESK_KWIN_TEST_BUS"), compositor_.dbusAddress());
+    environment.insert(QStringLiteral("VESK_KWIN_TEST_FOLDER"), scriptFolder_.path());
+    crashed.setProcessEnvironment(environment);
+    crashed.setProcessChannelMode(QProcess::ForwardedChannels);
+    crashed.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral(
+                       "--gtest_filter=KWinSessionScriptCrash.DISABLED_StartsTheScriptAndEndsWithoutStopping")});
+    ASSERT_TRUE(crashed.waitForFinished(timeoutMs));
+    ASSERT_EQ(crashed.exitCode(), crashedExitCode);
+    EXPECT_EQ(scripting.isLoaded(KWinSessionScript::pluginName()), true);
+
+    EXPECT_TRUE(KWinSessionScript::unloadLeftover(bus()));
+    EXPECT_EQ(scripting.isLoaded(KWinSessionScript::pluginName()), false);
+    EXPECT_FALSE(KWinSessionScript::unloadLeftover(bus()));
+    // The next session's script starts as the first did.
+    EXPECT_TRUE(startScript());
+}
+
+// Run by LeavesNothingLoadedAfterAStopOrACrash as a process of its own.
+TEST(KWinSessionScriptCrash, DISABLED_StartsTheScriptAndEndsWithoutStopping)
+{
+    const QString name = QStringLiteral("crashing");
+    ASSERT_TRUE(QDBusConnection::connectToBus(qEnvironmentVariable("VESK_KWIN_TEST_BUS"), name).isConnected());
+    auto script =
+        std::make_unique<KWinSessionScript>(QDBusConnection(name), qEnvironmentVariable("VESK_KWIN_TEST_FOLDER"));
+    ASSERT_TRUE(script->start());
+    ASSERT_TRUE(waitUntil([&] { return script->hasListed(); }));
+    std::_Exit(crashedExitCode);
 }
 
 } // namespace
