@@ -23,12 +23,13 @@ QJsonObject frameJson(const QRect& frame)
 
 } // namespace
 
-KWinSessionScript::KWinSessionScript(const QDBusConnection& bus, const QString& folder, QObject* parent)
+KWinSessionScript::KWinSessionScript(const QDBusConnection& bus, const QString& folder, int quietAnswerMilliseconds,
+                                     QObject* parent)
     : QObject(parent)
     , bus_(bus)
     , folder_(folder)
     , scripting_(bus)
-    , channel_(bus)
+    , channel_(bus, quietAnswerMilliseconds)
     , showingDesktop_(bus)
 {
     connect(&channel_, &KWinScriptChannel::reported, this, &KWinSessionScript::received);

@@ -29,8 +29,10 @@ class KWinSessionScript : public QObject {
 
 public:
     // `folder` is where the script's file is written for KWin to read
-    // (Vesk's runtime folder).
-    KWinSessionScript(const QDBusConnection& bus, const QString& folder, QObject* parent = nullptr);
+    // (Vesk's runtime folder). The script's call for commands is answered
+    // after `quietAnswerMilliseconds` when there are none (KWinScriptChannel).
+    KWinSessionScript(const QDBusConnection& bus, const QString& folder, int quietAnswerMilliseconds = 10000,
+                      QObject* parent = nullptr);
     ~KWinSessionScript() override;
 
     static QString pluginName();

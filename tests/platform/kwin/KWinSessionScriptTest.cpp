@@ -241,6 +241,15 @@ TEST_P(KWinSessionScriptTest, ReportsTheWindowsAndEachChangeAsItHappens)
     ::kill(static_cast<pid_t>(second), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return !script_->window(secondId).has_value(); }));
 
+    // Only KWin reports: another client's word is left aside.
+    QDBusMessage forged = QDBusMessage::createMethodCall(
+        QStringLiteral("org.vesk.Vesk.KWinScript"), QStringLiteral("/KWinScript"),
+        QStringLiteral("org.vesk.Vesk.KWinScript"), QStringLiteral("report"));
+    forged << QStringLiteral("{\"event\":\"removed\",\"id\":\"%1\"}").arg(firstId);
+    ASSERT_EQ(bus().call(forged, QDBus::Block, timeoutMs).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(scriptCaughtUp());
+    EXPECT_TRUE(script_->window(firstId).has_value());
+
     // What a command costs: one through the running script, and a script of its own.
     std::vector<qint64> pingTimes;
     std::vector<qint64> ownScriptTimes;
@@ -309,6 +318,22 @@ TEST_P(KWinSessionScriptTest, HoldsTheDesktopItsWindowsAndTheDesktopShown)
     EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 2; }));
     ASSERT_TRUE(scriptCaughtUp());
     EXPECT_EQ(desktopsTakenBack, 1);
+}
+
+// KWin gives up a D-Bus call after its timeout: the script's call for
+// commands is answered when there are none for a while, and it calls again.
+TEST_P(KWinSessionScriptTest, KeepsTakingCommandsAcrossQuietAnswers)
+{
+    constexpr int quietMs = 20;
+    script_ = std::make_unique<KWinSessionScript>(bus(), scriptFolder_.path(), quietMs);
+    QObject::connect(script_.get(), &KWinSessionScript::pong, [this](int serial) { pong_ = serial; });
+    ASSERT_TRUE(startScript());
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer quiet;
+        quiet.start();
+        ASSERT_TRUE(waitUntil([&] { return quiet.elapsed() > 5 * quietMs; }));
+        EXPECT_TRUE(scriptCaughtUp()) << "round " << round;
+    }
 }
 
 // kglobalaccel's block (what a session asks of KDE Plasma) holds back every
