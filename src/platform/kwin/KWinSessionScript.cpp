@@ -47,28 +47,52 @@ QString KWinSessionScript::pluginName()
     return QStringLiteral("vesk-session");
 }
 
+QString KWinSessionScript::emergencyHotkeyPluginName()
+{
+    return QStringLiteral("vesk-emergency-hotkey");
+}
+
 bool KWinSessionScript::unloadLeftover(const QDBusConnection& bus)
 {
-    return KWinScripting(bus).unload(pluginName());
+    KWinScripting scripting(bus);
+    const bool session = scripting.unload(pluginName());
+    const bool emergencyHotkey = scripting.unload(emergencyHotkeyPluginName());
+    return session || emergencyHotkey;
 }
 
-QString KWinSessionScript::scriptPath() const
+// The script's text from the resource of its plugin's name, after a line
+// that gives it Vesk's D-Bus names and the settings; its path, empty when it
+// could not be written.
+QString KWinSessionScript::writeScript(const QString& plugin, QJsonObject settings) const
 {
-    return QDir(folder_).filePath(pluginName() + QStringLiteral(".js"));
-}
-
-bool KWinSessionScript::writeScript() const
-{
-    QFile resource(QStringLiteral(":/kwin/vesk-session.js"));
-    QFile file(scriptPath());
+    settings.insert(QStringLiteral("service"), service);
+    settings.insert(QStringLiteral("path"), objectPath);
+    settings.insert(QStringLiteral("interface"), KWinScriptChannel::interfaceName());
+    const QString path = QDir(folder_).filePath(plugin + QStringLiteral(".js"));
+    QFile resource(QStringLiteral(":/kwin/%1.js").arg(plugin));
+    QFile file(path);
     if (!resource.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QJsonObject names{{QStringLiteral("service"), service},
-                            {QStringLiteral("path"), objectPath},
-                            {QStringLiteral("interface"), KWinScriptChannel::interfaceName()}};
+        return {};
     const QByteArray text =
-        "var vesk = " + QJsonDocument(names).toJson(QJsonDocument::Compact) + ";\n" + resource.readAll();
-    return file.write(text) == text.size();
+        "var vesk = " + QJsonDocument(settings).toJson(QJsonDocument::Compact) + ";\n" + resource.readAll();
+    return file.write(text) == text.size() ? path : QString();
+}
+
+// Replaces a script of that name left loaded before.
+bool KWinSessionScript::loadAndRun(const QString& plugin, const QJsonObject& settings)
+{
+    const QString path = writeScript(plugin, settings);
+    if (path.isEmpty()) {
+        logger_.log(VeskLogLevel::warning, QStringLiteral("The KWin script %1 could not be written to %2")
+                                               .arg(plugin, QDir(folder_).absolutePath()));
+        return false;
+    }
+    scripting_.unload(plugin);
+    const std::optional<int> id = scripting_.load(path, plugin);
+    if (id && scripting_.run(*id))
+        return true;
+    scripting_.unload(plugin);
+    return false;
 }
 
 bool KWinSessionScript::start()
@@ -80,16 +104,7 @@ bool KWinSessionScript::start()
     }
     if (!channel_.open(service, objectPath))
         return false;
-    if (!writeScript()) {
-        logger_.log(VeskLogLevel::warning,
-                    QStringLiteral("The KWin script could not be written to %1").arg(scriptPath()));
-        channel_.close();
-        return false;
-    }
-    scripting_.unload(pluginName());
-    const std::optional<int> id = scripting_.load(scriptPath(), pluginName());
-    if (!id || !scripting_.run(*id)) {
-        scripting_.unload(pluginName());
+    if (!loadAndRun(pluginName(), {})) {
         channel_.close();
         return false;
     }
@@ -106,10 +121,12 @@ void KWinSessionScript::stop()
         return;
     showingDesktop_.setHeld(false);
     // Unloading ends the script and whatever it held (its shortcut, the desktop).
+    scripting_.unload(emergencyHotkeyPluginName());
     if (!scripting_.unload(pluginName()))
         logger_.log(VeskLogLevel::warning, QStringLiteral("KWin did not unload Vesk's script"));
     channel_.close();
-    QFile::remove(scriptPath());
+    for (const QString& plugin : {pluginName(), emergencyHotkeyPluginName()})
+        QFile::remove(QDir(folder_).filePath(plugin + QStringLiteral(".js")));
     windows_.clear();
     activeWindowId_.clear();
     listed_ = false;
@@ -141,6 +158,8 @@ void KWinSessionScript::received(const QJsonObject& message)
         emit windowActivated(activeWindowId_);
     } else if (event == QLatin1String("desktopTakenBack")) {
         emit desktopTakenBack();
+    } else if (event == QLatin1String("emergencyHotkeyRegistered")) {
+        emit emergencyHotkeyRegistered();
     } else if (event == QLatin1String("windowSentBack")) {
         emit windowSentBack(message.value(QStringLiteral("id")).toString());
     } else if (event == QLatin1String("pong")) {
@@ -185,10 +204,9 @@ void KWinSessionScript::holdDesktop(bool held)
     showingDesktop_.setHeld(held);
 }
 
-void KWinSessionScript::registerEmergencyHotkey(const QString& keySequence)
+bool KWinSessionScript::registerEmergencyHotkey(const QString& keySequence)
 {
-    channel_.send(
-        {{QStringLiteral("do"), QStringLiteral("registerEmergencyHotkey")}, {QStringLiteral("sequence"), keySequence}});
+    return started_ && loadAndRun(emergencyHotkeyPluginName(), {{QStringLiteral("sequence"), keySequence}});
 }
 
 int KWinSessionScript::ping()

@@ -36,6 +36,7 @@ public:
     ~KWinSessionScript() override;
 
     static QString pluginName();
+    static QString emergencyHotkeyPluginName();
     // Whether a script of Vesk's was loaded and is unloaded now.
     static bool unloadLeftover(const QDBusConnection& bus);
 
@@ -62,10 +63,12 @@ public:
     // While held, a switch to another desktop is taken back, a window sent to
     // another desktop is sent back, and the desktop shown is taken back.
     void holdDesktop(bool held);
-    // Registered anew at each call: KWin's global shortcuts blocked in
-    // kglobalaccel hold back one registered before the block, not one
-    // registered after it. Call it after blocking them.
-    void registerEmergencyHotkey(const QString& keySequence);
+    // The emergency hotkey (KDE's notation, "Meta+Shift+Escape") in a script
+    // of its own, loaded anew at each call: KWin's global shortcuts blocked in
+    // kglobalaccel hold back one registered before the block, not one a
+    // script loaded after it registers. Call it after blocking them; false
+    // when KWin did not load it (logged). Heard as `emergencyHotkeyPressed`.
+    bool registerEmergencyHotkey(const QString& keySequence);
     // Answered with `pong(serial)` once the script has carried out every
     // command sent before.
     int ping();
@@ -79,14 +82,16 @@ signals:
     void desktopTakenBack();
     void windowSentBack(const QString& id);
     void showingDesktopTakenBack();
+    // The hotkey's script has registered it.
+    void emergencyHotkeyRegistered();
     void emergencyHotkeyPressed();
     void pong(int serial);
 
 private:
     void received(const QJsonObject& message);
     void list(const QJsonObject& message);
-    bool writeScript() const;
-    QString scriptPath() const;
+    QString writeScript(const QString& plugin, QJsonObject settings) const;
+    bool loadAndRun(const QString& plugin, const QJsonObject& settings);
 
     QDBusConnection bus_;
     QString folder_;

@@ -6,7 +6,6 @@
 // activeWindow, desktops as objects); the script takes whichever it finds.
 var plasma6 = typeof workspace.windowList === "function";
 var heldDesktop = null;
-var emergencyHotkeys = 0;
 
 function call(method) {
     var args = [vesk.service, vesk.path, vesk.interface, method];
@@ -143,18 +142,6 @@ function holdDesktop(held) {
         sendBackToHeldDesktop(list[i]);
 }
 
-// KWin's global shortcuts blocked (kglobalaccel's blockGlobalShortcuts) hold
-// back a shortcut registered before the block, but one registered after it is
-// live: Vesk asks for this once it has blocked them.
-function registerEmergencyHotkey(sequence) {
-    emergencyHotkeys += 1;
-    var generation = emergencyHotkeys;
-    registerShortcut("VeskEmergencyHotkey", "Vesk: end the session", sequence, function () {
-        if (generation === emergencyHotkeys)
-            call("emergencyHotkey");
-    });
-}
-
 function carryOut(command) {
     var window = command.id === undefined ? null : findWindow(command.id);
     if (command.do === "minimizeProgram")
@@ -165,8 +152,6 @@ function carryOut(command) {
         activate(window);
     else if (command.do === "holdDesktop")
         holdDesktop(command.held);
-    else if (command.do === "registerEmergencyHotkey")
-        registerEmergencyHotkey(command.sequence);
     else if (command.do === "ping")
         report({ event: "pong", serial: command.serial });
 }

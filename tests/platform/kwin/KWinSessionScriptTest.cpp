@@ -242,9 +242,9 @@ TEST_P(KWinSessionScriptTest, ReportsTheWindowsAndEachChangeAsItHappens)
     ASSERT_TRUE(waitUntil([&] { return !script_->window(secondId).has_value(); }));
 
     // Only KWin reports: another client's word is left aside.
-    QDBusMessage forged = QDBusMessage::createMethodCall(
-        QStringLiteral("org.vesk.Vesk.KWinScript"), QStringLiteral("/KWinScript"),
-        QStringLiteral("org.vesk.Vesk.KWinScript"), QStringLiteral("report"));
+    QDBusMessage forged =
+        QDBusMessage::createMethodCall(QStringLiteral("org.vesk.Vesk.KWinScript"), QStringLiteral("/KWinScript"),
+                                       QStringLiteral("org.vesk.Vesk.KWinScript"), QStringLiteral("report"));
     forged << QStringLiteral("{\"event\":\"removed\",\"id\":\"%1\"}").arg(firstId);
     ASSERT_EQ(bus().call(forged, QDBus::Block, timeoutMs).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(scriptCaughtUp());
@@ -337,27 +337,36 @@ TEST_P(KWinSessionScriptTest, KeepsTakingCommandsAcrossQuietAnswers)
 }
 
 // kglobalaccel's block (what a session asks of KDE Plasma) holds back every
-// global shortcut registered before it, a script's too; the emergency hotkey
-// is registered after it and is heard, while Ctrl+F2 stays dead.
+// global shortcut registered before it, a script's too, even registered again
+// by the same script; the emergency hotkey's script is loaded anew after the
+// block and heard, while Ctrl+F2 stays dead.
 TEST_P(KWinSessionScriptTest, HearsTheEmergencyHotkeyWhileGlobalShortcutsAreBlocked)
 {
     ASSERT_TRUE(addDesktop());
     ASSERT_TRUE(startScript());
+    int registered = 0;
     int pressed = 0;
+    QObject::connect(script_.get(), &KWinSessionScript::emergencyHotkeyRegistered, [&] { ++registered; });
     QObject::connect(script_.get(), &KWinSessionScript::emergencyHotkeyPressed, [&] { ++pressed; });
-    ASSERT_TRUE(blockGlobalShortcuts(true));
-    script_->registerEmergencyHotkey(QStringLiteral("Meta+Shift+Escape"));
-    ASSERT_TRUE(scriptCaughtUp());
-
-    ASSERT_TRUE(compositor_.key(QStringLiteral("ctrl+F2")));
+    const QString hotkey = QStringLiteral("Meta+Shift+Escape");
+    ASSERT_TRUE(script_->registerEmergencyHotkey(hotkey));
+    ASSERT_TRUE(waitUntil([&] { return registered == 1; }));
     ASSERT_TRUE(compositor_.key(QStringLiteral("super+shift+Escape")));
     EXPECT_TRUE(waitUntil([&] { return pressed == 1; }));
+
+    ASSERT_TRUE(blockGlobalShortcuts(true));
+    ASSERT_TRUE(script_->registerEmergencyHotkey(hotkey));
+    ASSERT_TRUE(waitUntil([&] { return registered == 2; }));
+    ASSERT_TRUE(compositor_.key(QStringLiteral("ctrl+F2")));
+    ASSERT_TRUE(compositor_.key(QStringLiteral("super+shift+Escape")));
+    EXPECT_TRUE(waitUntil([&] { return pressed == 2; }));
     EXPECT_EQ(currentDesktop(), 1);
 
     // Unblocked, the same key switches: it was the block that held it.
     ASSERT_TRUE(blockGlobalShortcuts(false));
     ASSERT_TRUE(compositor_.key(QStringLiteral("ctrl+F2")));
     EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 2; }));
+    EXPECT_EQ(pressed, 2);
 }
 
 // A loaded script outlives the process that loaded it: one whose connection
@@ -366,9 +375,11 @@ TEST_P(KWinSessionScriptTest, LeavesNothingLoadedAfterAStopOrACrash)
 {
     KWinScripting scripting(bus());
     ASSERT_TRUE(startScript());
+    ASSERT_TRUE(script_->registerEmergencyHotkey(QStringLiteral("Meta+Shift+Escape")));
     EXPECT_EQ(scripting.isLoaded(KWinSessionScript::pluginName()), true);
     script_->stop();
     EXPECT_EQ(scripting.isLoaded(KWinSessionScript::pluginName()), false);
+    EXPECT_EQ(scripting.isLoaded(KWinSessionScript::emergencyHotkeyPluginName()), false);
 
     // A Vesk process that starts its script and ends without stopping it.
     QProcess crashed;
@@ -384,9 +395,11 @@ TEST_P(KWinSessionScriptTest, LeavesNothingLoadedAfterAStopOrACrash)
     ASSERT_TRUE(crashed.waitForFinished(timeoutMs));
     ASSERT_EQ(crashed.exitCode(), crashedExitCode);
     EXPECT_EQ(scripting.isLoaded(KWinSessionScript::pluginName()), true);
+    EXPECT_EQ(scripting.isLoaded(KWinSessionScript::emergencyHotkeyPluginName()), true);
 
     EXPECT_TRUE(KWinSessionScript::unloadLeftover(bus()));
     EXPECT_EQ(scripting.isLoaded(KWinSessionScript::pluginName()), false);
+    EXPECT_EQ(scripting.isLoaded(KWinSessionScript::emergencyHotkeyPluginName()), false);
     EXPECT_FALSE(KWinSessionScript::unloadLeftover(bus()));
     // The next session's script starts as the first did.
     EXPECT_TRUE(startScript());
@@ -400,6 +413,7 @@ TEST(KWinSessionScriptCrash, DISABLED_StartsTheScriptAndEndsWithoutStopping)
     auto script =
         std::make_unique<KWinSessionScript>(QDBusConnection(name), qEnvironmentVariable("VESK_KWIN_TEST_FOLDER"));
     ASSERT_TRUE(script->start());
+    ASSERT_TRUE(script->registerEmergencyHotkey(QStringLiteral("Meta+Shift+Escape")));
     ASSERT_TRUE(waitUntil([&] { return script->hasListed(); }));
     std::_Exit(crashedExitCode);
 }
