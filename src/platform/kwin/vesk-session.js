@@ -15,7 +15,6 @@ function call(method) {
 }
 
 function report(message) {
-    message.sent = Date.now();
     call("report", JSON.stringify(message));
 }
 
