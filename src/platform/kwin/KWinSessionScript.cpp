@@ -26,7 +26,6 @@ QJsonObject frameJson(const QRect& frame)
 KWinSessionScript::KWinSessionScript(const QDBusConnection& bus, const QString& folder, int quietAnswerMilliseconds,
                                      QObject* parent)
     : QObject(parent)
-    , bus_(bus)
     , folder_(folder)
     , scripting_(bus)
     , channel_(bus, quietAnswerMilliseconds)

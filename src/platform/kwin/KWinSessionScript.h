@@ -93,7 +93,6 @@ private:
     QString writeScript(const QString& plugin, QJsonObject settings) const;
     bool loadAndRun(const QString& plugin, const QJsonObject& settings);
 
-    QDBusConnection bus_;
     QString folder_;
     KWinScripting scripting_;
     KWinScriptChannel channel_;

@@ -206,10 +206,13 @@ TEST_P(KWinSessionScriptTest, ReportsTheWindowsAndEachChangeAsItHappens)
     ASSERT_TRUE(waitUntil([&] { return windowOf(second).has_value(); }));
     const QString firstId = listed->id;
     const QString secondId = windowOf(second)->id;
+    // The popup where it shows: at its place in the window.
     ASSERT_TRUE(waitUntil([&] {
         const auto windows = script_->windows();
+        const QPoint corner = script_->window(secondId)->frame.topLeft();
         return std::any_of(windows.begin(), windows.end(), [&](const KWinWindow& window) {
-            return window.pid == second && window.popup && window.frame.size() == QSize(120, 80);
+            return window.pid == second && window.popup
+                   && window.frame == QRect(corner + QPoint(30, 40), QSize(120, 80));
         });
     }));
 
