@@ -193,6 +193,7 @@ TEST_P(KWinSessionScriptTest, ReportsTheWindowsAndEachChangeAsItHappens)
     const std::optional<KWinWindow> listed = windowOf(first);
     ASSERT_TRUE(listed.has_value());
     EXPECT_EQ(listed->resourceClass, QStringLiteral("vesk-first"));
+    EXPECT_EQ(listed->desktopFileName, QStringLiteral("vesk-first"));
     EXPECT_EQ(listed->caption, QStringLiteral("First window"));
     EXPECT_FALSE(listed->minimized);
     EXPECT_TRUE(listed->normal);
