@@ -262,7 +262,10 @@ TEST_P(KWinSessionScriptTest, ReportsTheWindowsAndEachChangeAsItHappens)
         clock.start();
         ASSERT_TRUE(scriptCaughtUp());
         pingTimes.push_back(clock.nsecsElapsed() / 1000);
-        clock.restart();
+    }
+    for (int round = 0; round < 15; ++round) {
+        QElapsedTimer clock;
+        clock.start();
         ASSERT_TRUE(runOtherScript("var nothing = 0;\n"));
         ASSERT_TRUE(KWinScripting(bus()).unload(QStringLiteral("other")));
         ownScriptTimes.push_back(clock.nsecsElapsed() / 1000);
