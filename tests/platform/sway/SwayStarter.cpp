@@ -60,6 +60,7 @@ bool SwayStarter::start(SwayRelease release)
     QFile config(home + QStringLiteral("/config"));
     config.open(QIODevice::WriteOnly);
     config.write("output HEADLESS-1 resolution 1280x720 position 0 0\n"
+                 "bindsym Mod4+1 workspace 1\n"
                  "bindsym Mod4+2 workspace 2\n");
     config.close();
     if (!giveToNobody(home) || !giveToNobody(run) || !giveToNobody(config.fileName())) {
