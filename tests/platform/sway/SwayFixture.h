@@ -1,38 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "WaylandTestCompositor.h"
 #include "platform/sway/SwayIpc.h"
-#include "platform/sway/SwayStarter.h"
 #include "platform/sway/SwayWindowList.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
 
-// A test against a headless sway of each release, with an IPC client and the
-// window list on it.
-class SwayFixture : public ::testing::TestWithParam<SwayRelease> {
+// A test against a headless sway of each release (the test bed's), with an
+// IPC client and the window list on it. sway's first workspace is "1": its
+// name comes from the first workspace binding.
+class SwayFixture : public ::testing::TestWithParam<WaylandCompositor> {
 protected:
     void SetUp() override
     {
-        sway_ = std::make_unique<SwayStarter>(GetParam());
-        if (!sway_->error().isEmpty())
-            GTEST_SKIP() << sway_->error().toStdString();
-        ASSERT_TRUE(ipc_.open(sway_->ipcSocket()));
+        const QString missing = WaylandTestCompositor::missingTools(GetParam());
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.toStdString();
+        WaylandTestCompositor::Layout layout;
+        layout.swayConfig = QStringLiteral("bindsym Mod4+1 workspace 1\nbindsym Mod4+2 workspace 2");
+        ASSERT_TRUE(sway_.start(GetParam(), layout)) << sway_.error().toStdString();
+        ASSERT_TRUE(ipc_.open(sway_.swaySocket()));
         ASSERT_TRUE(windows_.start());
     }
 
-    // Opens a terminal and waits until the list has its window.
+    // Opens a window of the test client and waits until the list has it.
     const vesk::platform::SwayWindow* openWindow(const QString& appId)
     {
-        const qint64 pid = sway_->openTerminal(appId);
-        const bool listed = QTest::qWaitFor([&] { return !windows_.windowsOf(pid).empty(); }, 20000);
-        return listed && pid ? windows_.window(windows_.windowsOf(pid).front().id) : nullptr;
+        const qint64 pid = sway_.startClient(
+            {QStringLiteral("--app-id"), appId, QStringLiteral("--title"), appId + QStringLiteral(" title")});
+        const bool listed = pid && QTest::qWaitFor([&] { return !windows_.windowsOf(pid).empty(); }, 20000);
+        return listed ? windows_.window(windows_.windowsOf(pid).front().id) : nullptr;
     }
 
-    // Waits (bounded) until the window is listed and the condition holds, reading the tree anew each time.
+    // Waits (bounded) until the window is listed and the condition holds,
+    // reading the tree anew each time (sway tells no move within a workspace).
     bool waitUntil(qint64 id, const std::function<bool(const vesk::platform::SwayWindow&)>& condition)
     {
         return QTest::qWaitFor(
@@ -44,21 +50,32 @@ protected:
             10000);
     }
 
-    std::unique_ptr<SwayStarter> sway_;
+    QString releaseName() const { return WaylandTestCompositor::name(GetParam()); }
+
+    WaylandTestCompositor sway_;
     vesk::platform::SwayIpc ipc_;
     vesk::platform::SwayWindowList windows_{ipc_};
 };
 
-inline void PrintTo(SwayRelease release, std::ostream* stream)
+inline std::vector<WaylandCompositor> everySway()
 {
-    *stream << SwayStarter::name(release).toStdString();
+    std::vector<WaylandCompositor> sways;
+    for (WaylandCompositor compositor : WaylandTestCompositor::everyCompositor()) {
+        if (WaylandTestCompositor::isSway(compositor))
+            sways.push_back(compositor);
+    }
+    return sways;
 }
 
-inline std::string swayReleaseName(const ::testing::TestParamInfo<SwayRelease>& info)
+inline void PrintTo(WaylandCompositor compositor, std::ostream* stream)
 {
-    return SwayStarter::name(info.param).toStdString();
+    *stream << WaylandTestCompositor::name(compositor).toStdString();
+}
+
+inline std::string swayName(const ::testing::TestParamInfo<WaylandCompositor>& sway)
+{
+    return WaylandTestCompositor::name(sway.param).toStdString();
 }
 
 #define INSTANTIATE_FOR_EVERY_SWAY(fixture)                                                                            \
-    INSTANTIATE_TEST_SUITE_P(Releases, fixture, ::testing::Values(SwayRelease::debian12, SwayRelease::debian13),       \
-                             swayReleaseName)
+    INSTANTIATE_TEST_SUITE_P(EverySway, fixture, ::testing::ValuesIn(everySway()), swayName)

@@ -50,19 +50,27 @@ TEST_P(SwayIpcTest, HearsTheSubscribedEvents)
     EXPECT_TRUE(QTest::qWaitFor(tickHeard, 5000));
 }
 
-// sway ending loses the connection: said once, and what is asked then gets no answer.
-TEST_P(SwayIpcTest, ALostConnectionIsReportedOnce)
+// sway ending loses the connection: said once, and what is asked then gets
+// no answer. sway (1.7 and 1.10 alike) closes without the shutdown event it
+// was subscribed to: the lost connection is all there is to hear.
+TEST_P(SwayIpcTest, AnEndOfSwayIsReportedOnce)
 {
-    QSignalSpy lost(&ipc_, &SwayIpc::lost);
+    QStringList heard;
+    QObject::connect(&ipc_, &SwayIpc::event, &ipc_, [&](SwayIpc::Event type, const QJsonObject& payload) {
+        if (type == SwayIpc::Event::shutdown)
+            heard << payload.value(QStringLiteral("change")).toString();
+    });
+    QObject::connect(&ipc_, &SwayIpc::lost, &ipc_, [&] { heard << QStringLiteral("lost"); });
+    ASSERT_TRUE(ipc_.subscribe({SwayIpc::Event::shutdown}));
     bool answered = false;
-    sway_->kill();
+    ipc_.send(SwayIpc::Message::runCommand, "exit");
     ipc_.send(SwayIpc::Message::getVersion, {}, [&](const QJsonDocument&) { answered = true; });
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lost.size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("lost")); }, 10000));
     EXPECT_FALSE(ipc_.call(SwayIpc::Message::getTree));
     EXPECT_FALSE(ipc_.runCommand(QStringLiteral("nop")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(lost.size(), 1);
+    EXPECT_EQ(heard.join(", ").toStdString(), "lost");
     EXPECT_FALSE(answered);
     EXPECT_FALSE(ipc_.isOpen());
 }
@@ -85,7 +93,7 @@ TEST_P(SwayIpcTest, MeasuresTheRoundTrip)
     }
     std::sort(microseconds.begin(), microseconds.end());
     std::sort(trees.begin(), trees.end());
-    std::cout << SwayStarter::name(GetParam()).toStdString() << ": get_version round trip median "
+    std::cout << releaseName().toStdString() << ": get_version round trip median "
               << microseconds[microseconds.size() / 2] << " us, get_tree read median " << trees[trees.size() / 2]
               << " us" << std::endl;
 }

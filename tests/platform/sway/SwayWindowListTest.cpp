@@ -123,9 +123,8 @@ TEST_P(SwayWindowListTest, MeasuresTheTimeFromAMoveToTheList)
         ASSERT_EQ(toList.size(), size_t(round + 1));
     }
     ASSERT_EQ(toEvent.size(), toList.size());
-    std::cout << SwayStarter::name(GetParam()).toStdString() << ": a move to another workspace heard "
-              << median(toEvent) << " us after the command (median), in the list " << median(toList) << " us after"
-              << std::endl;
+    std::cout << releaseName().toStdString() << ": a move to another workspace heard " << median(toEvent)
+              << " us after the command (median), in the list " << median(toList) << " us after" << std::endl;
 }
 
 // sway sends nothing for a floating window moved within its workspace: its
