@@ -25,9 +25,11 @@ qint64 median(std::vector<qint64> values)
 
 // Two tiled windows share the output: each listed with its process, app id,
 // title and place, their frames (title bars included) filling the output;
-// placed, a window's frame is exactly where it was put.
+// placed, a window's frame is exactly where it was put. The output is not at
+// the layout's corner, so that the places are told in layout coordinates.
 TEST_P(SwayWindowListTest, ListsEveryWindowWithItsPlace)
 {
+    ASSERT_TRUE(ipc_.runCommand(QStringLiteral("output HEADLESS-1 position 100 50")));
     const SwayWindow* first = openWindow(QStringLiteral("vesk-a"));
     ASSERT_TRUE(first);
     const qint64 firstId = first->id;
@@ -57,11 +59,18 @@ TEST_P(SwayWindowListTest, ListsEveryWindowWithItsPlace)
         EXPECT_GT(window.content.top() - window.frame.top(), border);
     }
     EXPECT_FALSE(a.frame.intersects(b.frame));
-    EXPECT_EQ(a.frame.united(b.frame), QRect(0, 0, 1280, 720));
+    EXPECT_EQ(a.frame.united(b.frame), QRect(100, 50, 1280, 720));
 
-    const QRect placed(100, 80, 400, 300);
+    // Placed with a title bar of sway's (the test client draws none of its own
+    // and takes sway's only when told), the frame holds it.
+    const QRect placed(200, 130, 400, 300);
+    ASSERT_TRUE(ipc_.runCommand(QStringLiteral("[con_id=%1] border normal").arg(firstId)));
     ASSERT_TRUE(SwayWindowControl(ipc_).place(firstId, placed));
-    EXPECT_TRUE(waitUntil(firstId, [&](const SwayWindow& window) { return window.floating && window.frame == placed; }))
+    EXPECT_TRUE(waitUntil(firstId,
+                          [&](const SwayWindow& window) {
+                              return window.floating && window.frame == placed
+                                     && window.content.top() > placed.top() + 2;
+                          }))
         << "frame " << windows_.window(firstId)->frame.x() << "," << windows_.window(firstId)->frame.y() << " "
         << windows_.window(firstId)->frame.width() << "x" << windows_.window(firstId)->frame.height();
 }
