@@ -138,7 +138,9 @@ TEST_P(SwayWindowListTest, MeasuresTheTimeFromAMoveToTheList)
 
 // sway sends nothing for a floating window moved within its workspace: its
 // tick, sent after the move, comes with no window event before it. The list
-// has the new place once it reads the tree again.
+// has the new place once it reads the tree again. (The size stays the
+// client's own: a floating window's size is the one it draws, and a client
+// that draws its old size after sway asked for another keeps it.)
 TEST_P(SwayWindowListTest, AMoveWithinTheWorkspaceComesWithoutAnEvent)
 {
     const SwayWindow* opened = openWindow(QStringLiteral("vesk-a"));
@@ -154,11 +156,11 @@ TEST_P(SwayWindowListTest, AMoveWithinTheWorkspaceComesWithoutAnEvent)
         heard << (type == SwayIpc::Event::tick ? payload.value(QStringLiteral("payload")).toString()
                                                : payload.value(QStringLiteral("change")).toString());
     });
-    ASSERT_TRUE(control.place(id, QRect(300, 200, 500, 250)));
+    ASSERT_TRUE(control.place(id, QRect(300, 200, 400, 300)));
     ASSERT_TRUE(ipc_.call(SwayIpc::Message::sendTick, "after the move"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains("after the move"); }, 5000));
     EXPECT_EQ(heard.join(", ").toStdString(), "after the move");
-    EXPECT_TRUE(waitUntil(id, [](const SwayWindow& window) { return window.frame == QRect(300, 200, 500, 250); }))
+    EXPECT_TRUE(waitUntil(id, [](const SwayWindow& window) { return window.frame == QRect(300, 200, 400, 300); }))
         << "frame " << windows_.window(id)->frame.x() << "," << windows_.window(id)->frame.y() << " "
         << windows_.window(id)->frame.width() << "x" << windows_.window(id)->frame.height();
 }
