@@ -4,7 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -73,6 +76,46 @@ TEST_P(SwayWindowListTest, ListsEveryWindowWithItsPlace)
                           }))
         << "frame " << windows_.window(firstId)->frame.x() << "," << windows_.window(firstId)->frame.y() << " "
         << windows_.window(firstId)->frame.width() << "x" << windows_.window(firstId)->frame.height();
+}
+
+// An Xwayland window is listed by its X11 class, with its process. sway's
+// Xwayland takes clients of sway's own user only, so the client runs as that
+// user (a copy of it where that user can run it), on the display sway gives
+// the programs it starts.
+TEST_P(SwayWindowListTest, ListsAnXwaylandWindowByItsClass)
+{
+    QTemporaryDir folder(QStringLiteral("/tmp/vesk-xwayland-XXXXXX"));
+    const QString client = folder.filePath(QStringLiteral("client"));
+    const QString displayFile = folder.filePath(QStringLiteral("display"));
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                          | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), everyone));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VESK_X11_TEST_CLIENT), client));
+    ASSERT_TRUE(ipc_.runCommand(QStringLiteral("exec echo $DISPLAY > %1").arg(displayFile)));
+    QString display;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(displayFile);
+            display = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+            return !display.isEmpty();
+        },
+        10000));
+
+    QProcess x11Client;
+    x11Client.start(QStringLiteral("setpriv"),
+                    {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "env", "DISPLAY=" + display, client,
+                     "--class", "vesk-x,VeskX", "--title", "x title"});
+    ASSERT_TRUE(x11Client.waitForStarted());
+    const qint64 pid = x11Client.processId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windows_.windowsOf(pid).empty(); }, 20000));
+    const SwayWindow window = windows_.windowsOf(pid).front();
+    EXPECT_TRUE(window.xwayland);
+    EXPECT_EQ(window.appId.toStdString(), "VeskX");
+    EXPECT_EQ(window.title.toStdString(), "x title");
+    EXPECT_EQ(window.workspace.toStdString(), "1");
+    x11Client.kill();
+    x11Client.waitForFinished();
 }
 
 // What sway reports of a window reaches the list by itself, each change
