@@ -118,6 +118,20 @@ TEST_P(SwayWindowListTest, ListsAnXwaylandWindowByItsClass)
     x11Client.waitForFinished();
 }
 
+// A popup (an xdg popup: a menu, a tooltip) is not in sway's tree: a window
+// with a popup larger than itself is listed alone, at its own frame.
+TEST_P(SwayWindowListTest, APopupIsNotListed)
+{
+    ASSERT_TRUE(ipc_.runCommand(QStringLiteral("for_window [app_id=\"menu\"] floating enable")));
+    const qint64 pid = sway_.startClient({QStringLiteral("--app-id"), QStringLiteral("menu"), QStringLiteral("--popup"),
+                                          QStringLiteral("600x500+10+10")});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(windows_.refresh());
+    ASSERT_EQ(windows_.windowsOf(pid).size(), 1u);
+    EXPECT_LT(windows_.windowsOf(pid).front().frame.width(), 600);
+    EXPECT_EQ(windows_.windows().size(), 1u);
+}
+
 // What sway reports of a window reaches the list by itself, each change
 // from the event it brings, without asking again.
 TEST_P(SwayWindowListTest, FollowsTheWindowEvents)
