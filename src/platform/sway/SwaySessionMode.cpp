@@ -21,7 +21,7 @@ bool SwaySessionMode::enter()
     const bool entered =
         subscribed_
         && ipc_.runCommand(
-            QStringLiteral("mode %1 bindsym --no-warn %2 %3").arg(mode, emergencyChord_, emergencyCommand))
+            QStringLiteral("mode %1 bindsym --no-warn --inhibited %2 %3").arg(mode, emergencyChord_, emergencyCommand))
         && ipc_.runCommand(QStringLiteral("mode %1").arg(mode));
     if (entered)
         logger_.log(VeskLogLevel::info,

@@ -17,7 +17,9 @@ namespace vesk::platform {
 // while it holds. The hotkey's command does nothing in sway (`nop`); Vesk
 // hears it as a binding event, since no client sees keys bound by the
 // compositor. The mode outlives this process: the session's end, and the
-// next launch after a crash, leave it (`SwayCommandRunner`). sway's mouse
+// next launch after a crash, leave it (`SwayCommandRunner`). The hotkey holds
+// while a client inhibits sway's shortcuts too (`--inhibited`; not tried: no
+// test client inhibits them). sway's mouse
 // bindings (the floating modifier's drag) are not key bindings and stay.
 // Main thread only.
 class SwaySessionMode final : public QObject {

@@ -18,9 +18,10 @@ SwayWindowControl::SwayWindowControl(SwayIpc& ipc) : ipc_(ipc)
 
 QString SwayWindowControl::quoted(const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    // sway keeps a backslash in a quoted argument: a text with double quotes
+    // goes in single ones.
+    const QChar quote = text.contains(QLatin1Char('"')) ? QLatin1Char('\'') : QLatin1Char('"');
+    return quote + text + quote;
 }
 
 QString SwayWindowControl::hiddenMarkOf(const SwayWindow& window)

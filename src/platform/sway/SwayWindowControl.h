@@ -51,7 +51,8 @@ public:
 
     static QString hiddenMarkOf(const SwayWindow& window);
     static std::optional<HiddenPlace> hiddenPlaceOf(const SwayWindow& window);
-    // A text as a quoted argument of a sway command.
+    // A text as a quoted argument of a sway command (in double quotes, or in
+    // single ones when it holds double quotes; sway takes no text with both).
     static QString quoted(const QString& text);
 
 private:

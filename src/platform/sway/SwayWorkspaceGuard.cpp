@@ -47,8 +47,7 @@ void SwayWorkspaceGuard::sendBackMovedWindows(const SwayWindowList::Snapshot& be
         return;
     for (const SwayWindow& was : before.windows) {
         const SwayWindow* now = windows_.window(was.id);
-        if (!now || now->workspace.isEmpty() || held_.contains(now->workspace)
-            || !held_.contains(was.workspace))
+        if (!now || now->workspace.isEmpty() || held_.contains(now->workspace) || !held_.contains(was.workspace))
             continue;
         if (control_.moveToWorkspace(was.id, was.workspace))
             emit windowSentBack(was.id, was.workspace);

@@ -25,13 +25,15 @@ bool isTiledOn(const SwayWindow& window, const char* workspace)
 } // namespace
 
 // Hidden windows go to the scratchpad; shown again (by this process, or by
-// the next one from the marks sway kept) each is back on its workspace,
-// tiled or floating as it was, a floating one at its frame.
+// the next one from the marks sway kept) each is back on its workspace (a
+// name with spaces and quotes too), tiled or floating as it was, a floating
+// one at its frame.
 TEST_P(SwayWindowControlTest, HiddenWindowsComeBackWhereTheyWere)
 {
     const std::vector<Case> cases{
         {"tiled-on-1", {}, [](const SwayWindow& w) { return isTiledOn(w, "1"); }},
-        {"tiled-on-2", "move container to workspace 2", [](const SwayWindow& w) { return isTiledOn(w, "2"); }},
+        {"tiled-elsewhere", R"(move container to workspace 'mail: "in" box')",
+         [](const SwayWindow& w) { return isTiledOn(w, R"(mail: "in" box)"); }},
         {"floating-on-1", QStringLiteral("floating enable, resize set 400 300, move absolute position 200 150"),
          [](const SwayWindow& w) {
              return !w.inScratchpad && w.workspace == "1" && w.floating && w.frame == floatingFrame;
