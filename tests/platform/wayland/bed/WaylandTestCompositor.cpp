@@ -15,12 +15,15 @@
 #include <QThread>
 
 #include <wayland-client.h>
+#include <xcb/xcb.h>
 
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -163,6 +166,49 @@ QByteArray busConfig(const QString& socket)
              "</busconfig>\n";
 }
 
+// The mapped top-level windows of the X server, by id (in the order they were made).
+std::vector<xcb_window_t> mappedWindows(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<xcb_window_t> windows;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return windows;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            windows.push_back(children[i]);
+        std::free(attributes);
+    }
+    std::free(tree);
+    std::sort(windows.begin(), windows.end());
+    return windows;
+}
+
+// KWin shows each output in an X window of its own, all at the origin, made
+// in the outputs' order, which it lays out side by side: the windows go to
+// their outputs' places on Xvfb's screen, so that a point there is the same
+// point in KWin.
+bool placeOutputWindows(const QString& display, const std::vector<QRect>& outputs)
+{
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    std::vector<xcb_window_t> windows;
+    const bool shown = !xcb_connection_has_error(c) && waitUntil([&] {
+        windows = mappedWindows(c);
+        return windows.size() == outputs.size();
+    });
+    for (std::size_t i = 0; shown && i < windows.size(); ++i) {
+        const std::uint32_t place[] = {std::uint32_t(outputs[i].x()), std::uint32_t(outputs[i].y())};
+        xcb_configure_window(c, windows[i], XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    }
+    // The reply comes once the server has handled the moves before it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return shown;
+}
+
 } // namespace
 
 WaylandTestCompositor::~WaylandTestCompositor()
@@ -291,7 +337,9 @@ bool WaylandTestCompositor::prepareFolders()
 void WaylandTestCompositor::launchAsNobody(QProcess& process, const QString& program, const QStringList& arguments,
                                            const QStringList& environment)
 {
-    QStringList command{QStringLiteral("--reuid=nobody"),
+    // It ends with the test's process, even one that crashes or is killed.
+    QStringList command{QStringLiteral("--pdeathsig=TERM"),
+                        QStringLiteral("--reuid=nobody"),
                         QStringLiteral("--regid=nogroup"),
                         QStringLiteral("--clear-groups"),
                         QStringLiteral("env"),
@@ -387,11 +435,12 @@ bool WaylandTestCompositor::startSeatDevices()
 
 bool WaylandTestCompositor::startKWin(const Layout& layout)
 {
-    if (outputs_.size() != 1) {
-        error_ = QStringLiteral("KWin's bed has one output");
+    const QSize size = layout.outputs.front();
+    if (std::any_of(layout.outputs.begin(), layout.outputs.end(), [&](QSize output) { return output != size; })) {
+        error_ = QStringLiteral("KWin's outputs in the bed all have one size");
         return false;
     }
-    if (!startXvfb(layout.outputs.front()) || !startSessionBus())
+    if (!startXvfb(outputArea().size()) || !startSessionBus())
         return false;
     // The installed binary carries a file capability, which nobody may not take up: a copy runs.
     const QString kwin = folder_.filePath(QStringLiteral("kwin_wayland"));
@@ -399,12 +448,12 @@ bool WaylandTestCompositor::startKWin(const Layout& layout)
         error_ = QStringLiteral("KWin could not be copied");
         return false;
     }
-    const QSize size = layout.outputs.front();
     compositorProcess_.setStandardOutputFile(QProcess::nullDevice());
     launchAsNobody(compositorProcess_, kwin,
                    {QStringLiteral("--x11-display"), display_, QStringLiteral("--width"), QString::number(size.width()),
-                    QStringLiteral("--height"), QString::number(size.height()), QStringLiteral("--socket"),
-                    QStringLiteral("wayland-0"), QStringLiteral("--no-lockscreen")},
+                    QStringLiteral("--height"), QString::number(size.height()), QStringLiteral("--output-count"),
+                    QString::number(outputs_.size()), QStringLiteral("--socket"), QStringLiteral("wayland-0"),
+                    QStringLiteral("--no-lockscreen")},
                    {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress_, QStringLiteral("DISPLAY=") + display_,
                     QStringLiteral("XDG_CONFIG_HOME=") + folder_.filePath(QStringLiteral("home/config"))});
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, folder_.path());
@@ -419,6 +468,10 @@ bool WaylandTestCompositor::startKWin(const Layout& layout)
                        .arg(folder_.filePath(QStringLiteral("kwin_wayland.log")));
         return false;
     }
+    if (!placeOutputWindows(display_, outputs_)) {
+        error_ = name() + QStringLiteral(" did not show one X window per output");
+        return false;
+    }
     return findWaylandSocket();
 }
 
@@ -427,11 +480,12 @@ bool WaylandTestCompositor::startXvfb(const QSize& size)
 {
     const QString framebuffer = folder_.filePath(QStringLiteral("framebuffer"));
     QDir().mkpath(framebuffer);
-    xvfb_.setProgram(QStringLiteral("Xvfb"));
-    xvfb_.setArguments({QStringLiteral("-fbdir"), framebuffer, QStringLiteral("-nocursor"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                        QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+    // setpriv only makes it end with the test's process, as the compositor does.
+    xvfb_.setProgram(QStringLiteral("setpriv"));
+    xvfb_.setArguments({QStringLiteral("--pdeathsig=TERM"), QStringLiteral("Xvfb"), QStringLiteral("-fbdir"),
+                        framebuffer, QStringLiteral("-nocursor"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-displayfd"),
+                        QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     xvfb_.setStandardErrorFile(QProcess::nullDevice());
     xvfb_.start();
     QByteArray line;
@@ -480,6 +534,21 @@ QProcessEnvironment WaylandTestCompositor::environment() const
     setOrRemove("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     setOrRemove("DISPLAY", display_);
     return environment;
+}
+
+QString WaylandTestCompositor::writeSharedFile(const QString& name, const QByteArray& contents) const
+{
+    const QString path = folder_.filePath(QStringLiteral("shared/") + name);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !writeFile(path, contents))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return path;
+}
+
+void WaylandTestCompositor::killCompositor()
+{
+    compositorProcess_.kill();
+    compositorProcess_.waitForFinished(startTimeoutMs);
 }
 
 QImage WaylandTestCompositor::screenshot() const
