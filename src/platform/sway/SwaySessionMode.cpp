@@ -23,6 +23,7 @@ bool SwaySessionMode::enter()
         && ipc_.runCommand(
             QStringLiteral("mode %1 bindsym --no-warn --inhibited %2 %3").arg(mode, emergencyChord_, emergencyCommand))
         && ipc_.runCommand(QStringLiteral("mode %1").arg(mode));
+    holding_ = entered;
     if (entered)
         logger_.log(VeskLogLevel::info,
                     QStringLiteral("sway's key bindings are off but the emergency hotkey (%1)").arg(emergencyChord_));
@@ -31,6 +32,7 @@ bool SwaySessionMode::enter()
 
 bool SwaySessionMode::leave(const QString& mode)
 {
+    holding_ = false;
     const bool left = ipc_.runCommand(QStringLiteral("mode %1").arg(SwayWindowControl::quoted(mode)));
     if (left)
         logger_.log(VeskLogLevel::info, QStringLiteral("sway's key bindings are back (mode %1)").arg(mode));
@@ -48,13 +50,23 @@ std::optional<QString> SwaySessionMode::current()
 void SwaySessionMode::take(SwayIpc::Event type, const QJsonObject& payload)
 {
     if (type == SwayIpc::Event::mode)
-        emit modeChanged(payload.value(QStringLiteral("change")).toString());
+        takeModeChange(payload.value(QStringLiteral("change")).toString());
     if (type != SwayIpc::Event::binding)
         return;
     const QString command =
         payload.value(QStringLiteral("binding")).toObject().value(QStringLiteral("command")).toString();
     if (command == emergencyCommand)
         emit emergencyHotkeyPressed();
+}
+
+void SwaySessionMode::takeModeChange(const QString& mode)
+{
+    emit modeChanged(mode);
+    if (!holding_ || mode == modeName)
+        return;
+    takeBackLog_.log(logger_, VeskLogLevel::info,
+                     QStringLiteral("Another client put sway in mode %1: the session's mode is taken back").arg(mode));
+    ipc_.runCommand(QStringLiteral("mode %1").arg(SwayWindowControl::quoted(modeName)));
 }
 
 } // namespace vesk::platform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/sway/SwayIpc.h"
 
@@ -17,7 +18,9 @@ namespace vesk::platform {
 // while it holds. The hotkey's command does nothing in sway (`nop`); Vesk
 // hears it as a binding event, since no client sees keys bound by the
 // compositor. The mode outlives this process: the session's end, and the
-// next launch after a crash, leave it (`SwayCommandRunner`). The hotkey holds
+// next launch after a crash, leave it (`SwayCommandRunner`). While a session
+// holds it, another client that puts sway in another mode has it taken back
+// at once. The hotkey holds
 // while a client inhibits sway's shortcuts too (`--inhibited`; not tried: no
 // test client inhibits them). sway's mouse
 // bindings (the floating modifier's drag) are not key bindings and stay.
@@ -42,15 +45,18 @@ public:
 
 signals:
     void emergencyHotkeyPressed();
-    // sway entered another mode (by a binding, or another client's command).
+    // sway entered a mode (by a binding, or a client's command).
     void modeChanged(const QString& mode);
 
 private:
     void take(SwayIpc::Event type, const QJsonObject& payload);
+    void takeModeChange(const QString& mode);
 
     SwayIpc& ipc_;
     QString emergencyChord_;
     bool subscribed_ = false;
+    bool holding_ = false;
+    VeskLogOnce takeBackLog_;
     VeskLogger logger_{QStringLiteral("SwaySessionMode")};
 };
 

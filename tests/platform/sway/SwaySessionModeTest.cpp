@@ -37,8 +37,9 @@ struct SessionSide {
 
 using SwaySessionModeTest = SwayFixture;
 
-// In the session's mode sway's own key bindings are dead and the emergency
-// hotkey is heard as a binding event. A process that ends without leaving
+// In the session's mode sway's own key bindings are dead, also after another
+// client tried to leave it, and the emergency hotkey is heard as a binding
+// event. A process that ends without leaving
 // the mode leaves it and a hidden window behind; the next launch puts back
 // the backup it read, and sway's keys and the window are back.
 TEST_P(SwaySessionModeTest, HoldsOnlyTheEmergencyHotkeyUntilTheNextLaunchRestores)
@@ -58,6 +59,14 @@ TEST_P(SwaySessionModeTest, HoldsOnlyTheEmergencyHotkeyUntilTheNextLaunchRestore
         ASSERT_EQ(session.runner.run(blockCommand).exitStatus, 0);
         EXPECT_EQ(session.mode.current(), SwaySessionMode::modeName);
         ASSERT_TRUE(session.control.hide(hidden));
+
+        // Another client that puts sway back in its own mode has it taken back.
+        QStringList modes;
+        QObject::connect(&session.mode, &SwaySessionMode::modeChanged, &session.mode,
+                         [&](const QString& mode) { modes << mode; });
+        ASSERT_TRUE(sway_.runTool(QStringLiteral("swaymsg"), {QStringLiteral("mode default")}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return modes.join(' ').endsWith("default vesk"); }, 10000))
+            << modes.join(' ').toStdString();
 
         // sway takes keys in order: once the emergency hotkey is heard, Super+2 was dead before it.
         ASSERT_TRUE(sway_.key(QStringLiteral("super+2")));
