@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "logging/VeskLogger.h"
 #include "platform/DefaultsCommand.h"
 #include "platform/sway/SwaySessionMode.h"
 #include "platform/sway/SwayWindowControl.h"
@@ -33,7 +32,6 @@ private:
     SwaySessionMode& mode_;
     SwayWindowList& windows_;
     SwayWindowControl& control_;
-    VeskLogger logger_{QStringLiteral("SwayCommandRunner")};
 };
 
 } // namespace vesk::platform

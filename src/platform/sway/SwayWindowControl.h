@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "logging/VeskLogger.h"
 #include "platform/sway/SwayIpc.h"
 #include "platform/sway/SwayWindow.h"
 
@@ -59,7 +58,6 @@ private:
     bool run(qint64 id, const QString& commands);
 
     SwayIpc& ipc_;
-    VeskLogger logger_{QStringLiteral("SwayWindowControl")};
 };
 
 } // namespace vesk::platform

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "logging/VeskLogger.h"
 #include "platform/sway/SwayIpc.h"
 #include "platform/sway/SwayWindow.h"
 
@@ -57,7 +56,6 @@ private:
     Snapshot current_;
     bool reading_ = false;
     bool readAgain_ = false;
-    VeskLogger logger_{QStringLiteral("SwayWindowList")};
 };
 
 } // namespace vesk::platform
