@@ -202,4 +202,12 @@ const std::vector<SettingsCounterparts::KGlobalAccel>& SettingsCounterparts::kgl
     return table;
 }
 
+const std::vector<SettingsCounterparts::SwayBindingMode>& SettingsCounterparts::swayBindingMode()
+{
+    // The same on sway: its binding mode leaves every key binding but the
+    // emergency hotkey's dead, the switchers and workspace keys among them.
+    static const std::vector<SwayBindingMode> table{{dockDomain, QStringLiteral("mcx-expose-disabled")}};
+    return table;
+}
+
 } // namespace vesk::platform

@@ -13,8 +13,8 @@ namespace vesk::platform {
 
 // What stands on each desktop for the defaults keys a session changes: the
 // GSettings keys of each desktop family, the xfwm4 actions whose chords
-// xfconf holds, and the key for which kglobalaccel blocks every global
-// shortcut. The one table of them.
+// xfconf holds, the key for which kglobalaccel blocks every global
+// shortcut, and the one for which sway's binding mode does. The one table of them.
 class SettingsCounterparts {
 public:
     // A defaults key's xfwm4 actions, bound to chords in the xfconf channel
@@ -35,10 +35,18 @@ public:
         QString defaultsKey;
     };
 
+    // A defaults key whose session value puts sway in a binding mode that
+    // holds only the emergency hotkey.
+    struct SwayBindingMode {
+        QString domain;
+        QString defaultsKey;
+    };
+
     // Every counterpart the family has, whether or not its schemas are installed.
     static const std::vector<GSettingsCounterpart>& gsettings(GSettingsDesktopFamily family);
     static const std::vector<Xfconf>& xfconf();
     static const std::vector<KGlobalAccel>& kglobalaccel();
+    static const std::vector<SwayBindingMode>& swayBindingMode();
 };
 
 } // namespace vesk::platform
