@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The layer-shell overlay on the real compositors: black over every output to
+// the pixel but for the holes, which show what is beneath and let the clicks
+// through; the clicks on the black are the overlay's. The outputs as the
+// connection sees them, a lost compositor, a crashed overlay.
+#include "WaylandTestCompositor.h"
+
+#include "LogCapture.h"
+#include "platform/wayland/LayerShellOverlay.h"
+#include "platform/wayland/WaylandConnection.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+using vesk::platform::LayerShellOverlay;
+using vesk::platform::WaylandConnection;
+using vesk::platform::WaylandOutput;
+
+namespace {
+
+constexpr int timeoutMs = 20000;
+constexpr QRgb windowColour = qRgb(0x20, 0xa0, 0x60);
+constexpr auto overlayChildSocket = "VESK_TEST_OVERLAY_SOCKET";
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return (a & 0xffffff) == (b & 0xffffff);
+}
+
+// The first pixel that is not what the overlay shows: black outside the
+// holes, inside them what `beneath` shows. Empty when every pixel is right.
+QString firstWrongPixel(const QImage& shot, const QImage& beneath, const std::vector<QRect>& holes)
+{
+    if (shot.size() != beneath.size())
+        return QStringLiteral("a screenshot of %1x%2").arg(shot.width()).arg(shot.height());
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const bool inHole =
+                std::any_of(holes.begin(), holes.end(), [&](const QRect& hole) { return hole.contains(x, y); });
+            const QRgb expected = inHole ? beneath.pixel(x, y) : qRgb(0, 0, 0);
+            if (!sameColour(shot.pixel(x, y), expected))
+                return QStringLiteral("%1,%2 is %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(shot.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
+                    .arg(expected & 0xffffff, 6, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
+}
+
+long long median(std::vector<qint64> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The smallest rectangle holding every pixel of exactly that colour.
+QRect rectOfColour(const QImage& image, QRgb colour)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (sameColour(image.pixel(x, y), colour))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+class LayerShellOverlayTest : public ::testing::TestWithParam<WaylandCompositor> {
+protected:
+    void SetUp() override
+    {
+        const QString missing = WaylandTestCompositor::missingTools(GetParam());
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.toStdString();
+        ASSERT_TRUE(logFolder_.isValid());
+    }
+
+    void TearDown() override
+    {
+        overlay_.reset();
+        connection_.reset();
+        compositor_.reset();
+    }
+
+    bool start(WaylandTestCompositor::Layout layout = {})
+    {
+        // sway draws its pointer into the screenshot, over the overlay too:
+        // hidden once still, it leaves the pixels to the surfaces.
+        layout.swayConfig += QStringLiteral("\nseat * hide_cursor 100\n");
+        compositor_ = std::make_unique<WaylandTestCompositor>();
+        if (!compositor_->start(GetParam(), layout)) {
+            ADD_FAILURE() << compositor_->error().toStdString();
+            return false;
+        }
+        return true;
+    }
+
+    // The test client's window, once the screenshot shows it whole and still.
+    QRect openWindow()
+    {
+        if (!compositor_->startClient({QStringLiteral("--size"), QStringLiteral("600x400"), QStringLiteral("--color"),
+                                       QStringLiteral("20a060"), QStringLiteral("--log"), clientLog()}))
+            return {};
+        QRect rect;
+        const bool shown = waitFor([&] {
+            const QRect previous = rect;
+            rect = rectOfColour(compositor_->screenshot(), windowColour);
+            return !rect.isEmpty() && rect == previous;
+        });
+        return shown ? rect : QRect();
+    }
+
+    // What the outputs show once two screenshots in a row agree (the pointer hidden).
+    QImage stillScreenshot()
+    {
+        QImage shot;
+        waitFor([&] {
+            const QImage previous = shot;
+            shot = compositor_->screenshot();
+            return !shot.isNull() && shot == previous;
+        });
+        return shot;
+    }
+
+    bool connectOverlay()
+    {
+        connection_ = WaylandConnection::open(compositor_->waylandSocket());
+        if (!connection_ || !waitFor([&] { return connection_->isReady(); }))
+            return false;
+        overlay_ = std::make_unique<LayerShellOverlay>(*connection_);
+        QObject::connect(overlay_.get(), &LayerShellOverlay::holesShown, [this] { ++shownCount_; });
+        QObject::connect(overlay_.get(), &LayerShellOverlay::clickSwallowed,
+                         [this](QPointF point) { swallowed_.push_back(point); });
+        QObject::connect(connection_.get(), &WaylandConnection::lost, [this] { ++lostCount_; });
+        return true;
+    }
+
+    // Sets the holes and runs the event loop until the compositor reports
+    // them shown (not a polling wait: the times measured here are exact).
+    bool setHoles(const std::vector<QRect>& holes)
+    {
+        const int shownBefore = shownCount_;
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(overlay_.get(), &LayerShellOverlay::holesShown, &loop, &QEventLoop::quit);
+        deadline.start(timeoutMs);
+        overlay_->setHoles(holes);
+        if (shownCount_ == shownBefore)
+            loop.exec();
+        return shownCount_ > shownBefore;
+    }
+
+    // Waits until the outputs show the overlay with those holes over `beneath`.
+    ::testing::AssertionResult showsOverlay(const QImage& beneath, const std::vector<QRect>& holes)
+    {
+        QString wrong;
+        if (waitFor([&] {
+                wrong = firstWrongPixel(compositor_->screenshot(), beneath, holes);
+                return wrong.isEmpty();
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << wrong.toStdString();
+    }
+
+    QString clientLog() const { return logFolder_.filePath(QStringLiteral("client.log")); }
+    QStringList clientLogLines() const
+    {
+        QFile log(clientLog());
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir logFolder_;
+    std::unique_ptr<WaylandTestCompositor> compositor_;
+    std::unique_ptr<WaylandConnection> connection_;
+    std::unique_ptr<LayerShellOverlay> overlay_;
+    int shownCount_ = 0;
+    int lostCount_ = 0;
+    std::vector<QPointF> swallowed_;
+};
+
+// One hole over a window: the black is exact to the pixel around it, a click
+// on the black is the overlay's and never reaches the window, one in the hole
+// does; the hole follows as it moves, with the buffers made once; a lost
+// compositor is said once.
+TEST_P(LayerShellOverlayTest, TheBlackCoversAllButTheHoleWhichTakesTheClicksThrough)
+{
+    vesk::test::LogCapture logs;
+    ASSERT_TRUE(start());
+    const QRect window = openWindow();
+    ASSERT_FALSE(window.isEmpty()) << "the window's colour never showed";
+    const QImage beneath = stillScreenshot();
+    ASSERT_TRUE(connectOverlay());
+    ASSERT_EQ(connection_->outputs().size(), 1u);
+    EXPECT_EQ(connection_->outputs().front()->logicalGeometry(), compositor_->outputArea());
+
+    const QRect hole = window.adjusted(60, 40, -60, -40);
+    ASSERT_TRUE(setHoles({hole}));
+    EXPECT_TRUE(showsOverlay(beneath, {hole}));
+
+    const QPoint onTheBlack(hole.left() - 20, hole.center().y());
+    ASSERT_TRUE(window.contains(onTheBlack));
+    ASSERT_TRUE(compositor_->click(onTheBlack));
+    ASSERT_TRUE(waitFor([&] { return !swallowed_.empty(); }));
+    // In that pixel (sway 1.10 places the virtual pointer a 256th short of it).
+    ASSERT_EQ(swallowed_.size(), 1u);
+    EXPECT_EQ(swallowed_.front().toPoint(), onTheBlack);
+    const QPoint inTheHole = hole.topLeft() + QPoint(7, 5);
+    ASSERT_TRUE(compositor_->click(inTheHole));
+    const QPoint inWindow = inTheHole - window.topLeft();
+    // The click on the black would have come first.
+    EXPECT_TRUE(waitFor([&] { return !clientLogLines().isEmpty(); }));
+    EXPECT_EQ(clientLogLines(), QStringList{QStringLiteral("button 1 %1 %2").arg(inWindow.x()).arg(inWindow.y())});
+    EXPECT_EQ(swallowed_.size(), 1u);
+
+    // From setHoles until the compositor has taken the commit (a roundtrip
+    // after it), and until it has shown it (the frame callback).
+    std::vector<qint64> taken;
+    std::vector<qint64> shown;
+    QRect moved = hole;
+    for (int step = 1; step <= 40; ++step) {
+        moved = hole.translated(step % 2 ? 3 * step : -2 * step, step % 3);
+        QElapsedTimer timer;
+        timer.start();
+        // The roundtrip is asked before the event loop runs again: right after the commit.
+        QTimer::singleShot(0, [&] {
+            connection_->sync([&taken, timer] { taken.push_back(timer.nsecsElapsed() / 1000); });
+        });
+        ASSERT_TRUE(setHoles({moved}));
+        shown.push_back(timer.nsecsElapsed() / 1000);
+    }
+    EXPECT_TRUE(showsOverlay(beneath, {moved}));
+    EXPECT_LE(overlay_->bufferCount(), 3);
+    ASSERT_TRUE(waitFor([&] { return taken.size() == shown.size(); }));
+    std::printf("%s: a moved hole taken by the compositor after %lld us, shown after %lld us (medians of 40)\n",
+                qPrintable(compositor_->name()), median(taken), median(shown));
+
+    compositor_.reset();
+    ASSERT_TRUE(waitFor([&] { return lostCount_ > 0; }));
+    overlay_->setHoles({hole});
+    connection_->flush();
+    EXPECT_EQ(lostCount_, 1);
+    EXPECT_EQ(logs.count(QStringLiteral("The connection to the Wayland compositor is lost")), 1);
+}
+
+// A Vesk that dies with its overlay up leaves the desktop as it was: the
+// compositor drops the surfaces of a client that is gone.
+TEST_P(LayerShellOverlayTest, AKilledOverlayLeavesAUsableDesktop)
+{
+    ASSERT_TRUE(start());
+    const QRect window = openWindow();
+    ASSERT_FALSE(window.isEmpty());
+    const QImage beneath = stillScreenshot();
+
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(overlayChildSocket), compositor_->waylandSocket());
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LayerShellOverlayHolder.*")});
+    ASSERT_TRUE(waitFor([&] {
+        holder.waitForReadyRead(10);
+        return holder.peek(4096).contains("covered");
+    })) << holder.readAll().toStdString();
+    EXPECT_TRUE(showsOverlay(beneath, {}));
+
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    holder.waitForFinished();
+    EXPECT_TRUE(showsOverlay(beneath, {compositor_->outputArea()}));
+    // Away from where the pointer was: sway 1.10 gives the window the
+    // pointer only once it moves.
+    const QPoint inWindow(window.width() / 3, window.height() / 4);
+    ASSERT_TRUE(compositor_->click(window.topLeft() + inWindow));
+    EXPECT_TRUE(waitFor([&] {
+        return clientLogLines().contains(QStringLiteral("button 1 %1 %2").arg(inWindow.x()).arg(inWindow.y()));
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCompositor, LayerShellOverlayTest,
+                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
+
+// The overlay of AKilledOverlayLeavesAUsableDesktop, in a process of its own:
+// black over every output until it is killed.
+TEST(LayerShellOverlayHolder, CoversTheOutputsUntilKilled)
+{
+    const QString socket = qEnvironmentVariable(overlayChildSocket);
+    if (socket.isEmpty())
+        GTEST_SKIP() << "started by AKilledOverlayLeavesAUsableDesktop";
+    const auto connection = WaylandConnection::open(socket);
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(waitFor([&] { return connection->isReady(); }));
+    LayerShellOverlay overlay(*connection);
+    bool shown = false;
+    QObject::connect(&overlay, &LayerShellOverlay::holesShown, [&] { shown = true; });
+    ASSERT_TRUE(waitFor([&] { return shown; }));
+    std::printf("covered\n");
+    std::fflush(stdout);
+    QEventLoop().exec();
+}
+
+} // namespace
