@@ -31,6 +31,7 @@ namespace {
 
 constexpr int timeoutMs = 20000;
 constexpr QRgb windowColour = qRgb(0x20, 0xa0, 0x60);
+constexpr QRgb desktopColour = qRgb(0x30, 0x50, 0x70);
 constexpr auto overlayChildSocket = "VESK_TEST_OVERLAY_SOCKET";
 
 bool waitFor(const std::function<bool()>& condition)
@@ -44,8 +45,10 @@ bool sameColour(QRgb a, QRgb b)
 }
 
 // The first pixel that is not what the overlay shows: black outside the
-// holes, inside them what `beneath` shows. Empty when every pixel is right.
-QString firstWrongPixel(const QImage& shot, const QImage& beneath, const std::vector<QRect>& holes)
+// holes, inside them what `beneath` shows; the pointer's box aside. Empty
+// when every pixel is right.
+QString firstWrongPixel(const QImage& shot, const QImage& beneath, const std::vector<QRect>& holes,
+                        const QRect& pointerBox)
 {
     if (shot.size() != beneath.size())
         return QStringLiteral("a screenshot of %1x%2").arg(shot.width()).arg(shot.height());
@@ -54,7 +57,7 @@ QString firstWrongPixel(const QImage& shot, const QImage& beneath, const std::ve
             const bool inHole =
                 std::any_of(holes.begin(), holes.end(), [&](const QRect& hole) { return hole.contains(x, y); });
             const QRgb expected = inHole ? beneath.pixel(x, y) : qRgb(0, 0, 0);
-            if (!sameColour(shot.pixel(x, y), expected))
+            if (!pointerBox.contains(x, y) && !sameColour(shot.pixel(x, y), expected))
                 return QStringLiteral("%1,%2 is %3, not %4")
                     .arg(x)
                     .arg(y)
@@ -101,18 +104,22 @@ protected:
         compositor_.reset();
     }
 
-    bool start(WaylandTestCompositor::Layout layout = {})
+    // `parking`: where the pointer waits between clicks, away from the
+    // holes' edges. sway draws the pointer into its screenshots, above the
+    // overlay too: the pixels under it are not compared.
+    bool start(const WaylandTestCompositor::Layout& layout = {}, std::optional<QPoint> parking = {})
     {
-        // sway draws its pointer into the screenshot, over the overlay too:
-        // hidden once still, it leaves the pixels to the surfaces.
-        layout.swayConfig += QStringLiteral("\nseat * hide_cursor 100\n");
         compositor_ = std::make_unique<WaylandTestCompositor>();
         if (!compositor_->start(GetParam(), layout)) {
             ADD_FAILURE() << compositor_->error().toStdString();
             return false;
         }
-        return true;
+        parking_ = parking.value_or(compositor_->outputArea().bottomRight() - QPoint(60, 60));
+        pointerBox_ = QRect(parking_ - QPoint(8, 8), QSize(48, 48));
+        return compositor_->pointerMove(parking_);
     }
+
+    bool click(QPoint point) { return compositor_->click(point) && compositor_->pointerMove(parking_); }
 
     // The test client's window, once the screenshot shows it whole and still.
     QRect openWindow()
@@ -129,7 +136,7 @@ protected:
         return shown ? rect : QRect();
     }
 
-    // What the outputs show once two screenshots in a row agree (the pointer hidden).
+    // What the outputs show once two screenshots in a row agree.
     QImage stillScreenshot()
     {
         QImage shot;
@@ -176,7 +183,7 @@ protected:
     {
         QString wrong;
         if (waitFor([&] {
-                wrong = firstWrongPixel(compositor_->screenshot(), beneath, holes);
+                wrong = firstWrongPixel(compositor_->screenshot(), beneath, holes, pointerBox_);
                 return wrong.isEmpty();
             }))
             return ::testing::AssertionSuccess();
@@ -199,6 +206,8 @@ protected:
     int shownCount_ = 0;
     int lostCount_ = 0;
     std::vector<QPointF> swallowed_;
+    QPoint parking_;
+    QRect pointerBox_;
 };
 
 // One hole over a window: the black is exact to the pixel around it, a click
@@ -222,13 +231,13 @@ TEST_P(LayerShellOverlayTest, TheBlackCoversAllButTheHoleWhichTakesTheClicksThro
 
     const QPoint onTheBlack(hole.left() - 20, hole.center().y());
     ASSERT_TRUE(window.contains(onTheBlack));
-    ASSERT_TRUE(compositor_->click(onTheBlack));
+    ASSERT_TRUE(click(onTheBlack));
     ASSERT_TRUE(waitFor([&] { return !swallowed_.empty(); }));
     // In that pixel (sway 1.10 places the virtual pointer a 256th short of it).
     ASSERT_EQ(swallowed_.size(), 1u);
     EXPECT_EQ(swallowed_.front().toPoint(), onTheBlack);
     const QPoint inTheHole = hole.topLeft() + QPoint(7, 5);
-    ASSERT_TRUE(compositor_->click(inTheHole));
+    ASSERT_TRUE(click(inTheHole));
     const QPoint inWindow = inTheHole - window.topLeft();
     // The click on the black would have come first.
     EXPECT_TRUE(waitFor([&] { return !clientLogLines().isEmpty(); }));
@@ -291,7 +300,7 @@ TEST_P(LayerShellOverlayTest, AKilledOverlayLeavesAUsableDesktop)
     // Away from where the pointer was: sway 1.10 gives the window the
     // pointer only once it moves.
     const QPoint inWindow(window.width() / 3, window.height() / 4);
-    ASSERT_TRUE(compositor_->click(window.topLeft() + inWindow));
+    ASSERT_TRUE(click(window.topLeft() + inWindow));
     EXPECT_TRUE(waitFor([&] {
         return clientLogLines().contains(QStringLiteral("button 1 %1 %2").arg(inWindow.x()).arg(inWindow.y()));
     }));
@@ -299,6 +308,98 @@ TEST_P(LayerShellOverlayTest, AKilledOverlayLeavesAUsableDesktop)
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, LayerShellOverlayTest,
                          ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
+
+// sway with two outputs side by side: the outputs' names and places as the
+// connection sees them, one hole across their seam exact on both, a click
+// on the second output reported where it is in the whole space; an output
+// scaled 2 black but for its part of the hole, at its pixels; an output
+// made at run time covered, one removed given up.
+class LayerShellOverlayOutputsTest : public LayerShellOverlayTest { };
+
+QImage outputShot(const WaylandTestCompositor& compositor, const QString& output)
+{
+    QByteArray png;
+    if (!compositor.runTool(QStringLiteral("grim"), {QStringLiteral("-o"), output, QStringLiteral("-")}, &png))
+        return {};
+    return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<QString> names(const std::vector<const WaylandOutput*>& outputs)
+{
+    std::vector<QString> names;
+    for (const WaylandOutput* output : outputs)
+        names.push_back(output->name());
+    return names;
+}
+
+TEST_P(LayerShellOverlayOutputsTest, TheOverlayCoversEveryOutputAsTheyCome)
+{
+    ASSERT_TRUE(start({{QSize(800, 600), QSize(640, 480)}, QStringLiteral("output * background #305070 solid_color")},
+                      QPoint(740, 540)));
+    ASSERT_TRUE(waitFor([&] { return sameColour(compositor_->screenshot().pixel(850, 150), desktopColour); }));
+    const QImage beneath = stillScreenshot();
+    ASSERT_TRUE(connectOverlay());
+    const auto outputs = connection_->outputs();
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(overlay_->coveredOutputs(), names(outputs));
+    // In the order the compositor announced them (sway 1.10: the last first).
+    const auto first = std::find_if(outputs.begin(), outputs.end(), [](const WaylandOutput* output) {
+        return output->name() == QStringLiteral("HEADLESS-1");
+    });
+    const auto second = std::find_if(outputs.begin(), outputs.end(), [](const WaylandOutput* output) {
+        return output->name() == QStringLiteral("HEADLESS-2");
+    });
+    ASSERT_TRUE(first != outputs.end() && second != outputs.end());
+    EXPECT_EQ((*first)->logicalGeometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ((*second)->logicalGeometry(), QRect(800, 0, 640, 480));
+
+    const QRect hole(700, 100, 200, 150);
+    ASSERT_TRUE(setHoles({hole}));
+    EXPECT_TRUE(showsOverlay(beneath, {hole}));
+    ASSERT_TRUE(click(QPoint(1000, 300)));
+    ASSERT_TRUE(waitFor([&] { return !swallowed_.empty(); }));
+    EXPECT_EQ(swallowed_.front().toPoint(), QPoint(1000, 300));
+
+    // Its part of the hole, (0,100 100x150) on the output, is 200x300 of its
+    // pixels at scale 2 (cut at its 480 pixels' height).
+    ASSERT_TRUE(compositor_->runTool(QStringLiteral("swaymsg"), {QStringLiteral("output HEADLESS-2 scale 2")}));
+    ASSERT_TRUE(waitFor([&] { return (*second)->scale() == 2; }));
+    EXPECT_EQ((*second)->logicalGeometry(), QRect(800, 0, 320, 240));
+    const QRect scaledHole(0, 200, 200, 280);
+    QString wrong;
+    EXPECT_TRUE(waitFor([&] {
+        const QImage shot = outputShot(*compositor_, QStringLiteral("HEADLESS-2"));
+        wrong = shot.size() == QSize(640, 480) ? QString() : QStringLiteral("a screenshot of another size");
+        for (int y = 0; y < shot.height() && wrong.isEmpty(); ++y) {
+            for (int x = 0; x < shot.width() && wrong.isEmpty(); ++x) {
+                if (!sameColour(shot.pixel(x, y), scaledHole.contains(x, y) ? desktopColour : qRgb(0, 0, 0)))
+                    wrong = QStringLiteral("%1,%2").arg(x).arg(y);
+            }
+        }
+        return wrong.isEmpty();
+    })) << wrong.toStdString();
+
+    ASSERT_TRUE(compositor_->runTool(QStringLiteral("swaymsg"), {QStringLiteral("create_output")}));
+    ASSERT_TRUE(waitFor([&] { return overlay_->coveredOutputs().size() == 3; }));
+    const QString added = overlay_->coveredOutputs().back();
+    EXPECT_EQ(added, QStringLiteral("HEADLESS-3"));
+    EXPECT_TRUE(waitFor([&] {
+        const QImage shot = outputShot(*compositor_, added);
+        return !shot.isNull() && rectOfColour(shot, qRgb(0, 0, 0)) == shot.rect()
+               && shot.size() == connection_->outputs().back()->logicalGeometry().size();
+    }));
+
+    if (GetParam() == WaylandCompositor::sway_1_7) {
+        std::printf("sway 1.7 removes no headless output at run time (no \"output unplug\")\n");
+        return;
+    }
+    ASSERT_TRUE(compositor_->runTool(QStringLiteral("swaymsg"), {QStringLiteral("output %1 unplug").arg(added)}));
+    EXPECT_TRUE(waitFor([&] { return overlay_->coveredOutputs().size() == 2 && connection_->outputs().size() == 2; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCompositor, LayerShellOverlayOutputsTest,
+                         ::testing::Values(WaylandCompositor::sway_1_7, WaylandCompositor::sway_1_10),
                          [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
 
 // The overlay of AKilledOverlayLeavesAUsableDesktop, in a process of its own:
