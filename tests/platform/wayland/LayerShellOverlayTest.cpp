@@ -244,32 +244,44 @@ TEST_P(LayerShellOverlayTest, TheBlackCoversAllButTheHoleWhichTakesTheClicksThro
     EXPECT_EQ(clientLogLines(), QStringList{QStringLiteral("button 1 %1 %2").arg(inWindow.x()).arg(inWindow.y())});
     EXPECT_EQ(swallowed_.size(), 1u);
 
-    // From setHoles until the compositor has taken the commit (a roundtrip
-    // after it), and until it has shown it (the frame callback).
-    std::vector<qint64> taken;
-    std::vector<qint64> shown;
+    // Each change goes out by itself (no roundtrip asked to carry it) and is
+    // shown; the buffers are made once.
     QRect moved = hole;
+    std::vector<qint64> shown;
     for (int step = 1; step <= 40; ++step) {
         moved = hole.translated(step % 2 ? 3 * step : -2 * step, step % 3);
         QElapsedTimer timer;
         timer.start();
-        // The roundtrip is asked before the event loop runs again: right after the commit.
-        QTimer::singleShot(0, [&] {
-            connection_->sync([&taken, timer] { taken.push_back(timer.nsecsElapsed() / 1000); });
-        });
         ASSERT_TRUE(setHoles({moved}));
         shown.push_back(timer.nsecsElapsed() / 1000);
     }
     EXPECT_TRUE(showsOverlay(beneath, {moved}));
     EXPECT_LE(overlay_->bufferCount(), 3);
-    ASSERT_TRUE(waitFor([&] { return taken.size() == shown.size(); }));
+    // Until the compositor has taken the commit: a roundtrip asked right after it.
+    std::vector<qint64> taken;
+    for (int step = 1; step <= 40; ++step) {
+        QElapsedTimer timer;
+        timer.start();
+        overlay_->setHoles({hole.translated(step % 2, 0)});
+        QEventLoop loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        connection_->sync([&] {
+            taken.push_back(timer.nsecsElapsed() / 1000);
+            loop.quit();
+        });
+        loop.exec();
+        ASSERT_EQ(taken.size(), std::size_t(step));
+    }
     std::printf("%s: a moved hole taken by the compositor after %lld us, shown after %lld us (medians of 40)\n",
                 qPrintable(compositor_->name()), median(taken), median(shown));
 
     compositor_.reset();
     ASSERT_TRUE(waitFor([&] { return lostCount_ > 0; }));
-    overlay_->setHoles({hole});
+    overlay_->setHoles({moved});
     connection_->flush();
+    // The closed socket stays readable: a turn of the event loop would hear it again.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(lostCount_, 1);
     EXPECT_EQ(logs.count(QStringLiteral("The connection to the Wayland compositor is lost")), 1);
 }
