@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "logging/VeskLogger.h"
+#include "platform/wayland/LayerShellOverlaySurface.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+struct wl_surface;
+
+namespace vesk::platform {
+
+class WaylandConnection;
+class WaylandOutput;
+
+// The black over every output of a Wayland compositor with the layer shell
+// (sway and the wlroots compositors, KWin): one overlay-layer surface per
+// output, above every window, black but for the holes. A click outside the
+// holes lands on the overlay and is reported (`clickSwallowed`); one inside
+// reaches the window beneath. Outputs that come get their surface, those
+// that go take it with them. It stays until it is deleted, or until the
+// process ends: the compositor drops the surfaces of a client that is gone,
+// crashed or not. Idle, it keeps no timer and wakes nothing. It goes before
+// its connection.
+class LayerShellOverlay final : public QObject {
+    Q_OBJECT
+public:
+    explicit LayerShellOverlay(WaylandConnection& connection);
+    ~LayerShellOverlay() override;
+
+    // The compositor offers the layer shell (GNOME does not).
+    static bool isAvailable(const WaylandConnection& connection);
+
+    // The holes, in the compositor's logical space (top-left origin, the
+    // outputs where xdg-output places them). Only what changed is redrawn.
+    void setHoles(const std::vector<QRect>& holes);
+    const std::vector<QRect>& holes() const { return holes_; }
+    // The names of the outputs the overlay covers.
+    std::vector<QString> coveredOutputs() const;
+    // The buffers all surfaces hold (they are made once per output size).
+    int bufferCount() const;
+
+signals:
+    // A pointer button pressed on the black, at its point in the logical space.
+    void clickSwallowed(QPointF globalPoint);
+    // Every surface's last change is on screen.
+    void holesShown();
+
+private:
+    void cover(const WaylandOutput& output);
+    void uncover(const WaylandOutput& output);
+    void follow(const WaylandOutput& output);
+    void surfaceClosed(const LayerShellOverlaySurface& surface);
+    void takePress(wl_surface* surface, QPointF point);
+    void reportIfShown();
+
+    WaylandConnection& connection_;
+    std::vector<std::unique_ptr<LayerShellOverlaySurface>> surfaces_;
+    std::vector<QRect> holes_;
+    VeskLogger logger_{QStringLiteral("LayerShellOverlay")};
+};
+
+} // namespace vesk::platform
