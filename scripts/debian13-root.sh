@@ -16,14 +16,14 @@ stamp="$root_dir/.vesk-root-complete"
 
 make_root() {
   local partial="$root_dir.partial"
-  rm -rf "$partial"
+  rm -rf --one-file-system "$partial"
   mkdir -p "$(dirname "$root_dir")"
   debootstrap --variant=minbase trixie "$partial" >&2
   chroot "$partial" /usr/bin/env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${packages[@]}" >&2
   chroot "$partial" apt-get clean >&2
   touch "$partial/.vesk-root-complete"
-  rm -rf "$root_dir"
+  rm -rf --one-file-system "$root_dir"
   mv "$partial" "$root_dir"
 }
 

@@ -56,11 +56,17 @@ sanitizer_leaves_out='/(xfwm4|i3|mutter|kwin)( |$)|/(sway_1_10|kwin_5_27|kwin_6_
 # The Wayland tests try the newer compositors of a Debian 13 root too: made
 # once per machine (a few minutes, from Debian's archive), mounted before each
 # run (quick). It takes root's rights; without them, or offline on a machine
-# that has no root yet, those tests skip, saying so.
+# that has no root yet, those tests skip, saying so. CI must try them: there a
+# root that cannot be made fails the run.
 prepare_debian13_root() {
   if [ "$(id -u)" -eq 0 ]; then
-    "$root/scripts/debian13-root.sh" --mount > /dev/null ||
+    if ! "$root/scripts/debian13-root.sh" --mount > /dev/null; then
       echo "No Debian 13 root: the tests under sway 1.10 and KWin 6.3 skip." >&2
+      [ "${CI:-}" != "true" ]
+    fi
+  elif [ "${CI:-}" = "true" ]; then
+    echo "CI runs as root, to make the Debian 13 root for the tests under sway 1.10 and KWin 6.3." >&2
+    return 1
   fi
 }
 
