@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/wayland/WaylandShmBuffer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct wl_output;
+struct wl_surface;
+struct zwlr_layer_surface_v1;
+struct zwlr_layer_surface_v1_listener;
+
+namespace vesk::platform {
+
+class WaylandConnection;
+class WaylandOutput;
+
+// One of Vesk's own windows (a bar, the HUD, a prompt, a panel) shown above
+// the black overlay: a layer surface of its own on the overlay layer, made
+// after the overlay's, whose pixels are the widget's, drawn by Qt into shared
+// memory each time the widget asks to be repainted. No ordinary window of a
+// client comes above an overlay-layer surface, so the widget itself is never
+// shown through Qt's own connection (Qt::WA_DontShowOnScreen, set here): it
+// stays a live widget whose layout, timers and input work as ever, its
+// geometry taken as a place in the compositor's logical space. The surface
+// follows the widget's moves, resizes, shows and hides; it is on the output
+// that holds the widget's top-left corner.
+class WaylandOwnWindowSurface final : public QObject {
+    Q_OBJECT
+public:
+    WaylandOwnWindowSurface(WaylandConnection& connection, QWidget& widget);
+    ~WaylandOwnWindowSurface() override;
+
+    // The widget whose surface `surface` is; none for any other surface.
+    static QWidget* widgetOf(wl_surface* surface);
+
+    QWidget* widget() const { return widget_; }
+    // None while the widget is hidden.
+    wl_surface* surface() const { return surface_; }
+    // The compositor hands the surface the keyboard when it is clicked (a
+    // panel with fields to type in); otherwise the keyboard never comes to it.
+    void setTakesKeyboard(bool takes);
+    // Clicks go through the surface to what lies below it.
+    void setIgnoresPointer(bool ignores);
+    // Frames committed so far; each redraw of the widget adds one.
+    int framesCommitted() const { return framesCommitted_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static const zwlr_layer_surface_v1_listener layerSurfaceListener;
+
+    void map();
+    void unmap();
+    const WaylandOutput* outputAt(QPoint point) const;
+    void followWidget();
+    void place();
+    void setKeyboardInteractivity();
+    void setInputRegion();
+    void configure(uint32_t serial);
+    void redraw();
+    WaylandShmBuffer* freeBuffer(QSize pixelSize);
+
+    WaylandConnection& connection_;
+    QPointer<QWidget> widget_;
+    wl_surface* surface_ = nullptr;
+    zwlr_layer_surface_v1* layerSurface_ = nullptr;
+    wl_output* output_ = nullptr;
+    QPoint outputOrigin_;
+    int scale_ = 1;
+    bool isConfigured_ = false;
+    bool redrawWhenReleased_ = false;
+    bool takesKeyboard_ = false;
+    bool ignoresPointer_ = false;
+    int framesCommitted_ = 0;
+    std::vector<std::unique_ptr<WaylandShmBuffer>> buffers_;
+};
+
+} // namespace vesk::platform
