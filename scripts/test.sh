@@ -47,9 +47,20 @@ run_normal_suite() {
 
 # The sanitizers look for faults in Vesk's own memory, which the same code
 # meets under any window manager and in any one kill: the X11 tests run under
-# openbox only (the normal suite runs them under all five), and the sweeps that
-# kill and relaunch Vesk at every moment run in the normal suite alone.
-sanitizer_leaves_out='/(xfwm4|i3|mutter|kwin)( |$)|KillSweepTest|KillRecoverySweepTest'
+# openbox only (the normal suite runs them under all five), the Wayland tests
+# under sway 1.7 only (the normal suite runs them under all four compositors),
+# and the sweeps that kill and relaunch Vesk at every moment run in the normal
+# suite alone.
+sanitizer_leaves_out='/(xfwm4|i3|mutter|kwin)( |$)|/(sway_1_10|kwin_5_27|kwin_6_3)( |$)|KillSweepTest|KillRecoverySweepTest'
+
+# The Wayland tests try the newer compositors of a Debian 13 root too: made
+# once per machine (a few minutes), mounted before each run (quick). It takes
+# root's rights; without them those tests skip, saying so.
+prepare_debian13_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$root/scripts/debian13-root.sh" --mount > /dev/null
+  fi
+}
 
 run_sanitize_suite() {
   # Every finding is also written to a file of its own in the build folder,
@@ -88,11 +99,13 @@ fi
 case "$mode" in
   "")
     build_normal
+    prepare_debian13_root
     run_normal_suite
     ;;
   --sanitize)
     "$root/scripts/deps.sh"
     build_sanitize
+    prepare_debian13_root
     run_sanitize_suite
     ;;
   --all)
@@ -102,6 +115,7 @@ case "$mode" in
     # build that takes the machine from them makes them the longest path.
     (renice -n 19 -p $BASHPID > /dev/null; build_sanitize) > "$sanitize_build/build.log" 2>&1 &
     sanitize_builder=$!
+    prepare_debian13_root
     normal=0
     run_normal_suite || normal=$?
     if ! wait $sanitize_builder; then

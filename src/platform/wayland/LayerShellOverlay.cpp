@@ -79,15 +79,19 @@ void LayerShellOverlay::uncover(const WaylandOutput& output)
 
 void LayerShellOverlay::follow(const WaylandOutput& output)
 {
-    for (const auto& surface : surfaces_) {
-        if (&surface->output() == &output)
-            surface->followOutput();
+    const auto surface = std::find_if(surfaces_.begin(), surfaces_.end(),
+                                      [&output](const auto& candidate) { return &candidate->output() == &output; });
+    // An output whose surface the compositor closed is covered again when it changes (enabled anew).
+    if (surface == surfaces_.end()) {
+        cover(output);
+        return;
     }
+    (*surface)->followOutput();
     connection_.flush();
 }
 
-// The compositor may close a surface (its output is going); the output's
-// removal, or its coming back, follows.
+// The compositor may close a surface (its output is going or switched off);
+// the output's removal, or its next change, follows.
 void LayerShellOverlay::surfaceClosed(const LayerShellOverlaySurface& surface)
 {
     logger_.log(VeskLogLevel::info,

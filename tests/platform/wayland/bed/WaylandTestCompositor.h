@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// The Wayland compositors a behaviour is tried under: the ones this machine
+// (Debian 12) brings, and the newer ones of a Debian 13 root
+// (scripts/debian13-root.sh --mount), which run inside that root and share
+// their sockets through /tmp.
+enum class WaylandCompositor { sway_1_7, sway_1_10, kwin_5_27, kwin_6_3 };
+
+// A headless compositor of its own for one test, run as user nobody with a
+// runtime folder of its own under /tmp; the test (root) connects to its
+// sockets. sway runs on wlroots' headless backend; KWin draws into an Xvfb
+// window of the compositor's own, under a session bus of its own, so that
+// the pixels come from Xvfb's framebuffer and xdotool's input reaches it.
+// Everything it started ends with it.
+class WaylandTestCompositor {
+public:
+    struct Layout {
+        // One output per size, side by side from left to right, tops aligned
+        // (sway; KWin's bed has one output).
+        std::vector<QSize> outputs{QSize(1280, 720)};
+        // Lines added to sway's configuration (the bed's own: no bar, no bindings).
+        QString swayConfig;
+    };
+
+    WaylandTestCompositor() = default;
+    ~WaylandTestCompositor();
+    WaylandTestCompositor(const WaylandTestCompositor&) = delete;
+    WaylandTestCompositor& operator=(const WaylandTestCompositor&) = delete;
+
+    static std::vector<WaylandCompositor> everyCompositor();
+    // A test name's part: "sway_1_7", "sway_1_10", "kwin_5_27", "kwin_6_3".
+    static QString name(WaylandCompositor compositor);
+    static bool isSway(WaylandCompositor compositor);
+    // What is missing to run that compositor here (a tool, the Debian 13
+    // root, root's rights), empty when nothing is: the reason to skip.
+    static QString missingTools(WaylandCompositor compositor);
+
+    // Starts the compositor and waits until it answers (sway's IPC, KWin's
+    // name on its bus, the Wayland socket); false with the reason in
+    // `error()` when it does not.
+    bool start(WaylandCompositor compositor, const Layout& layout);
+    bool start(WaylandCompositor compositor) { return start(compositor, Layout{}); }
+    WaylandCompositor compositor() const { return compositor_; }
+    QString name() const { return name(compositor_); }
+    const QString& error() const { return error_; }
+
+    // The Wayland socket's absolute path.
+    const QString& waylandSocket() const { return waylandSocket_; }
+    // sway's IPC socket; empty under KWin.
+    const QString& swaySocket() const { return swaySocket_; }
+    // KWin's session bus ("unix:path=..."); empty under sway.
+    const QString& dbusAddress() const { return busAddress_; }
+    // The Xvfb KWin draws into (":N"); empty under sway.
+    const QString& x11Display() const { return display_; }
+    // Every output together, in the compositor's global coordinates.
+    QRect outputArea() const;
+
+    // The environment of a client of this compositor: WAYLAND_DISPLAY (the
+    // socket's path), an XDG_RUNTIME_DIR of root's own, SWAYSOCK under sway,
+    // DBUS_SESSION_BUS_ADDRESS and DISPLAY (KWin's Xvfb, for xdotool) under
+    // KWin, QT_QPA_PLATFORM=wayland.
+    QProcessEnvironment environment() const;
+
+    // What the outputs show (the whole output area); null when it cannot be read.
+    QImage screenshot() const;
+
+    // Real input, as the seat's own: the pointer to a point of the output
+    // area, a press and release of button 1 (left), 2 (middle) or 3 (right)
+    // there, keys. A chord names keys as xdotool does ("ctrl+shift+Escape",
+    // "super+Tab", "Return"). Each returns once the compositor has taken it.
+    bool pointerMove(QPoint point);
+    bool click(QPoint point, int button = 1);
+    bool typeText(const QString& text);
+    bool key(const QString& chord);
+
+    // Starts the test client (vesk_wayland_test_client) with those arguments
+    // and waits (bounded) until its first frame is shown; its process id, 0
+    // when it did not get there. It ends with the compositor.
+    qint64 startClient(const QStringList& arguments);
+    // Runs a tool (swaymsg, dbus-send, xdotool) in the clients' environment;
+    // true when it exits with status 0. Its standard output in `output`.
+    bool runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) const;
+
+private:
+    bool prepareFolders();
+    void launchAsNobody(QProcess& process, const QString& program, const QStringList& arguments,
+                        const QStringList& environment);
+    bool startSway(const Layout& layout);
+    bool startSeatDevices();
+    bool startKWin(const Layout& layout);
+    bool startXvfb(const QSize& size);
+    bool startSessionBus();
+    bool findWaylandSocket();
+    bool pointerCommand(const QString& command);
+    void stopEverything();
+
+    WaylandCompositor compositor_ = WaylandCompositor::sway_1_7;
+    QTemporaryDir folder_{QStringLiteral("/tmp/vesk-wayland-XXXXXX")};
+    QString root_;
+    std::vector<QRect> outputs_;
+    QProcess compositorProcess_;
+    QProcess bus_;
+    QProcess xvfb_;
+    QProcess seat_;
+    std::vector<std::unique_ptr<QProcess>> clients_;
+    QString waylandSocket_;
+    QString swaySocket_;
+    QString busAddress_;
+    QString display_;
+    QString error_;
+};
