@@ -12,6 +12,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vesk::platform {
 
@@ -65,6 +66,7 @@ void WaylandOwnWindowSurface::setTakesKeyboard(bool takes)
         return;
     setKeyboardInteractivity();
     wl_surface_commit(surface_);
+    connection_.flush();
 }
 
 void WaylandOwnWindowSurface::setIgnoresPointer(bool ignores)
@@ -76,6 +78,7 @@ void WaylandOwnWindowSurface::setIgnoresPointer(bool ignores)
         return;
     setInputRegion();
     wl_surface_commit(surface_);
+    connection_.flush();
 }
 
 bool WaylandOwnWindowSurface::eventFilter(QObject* watched, QEvent* event)
@@ -136,6 +139,7 @@ void WaylandOwnWindowSurface::map()
     setKeyboardInteractivity();
     setInputRegion();
     wl_surface_commit(surface_);
+    connection_.flush();
 }
 
 void WaylandOwnWindowSurface::unmap()
@@ -144,10 +148,12 @@ void WaylandOwnWindowSurface::unmap()
         return;
     zwlr_layer_surface_v1_destroy(layerSurface_);
     wl_surface_destroy(surface_);
+    connection_.flush();
     layerSurface_ = nullptr;
     surface_ = nullptr;
     isConfigured_ = false;
     redrawWhenReleased_ = false;
+    hasCommittedFrame_ = false;
     buffers_.clear();
 }
 
@@ -164,6 +170,7 @@ void WaylandOwnWindowSurface::followWidget()
     }
     place();
     wl_surface_commit(surface_);
+    connection_.flush();
 }
 
 void WaylandOwnWindowSurface::place()
@@ -223,7 +230,10 @@ void WaylandOwnWindowSurface::redraw()
     wl_surface_damage_buffer(surface_, 0, 0, pixelSize.width(), pixelSize.height());
     buffer->markBusy();
     wl_surface_commit(surface_);
+    connection_.flush();
     ++framesCommitted_;
+    if (!std::exchange(hasCommittedFrame_, true))
+        emit shown();
 }
 
 WaylandShmBuffer* WaylandOwnWindowSurface::freeBuffer(QSize pixelSize)

@@ -52,6 +52,12 @@ public:
     // Frames committed so far; each redraw of the widget adds one.
     int framesCommitted() const { return framesCommitted_; }
 
+signals:
+    // The first frame since the widget was shown is committed: the surface is
+    // on the overlay layer, where a compositor may stack it below the black
+    // (LayerShellOverlay::sinkBelowLaterSurfaces).
+    void shown();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -78,6 +84,7 @@ private:
     int scale_ = 1;
     bool isConfigured_ = false;
     bool redrawWhenReleased_ = false;
+    bool hasCommittedFrame_ = false;
     bool takesKeyboard_ = false;
     bool ignoresPointer_ = false;
     int framesCommitted_ = 0;

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One of Vesk's own windows above the black under each compositor: it shows
+// over the overlay where an ordinary window stays covered, shows a change of
+// its content, takes a click and typing, follows a move and goes when hidden.
+#include "WaylandTestCompositor.h"
+
+#include "platform/wayland/LayerShellOverlay.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandOwnWindowSurface.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vesk::platform;
+
+namespace {
+
+constexpr int timeoutMs = 20000;
+constexpr QRgb clientColour = qRgb(0x20, 0xa0, 0x60);
+constexpr QRgb panelColour = qRgb(0x20, 0x60, 0xc0);
+constexpr QRgb markerColour = qRgb(0xc0, 0x80, 0x20);
+constexpr QRgb changedMarkerColour = qRgb(0xa0, 0x20, 0xa0);
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+QRect rectOfColour(const QImage& image, QRgb colour)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xffffff) == (colour & 0xffffff))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+void paintWith(QWidget& widget, QRgb colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor(colour));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+// A panel as Vesk's are: a frame of its colour around a marker whose colour
+// changes, a button and a field.
+struct Panel {
+    QWidget window;
+    QWidget* marker = new QWidget(&window);
+    QPushButton* button = new QPushButton(QStringLiteral("Block"), &window);
+    QLineEdit* field = new QLineEdit(&window);
+    int clicks = 0;
+
+    Panel()
+    {
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        paintWith(window, panelColour);
+        paintWith(*marker, markerColour);
+        marker->setGeometry(10, 10, 40, 40);
+        button->setGeometry(60, 10, 120, 40);
+        field->setGeometry(60, 70, 200, 30);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.setGeometry(200, 150, 320, 120);
+    }
+};
+
+class WaylandOwnWindowSurfaceTest : public ::testing::TestWithParam<WaylandCompositor> {
+protected:
+    void SetUp() override
+    {
+        const QString missing = WaylandTestCompositor::missingTools(GetParam());
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.toStdString();
+        ASSERT_TRUE(compositor_.start(GetParam())) << compositor_.error().toStdString();
+        connection_ = WaylandConnection::open(compositor_.waylandSocket());
+        ASSERT_TRUE(connection_);
+        ASSERT_TRUE(waitUntil([&] { return connection_->isReady(); }));
+    }
+
+    // Where the screenshot shows the colour, once two in a row agree.
+    QRect shownRect(QRgb colour)
+    {
+        QRect rect(-1, -1, 1, 1);
+        QRect previous;
+        waitUntil([&] {
+            previous = rect;
+            rect = rectOfColour(compositor_.screenshot(), colour);
+            return rect == previous;
+        });
+        return rect;
+    }
+
+    bool showsAt(QRgb colour, const QRect& place)
+    {
+        return waitUntil([&] { return rectOfColour(compositor_.screenshot(), colour) == place; });
+    }
+
+    WaylandTestCompositor compositor_;
+    std::unique_ptr<WaylandConnection> connection_;
+};
+
+TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFollowsTheWidget)
+{
+    ASSERT_NE(compositor_.startClient({QStringLiteral("--color"), QStringLiteral("20a060")}), 0);
+    ASSERT_FALSE(shownRect(clientColour).isEmpty());
+    LayerShellOverlay overlay(*connection_);
+    Panel panel;
+    WaylandOwnWindowSurface surface(*connection_, panel.window);
+    surface.setTakesKeyboard(true);
+    if (GetParam() == WaylandCompositor::sway_1_7)
+        QObject::connect(&surface, &WaylandOwnWindowSurface::shown, &overlay,
+                         &LayerShellOverlay::sinkBelowLaterSurfaces);
+    panel.window.show();
+
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel never showed whole";
+    EXPECT_TRUE(shownRect(clientColour).isEmpty()) << "the black does not cover the window";
+    const QRect marker = panel.marker->geometry().translated(panel.window.pos());
+    EXPECT_TRUE(showsAt(markerColour, marker));
+
+    paintWith(*panel.marker, changedMarkerColour);
+    EXPECT_TRUE(showsAt(changedMarkerColour, marker)) << "the change never showed";
+
+    ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
+    EXPECT_TRUE(waitUntil([&] { return panel.clicks == 1; })) << "the click never reached the button";
+
+    ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.field->geometry().center()));
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("vesk")));
+    EXPECT_TRUE(waitUntil([&] { return panel.field->text() == QStringLiteral("vesk"); }))
+        << "typed: " << panel.field->text().toStdString();
+
+    panel.window.move(700, 400);
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel did not follow the move";
+
+    panel.window.hide();
+    EXPECT_TRUE(showsAt(panelColour, QRect())) << "the panel stayed on screen when hidden";
+    EXPECT_TRUE(shownRect(clientColour).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandOwnWindowSurfaceTest,
+                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
+
+} // namespace
