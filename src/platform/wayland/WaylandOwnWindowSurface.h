@@ -31,7 +31,8 @@ class WaylandOutput;
 // stays a live widget whose layout, timers and input work as ever, its
 // geometry taken as a place in the compositor's logical space. The surface
 // follows the widget's moves, resizes, shows and hides; it is on the output
-// that holds the widget's top-left corner.
+// that holds the widget's top-left corner. Made before the widget is first
+// shown, so that the widget's window never comes on Qt's own display.
 class WaylandOwnWindowSurface final : public QObject {
     Q_OBJECT
 public:

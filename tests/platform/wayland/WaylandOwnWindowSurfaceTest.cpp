@@ -96,19 +96,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return connection_->isReady(); }));
     }
 
-    // Where the screenshot shows the colour, once two in a row agree.
-    QRect shownRect(QRgb colour)
-    {
-        QRect rect(-1, -1, 1, 1);
-        QRect previous;
-        waitUntil([&] {
-            previous = rect;
-            rect = rectOfColour(compositor_.screenshot(), colour);
-            return rect == previous;
-        });
-        return rect;
-    }
-
+    // The screenshot shows the colour exactly there (nowhere: a null place).
     bool showsAt(QRgb colour, const QRect& place)
     {
         return waitUntil([&] { return rectOfColour(compositor_.screenshot(), colour) == place; });
@@ -121,7 +109,7 @@ protected:
 TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFollowsTheWidget)
 {
     ASSERT_NE(compositor_.startClient({QStringLiteral("--color"), QStringLiteral("20a060")}), 0);
-    ASSERT_FALSE(shownRect(clientColour).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !rectOfColour(compositor_.screenshot(), clientColour).isEmpty(); }));
     LayerShellOverlay overlay(*connection_);
     Panel panel;
     WaylandOwnWindowSurface surface(*connection_, panel.window);
@@ -132,7 +120,7 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     panel.window.show();
 
     EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel never showed whole";
-    EXPECT_TRUE(shownRect(clientColour).isEmpty()) << "the black does not cover the window";
+    EXPECT_TRUE(showsAt(clientColour, QRect())) << "the black does not cover the window";
     const QRect marker = panel.marker->geometry().translated(panel.window.pos());
     EXPECT_TRUE(showsAt(markerColour, marker));
 
@@ -152,7 +140,7 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
 
     panel.window.hide();
     EXPECT_TRUE(showsAt(panelColour, QRect())) << "the panel stayed on screen when hidden";
-    EXPECT_TRUE(shownRect(clientColour).isEmpty());
+    EXPECT_TRUE(showsAt(clientColour, QRect()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandOwnWindowSurfaceTest,
