@@ -28,10 +28,18 @@ WaylandOwnWindowSurface* self(void* data)
 
 } // namespace
 
+// A retired surface has no owner any more: its events are ignored.
 const zwlr_layer_surface_v1_listener WaylandOwnWindowSurface::layerSurfaceListener = {
-    .configure = [](void* data, zwlr_layer_surface_v1*, uint32_t serial, uint32_t,
-                    uint32_t) { self(data)->configure(serial); },
-    .closed = [](void* data, zwlr_layer_surface_v1*) { self(data)->unmap(); },
+    .configure =
+        [](void* data, zwlr_layer_surface_v1*, uint32_t serial, uint32_t, uint32_t) {
+            if (data)
+                self(data)->configure(serial);
+        },
+    .closed =
+        [](void* data, zwlr_layer_surface_v1*) {
+            if (data)
+                self(data)->unmap();
+        },
 };
 
 WaylandOwnWindowSurface::WaylandOwnWindowSurface(WaylandConnection& connection, QWidget& widget)
@@ -54,7 +62,35 @@ QWidget* WaylandOwnWindowSurface::widgetOf(wl_surface* surface)
     auto* proxy = reinterpret_cast<wl_proxy*>(surface);
     if (!surface || wl_proxy_get_tag(proxy) != &ownWindowTag)
         return nullptr;
-    return self(wl_proxy_get_user_data(proxy))->widget();
+    WaylandOwnWindowSurface* owner = self(wl_proxy_get_user_data(proxy));
+    return owner ? owner->widget() : nullptr;
+}
+
+void WaylandOwnWindowSurface::raise()
+{
+    if (!layerSurface_)
+        return;
+    dropRetired();
+    wl_proxy_set_user_data(reinterpret_cast<wl_proxy*>(layerSurface_), nullptr);
+    wl_surface_set_user_data(surface_, nullptr);
+    retired_ = Retired{surface_, layerSurface_, std::move(buffers_)};
+    layerSurface_ = nullptr;
+    surface_ = nullptr;
+    buffers_.clear();
+    isConfigured_ = false;
+    redrawWhenReleased_ = false;
+    hasCommittedFrame_ = false;
+    map();
+}
+
+void WaylandOwnWindowSurface::dropRetired()
+{
+    if (!retired_.layerSurface)
+        return;
+    zwlr_layer_surface_v1_destroy(retired_.layerSurface);
+    wl_surface_destroy(retired_.surface);
+    retired_ = Retired{};
+    connection_.flush();
 }
 
 void WaylandOwnWindowSurface::setTakesKeyboard(bool takes)
@@ -144,6 +180,7 @@ void WaylandOwnWindowSurface::map()
 
 void WaylandOwnWindowSurface::unmap()
 {
+    dropRetired();
     if (!layerSurface_)
         return;
     zwlr_layer_surface_v1_destroy(layerSurface_);
@@ -232,8 +269,10 @@ void WaylandOwnWindowSurface::redraw()
     wl_surface_commit(surface_);
     connection_.flush();
     ++framesCommitted_;
-    if (!std::exchange(hasCommittedFrame_, true))
+    if (!std::exchange(hasCommittedFrame_, true)) {
+        dropRetired();
         emit shown();
+    }
 }
 
 WaylandShmBuffer* WaylandOwnWindowSurface::freeBuffer(QSize pixelSize)

@@ -50,6 +50,12 @@ public:
     void setTakesKeyboard(bool takes);
     // Clicks go through the surface to what lies below it.
     void setIgnoresPointer(bool ignores);
+    // Shows the window anew, above the surfaces of the overlay layer shown
+    // since, where the compositor stacks a surface shown later above (KWin,
+    // sway 1.10; not sway 1.7): a new surface, the old one going once the new
+    // one has its first frame, so that the window never leaves the screen.
+    // KWin 5.27 raises the black over it when the black is clicked.
+    void raise();
     // Frames committed so far; each redraw of the widget adds one.
     int framesCommitted() const { return framesCommitted_; }
 
@@ -65,8 +71,16 @@ protected:
 private:
     static const zwlr_layer_surface_v1_listener layerSurfaceListener;
 
+    // The surface a raise replaces, until the new one has its first frame.
+    struct Retired {
+        wl_surface* surface = nullptr;
+        zwlr_layer_surface_v1* layerSurface = nullptr;
+        std::vector<std::unique_ptr<WaylandShmBuffer>> buffers;
+    };
+
     void map();
     void unmap();
+    void dropRetired();
     const WaylandOutput* outputAt(QPoint point) const;
     void followWidget();
     void place();
@@ -90,6 +104,7 @@ private:
     bool ignoresPointer_ = false;
     int framesCommitted_ = 0;
     std::vector<std::unique_ptr<WaylandShmBuffer>> buffers_;
+    Retired retired_;
 };
 
 } // namespace vesk::platform

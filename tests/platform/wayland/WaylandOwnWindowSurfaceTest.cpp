@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One of Vesk's own windows above the black under each compositor: it shows
 // over the overlay where an ordinary window stays covered, shows a change of
-// its content, takes a click and typing, follows a move and goes when hidden.
+// its content, takes a click and typing, stays above the black when the black
+// is clicked, lets clicks through when it ignores the pointer, follows a move
+// and goes when hidden.
 #include "WaylandTestCompositor.h"
 
 #include "platform/wayland/LayerShellOverlay.h"
@@ -134,6 +136,18 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("vesk")));
     EXPECT_TRUE(waitUntil([&] { return panel.field->text() == QStringLiteral("vesk"); }))
         << "typed: " << panel.field->text().toStdString();
+
+    int swallowed = 0;
+    QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
+    if (GetParam() == WaylandCompositor::kwin_5_27)
+        QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, &surface, &WaylandOwnWindowSurface::raise);
+    ASSERT_TRUE(compositor_.click(QPoint(50, 50)));
+    ASSERT_TRUE(waitUntil([&] { return swallowed == 1; }));
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "a click on the black put it over the panel";
+    surface.setIgnoresPointer(true);
+    ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
+    EXPECT_TRUE(waitUntil([&] { return swallowed == 2; })) << "the click did not go through to the black";
+    EXPECT_EQ(panel.clicks, 1);
 
     panel.window.move(700, 400);
     EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel did not follow the move";
