@@ -117,7 +117,7 @@ void LayerShellOverlay::takePress(wl_surface* surface, QPointF point)
 void LayerShellOverlay::reportIfShown()
 {
     const bool allShown =
-        std::none_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->awaitsFrame(); });
+        std::all_of(surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->showsItsHoles(); });
     if (allShown)
         emit holesShown();
 }

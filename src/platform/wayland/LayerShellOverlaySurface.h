@@ -51,8 +51,8 @@ public:
     void sinkInLayer();
     // The output moved or changed its scale: the holes fall elsewhere on it.
     void followOutput();
-    // A commit waits for the compositor to show it.
-    bool awaitsFrame() const { return frame_ != nullptr; }
+    // The compositor has shown the surface with its current holes.
+    bool showsItsHoles() const { return isConfigured_ && !frame_ && !redrawWhenReleased_; }
     int bufferCount() const { return int(slots_.size()); }
 
 private:
