@@ -54,11 +54,13 @@ run_normal_suite() {
 sanitizer_leaves_out='/(xfwm4|i3|mutter|kwin)( |$)|/(sway_1_10|kwin_5_27|kwin_6_3)( |$)|KillSweepTest|KillRecoverySweepTest'
 
 # The Wayland tests try the newer compositors of a Debian 13 root too: made
-# once per machine (a few minutes), mounted before each run (quick). It takes
-# root's rights; without them those tests skip, saying so.
+# once per machine (a few minutes, from Debian's archive), mounted before each
+# run (quick). It takes root's rights; without them, or offline on a machine
+# that has no root yet, those tests skip, saying so.
 prepare_debian13_root() {
   if [ "$(id -u)" -eq 0 ]; then
-    "$root/scripts/debian13-root.sh" --mount > /dev/null
+    "$root/scripts/debian13-root.sh" --mount > /dev/null ||
+      echo "No Debian 13 root: the tests under sway 1.10 and KWin 6.3 skip." >&2
   fi
 }
 

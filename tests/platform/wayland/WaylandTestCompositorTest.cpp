@@ -5,8 +5,14 @@
 #include "WaylandTestCompositor.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -46,6 +52,41 @@ QRect rectOfColour(const QImage& image, QRgb colour)
     return found;
 }
 
+bool wholeOfColour(const QImage& image, const QRect& rect, QRgb colour)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) != (colour & 0xffffff))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The output the compositor takes for the active one: sway's focused output,
+// KWin's active output (the pointer's).
+QString activeOutput(const WaylandTestCompositor& compositor)
+{
+    QByteArray reply;
+    if (WaylandTestCompositor::isSway(compositor.compositor())) {
+        if (!compositor.runTool(QStringLiteral("swaymsg"),
+                                {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")}, &reply))
+            return {};
+        for (const QJsonValue output : QJsonDocument::fromJson(reply).array()) {
+            if (output[QStringLiteral("focused")].toBool())
+                return output[QStringLiteral("name")].toString();
+        }
+        return {};
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(compositor.dbusAddress(), QStringLiteral("activeOutput"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/KWin"),
+                                       QStringLiteral("org.kde.KWin"), QStringLiteral("activeOutputName"));
+    const QDBusMessage answer = bus.call(call);
+    QDBusConnection::disconnectFromBus(QStringLiteral("activeOutput"));
+    return answer.arguments().isEmpty() ? QString() : answer.arguments().constFirst().toString();
+}
+
 class WaylandTestCompositorTest : public ::testing::TestWithParam<WaylandCompositor> {
 protected:
     void SetUp() override
@@ -53,8 +94,14 @@ protected:
         const QString missing = WaylandTestCompositor::missingTools(GetParam());
         if (!missing.isEmpty())
             GTEST_SKIP() << "needs " << missing.toStdString();
-        ASSERT_TRUE(compositor_.start(GetParam(), {{QSize(800, 600)}, {}})) << compositor_.error().toStdString();
         ASSERT_TRUE(logFolder_.isValid());
+    }
+
+    ::testing::AssertionResult start(std::vector<QSize> outputs = {QSize(800, 600)})
+    {
+        if (compositor_.start(GetParam(), {std::move(outputs), {}}))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << compositor_.error().toStdString();
     }
 
     QString logPath() const { return logFolder_.filePath(QStringLiteral("client.log")); }
@@ -72,6 +119,13 @@ protected:
         return shown ? rect : QRect();
     }
 
+    QStringList logLines() const
+    {
+        QFile log(logPath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)
+                                             : QStringList();
+    }
+
     bool logHolds(const QString& line)
     {
         return waitUntil([&] {
@@ -86,12 +140,12 @@ protected:
 
 TEST_P(WaylandTestCompositorTest, AWindowShowsAtItsColourAndTakesClicks)
 {
+    ASSERT_TRUE(start());
     ASSERT_NE(compositor_.startClient({QStringLiteral("--app-id"), QStringLiteral("vesk-bed"), QStringLiteral("--size"),
                                        QStringLiteral("300x200"), QStringLiteral("--color"), QStringLiteral("20a060"),
                                        QStringLiteral("--log"), logPath()}),
               0);
-    const QImage shot = compositor_.screenshot();
-    EXPECT_EQ(shot.size(), QSize(800, 600));
+    EXPECT_EQ(compositor_.screenshot().size(), QSize(800, 600));
     const QRect window = shownRect(windowColour);
     ASSERT_FALSE(window.isEmpty()) << "the window's colour never showed";
 
@@ -101,10 +155,13 @@ TEST_P(WaylandTestCompositorTest, AWindowShowsAtItsColourAndTakesClicks)
     const QPoint elsewhere(window.width() * 2 / 3, window.height() / 4);
     ASSERT_TRUE(compositor_.click(window.topLeft() + elsewhere, 3));
     EXPECT_TRUE(logHolds(QStringLiteral("button 3 %1 %2").arg(elsewhere.x()).arg(elsewhere.y())));
+    // The pointer, over the window now, is not in the screenshot.
+    EXPECT_TRUE(wholeOfColour(compositor_.screenshot(), window, windowColour));
 }
 
 TEST_P(WaylandTestCompositorTest, KeysReachTheFocusedWindow)
 {
+    ASSERT_TRUE(start());
     ASSERT_NE(compositor_.startClient(
                   {QStringLiteral("--color"), QStringLiteral("20a060"), QStringLiteral("--log"), logPath()}),
               0);
@@ -118,10 +175,13 @@ TEST_P(WaylandTestCompositorTest, KeysReachTheFocusedWindow)
     EXPECT_TRUE(logHolds(QStringLiteral("key q")));
     ASSERT_TRUE(compositor_.key(QStringLiteral("Return")));
     EXPECT_TRUE(logHolds(QStringLiteral("key Return")));
+    ASSERT_TRUE(compositor_.key(QStringLiteral("ctrl+alt+x")));
+    EXPECT_TRUE(logHolds(QStringLiteral("key ctrl+alt+x")));
 }
 
 TEST_P(WaylandTestCompositorTest, APopupShowsAtItsPlaceOnItsWindow)
 {
+    ASSERT_TRUE(start());
     ASSERT_NE(compositor_.startClient({QStringLiteral("--size"), QStringLiteral("300x200"), QStringLiteral("--color"),
                                        QStringLiteral("20a060"), QStringLiteral("--popup"),
                                        QStringLiteral("120x40+30+50"), QStringLiteral("--popup-color"),
@@ -135,8 +195,65 @@ TEST_P(WaylandTestCompositorTest, APopupShowsAtItsPlaceOnItsWindow)
     EXPECT_TRUE(logHolds(QStringLiteral("popup button 1 5 6")));
 }
 
+// One client's two windows, each shown: a click at the far corners of
+// where they show reaches one and the other (sway tiles them side by side;
+// KWin places the second beside or over the first, never over its top left).
+TEST_P(WaylandTestCompositorTest, OneClientShowsSeveralWindows)
+{
+    ASSERT_TRUE(start());
+    ASSERT_NE(compositor_.startClient({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--size"),
+                                       QStringLiteral("200x150"), QStringLiteral("--color"), QStringLiteral("20a060"),
+                                       QStringLiteral("--log"), logPath()}),
+              0);
+    const QRect both = shownRect(windowColour);
+    ASSERT_FALSE(both.isEmpty());
+    std::vector<int> clicked;
+    for (const QPoint corner : {both.topLeft() + QPoint(5, 5), both.bottomRight() - QPoint(5, 5)}) {
+        ASSERT_TRUE(compositor_.click(corner));
+        ASSERT_TRUE(waitUntil([&] { return logLines().size() > qsizetype(clicked.size()); }));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^window (\\d) button 1 ")).match(logLines().back());
+        ASSERT_TRUE(match.hasMatch()) << logLines().back().toStdString();
+        clicked.push_back(match.captured(1).toInt());
+    }
+    EXPECT_EQ(clicked, (std::vector<int>{1, 2}));
+}
+
+// Two outputs side by side (of different sizes where the compositor allows):
+// the screenshot holds both, and a window opened where the pointer is, on
+// the second, shows there and takes a click.
+TEST_P(WaylandTestCompositorTest, TwoOutputsShowSideBySide)
+{
+    const QSize secondSize = WaylandTestCompositor::isSway(GetParam()) ? QSize(800, 600) : QSize(640, 480);
+    ASSERT_TRUE(start({QSize(640, 480), secondSize}));
+    const QRect second(QPoint(640, 0), secondSize);
+    EXPECT_EQ(compositor_.screenshot().size(), QSize(640 + secondSize.width(), secondSize.height()));
+    ASSERT_TRUE(compositor_.pointerMove(second.center()));
+    const QString secondName =
+        WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("HEADLESS-2") : QStringLiteral("X11-1");
+    EXPECT_TRUE(waitUntil([&] { return activeOutput(compositor_) == secondName; }))
+        << activeOutput(compositor_).toStdString();
+    ASSERT_NE(compositor_.startClient(
+                  {QStringLiteral("--color"), QStringLiteral("20a060"), QStringLiteral("--log"), logPath()}),
+              0);
+    QRect window;
+    ASSERT_TRUE(waitUntil([&] {
+        window = rectOfColour(compositor_.screenshot(), windowColour);
+        return !window.isEmpty();
+    }));
+    EXPECT_TRUE(second.contains(window)) << window.x() << "," << window.y();
+    ASSERT_TRUE(compositor_.click(window.topLeft() + QPoint(7, 9)));
+    EXPECT_TRUE(logHolds(QStringLiteral("button 1 7 9")));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandTestCompositorTest,
                          ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
                          [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
 
 } // namespace
+
+// The compositor's name in the tests' parameters.
+static void PrintTo(WaylandCompositor compositor, std::ostream* out)
+{
+    *out << WaylandTestCompositor::name(compositor).toStdString();
+}

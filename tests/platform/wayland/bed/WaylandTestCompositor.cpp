@@ -15,12 +15,15 @@
 #include <QThread>
 
 #include <wayland-client.h>
+#include <xcb/xcb.h>
 
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -143,6 +146,62 @@ bool answers(const QString& socket)
     return answered;
 }
 
+// wlroots draws the pointer into the output's pixels, where a screenshot
+// would see it over what a test looks at: sway's pointer, and the clients'
+// own (which they load from the theme their environment names), show one
+// transparent pixel instead, for every name asked for.
+bool writeHiddenCursorTheme(const QString& folder)
+{
+    // An X cursor file (little-endian): its header, one table entry, one
+    // 1x1 image chunk (header, then the pixel, 0: transparent).
+    const std::uint32_t imageType = 0xfffd0002;
+    const std::uint32_t size = 24;
+    const std::uint32_t words[] = {
+        0x72756358 /* "Xcur" */, 16, 0x10000, 1, imageType, size, 28, 36, imageType, size, 1, 1, 1, 0, 0, 0, 0};
+    QByteArray file;
+    for (const std::uint32_t word : words) {
+        for (int shift = 0; shift < 32; shift += 8)
+            file += char((word >> shift) & 0xff);
+    }
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const char* name : {"default",
+                             "left_ptr",
+                             "text",
+                             "xterm",
+                             "pointer",
+                             "hand2",
+                             "grab",
+                             "grabbing",
+                             "move",
+                             "crosshair",
+                             "not-allowed",
+                             "wait",
+                             "progress",
+                             "col-resize",
+                             "row-resize",
+                             "n-resize",
+                             "s-resize",
+                             "e-resize",
+                             "w-resize",
+                             "ne-resize",
+                             "nw-resize",
+                             "se-resize",
+                             "sw-resize",
+                             "top_side",
+                             "bottom_side",
+                             "left_side",
+                             "right_side",
+                             "top_left_corner",
+                             "top_right_corner",
+                             "bottom_left_corner",
+                             "bottom_right_corner"}) {
+        if (!writeFile(folder + QLatin1Char('/') + QLatin1String(name), file))
+            return false;
+    }
+    return true;
+}
+
 // A bus of the compositor's own user that root, the test, may use too.
 QByteArray busConfig(const QString& socket)
 {
@@ -161,6 +220,49 @@ QByteArray busConfig(const QString& socket)
              "    <allow own=\"*\"/>\n"
              "  </policy>\n"
              "</busconfig>\n";
+}
+
+// The mapped top-level windows of the X server, by id (in the order they were made).
+std::vector<xcb_window_t> mappedWindows(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<xcb_window_t> windows;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return windows;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            windows.push_back(children[i]);
+        std::free(attributes);
+    }
+    std::free(tree);
+    std::sort(windows.begin(), windows.end());
+    return windows;
+}
+
+// KWin shows each output in an X window of its own, all at the origin, made
+// in the outputs' order, which it lays out side by side: the windows go to
+// their outputs' places on Xvfb's screen, so that a point there is the same
+// point in KWin.
+bool placeOutputWindows(const QString& display, const std::vector<QRect>& outputs)
+{
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    std::vector<xcb_window_t> windows;
+    const bool shown = !xcb_connection_has_error(c) && waitUntil([&] {
+        windows = mappedWindows(c);
+        return windows.size() == outputs.size();
+    });
+    for (std::size_t i = 0; shown && i < windows.size(); ++i) {
+        const std::uint32_t place[] = {std::uint32_t(outputs[i].x()), std::uint32_t(outputs[i].y())};
+        xcb_configure_window(c, windows[i], XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    }
+    // The reply comes once the server has handled the moves before it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return shown;
 }
 
 } // namespace
@@ -263,12 +365,15 @@ bool WaylandTestCompositor::start(WaylandCompositor compositor, const Layout& la
         error_ = QStringLiteral("the compositor's folders could not be made under /tmp");
         return false;
     }
-    return isSway(compositor) ? startSway(layout) : startKWin(layout);
+    const bool started = isSway(compositor) ? startSway(layout) : startKWin(layout);
+    // The compositor's log, which the error names, outlives a failed start.
+    folder_.setAutoRemove(started);
+    return started;
 }
 
 // The folder is root's and readable by all (the configuration, the copy of
-// KWin); the runtime folder and the home are nobody's own, mode 700, as a
-// session's are. A client's runtime folder is root's own.
+// KWin, the cursor theme); the runtime folder and the home are nobody's own,
+// mode 700, as a session's are. A client's runtime folder is root's own.
 bool WaylandTestCompositor::prepareFolders()
 {
     const passwd* nobody = ::getpwnam("nobody");
@@ -282,7 +387,8 @@ bool WaylandTestCompositor::prepareFolders()
         if (::mkdir(path.constData(), 0700) != 0 || ::chown(path.constData(), nobody->pw_uid, nobody->pw_gid) != 0)
             return false;
     }
-    return ::mkdir((base + "/client-run").constData(), 0700) == 0;
+    return ::mkdir((base + "/client-run").constData(), 0700) == 0
+           && writeHiddenCursorTheme(folder_.filePath(QStringLiteral("icons/vesk-hidden/cursors")));
 }
 
 // Runs `program` as nobody with only `environment` (and the bed's marker),
@@ -291,7 +397,9 @@ bool WaylandTestCompositor::prepareFolders()
 void WaylandTestCompositor::launchAsNobody(QProcess& process, const QString& program, const QStringList& arguments,
                                            const QStringList& environment)
 {
-    QStringList command{QStringLiteral("--reuid=nobody"),
+    // It ends with the test's process, even one that crashes or is killed.
+    QStringList command{QStringLiteral("--pdeathsig=TERM"),
+                        QStringLiteral("--reuid=nobody"),
                         QStringLiteral("--regid=nogroup"),
                         QStringLiteral("--clear-groups"),
                         QStringLiteral("env"),
@@ -325,6 +433,7 @@ bool WaylandTestCompositor::startSway(const Layout& layout)
                       .arg(output.y())
                       .toUtf8();
     }
+    config += "seat * xcursor_theme vesk-hidden 24\n";
     config += layout.swayConfig.toUtf8() + '\n';
     const QString configPath = folder_.filePath(QStringLiteral("sway.config"));
     if (!writeFile(configPath, config)) {
@@ -337,6 +446,7 @@ bool WaylandTestCompositor::startSway(const Layout& layout)
                    {QStringLiteral("WLR_BACKENDS=headless"), QStringLiteral("WLR_RENDERER=pixman"),
                     QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"),
                     QStringLiteral("WLR_HEADLESS_OUTPUTS=%1").arg(outputs_.size()),
+                    QStringLiteral("XCURSOR_PATH=") + folder_.filePath(QStringLiteral("icons")),
                     QStringLiteral("SWAYSOCK=") + swaySocket_});
     const bool answered = waitUntil([&] {
         if (compositorProcess_.state() == QProcess::NotRunning)
@@ -387,11 +497,12 @@ bool WaylandTestCompositor::startSeatDevices()
 
 bool WaylandTestCompositor::startKWin(const Layout& layout)
 {
-    if (outputs_.size() != 1) {
-        error_ = QStringLiteral("KWin's bed has one output");
+    const QSize size = layout.outputs.front();
+    if (std::any_of(layout.outputs.begin(), layout.outputs.end(), [&](QSize output) { return output != size; })) {
+        error_ = QStringLiteral("KWin's outputs in the bed all have one size");
         return false;
     }
-    if (!startXvfb(layout.outputs.front()) || !startSessionBus())
+    if (!startXvfb(outputArea().size()) || !startSessionBus())
         return false;
     // The installed binary carries a file capability, which nobody may not take up: a copy runs.
     const QString kwin = folder_.filePath(QStringLiteral("kwin_wayland"));
@@ -399,12 +510,12 @@ bool WaylandTestCompositor::startKWin(const Layout& layout)
         error_ = QStringLiteral("KWin could not be copied");
         return false;
     }
-    const QSize size = layout.outputs.front();
     compositorProcess_.setStandardOutputFile(QProcess::nullDevice());
     launchAsNobody(compositorProcess_, kwin,
                    {QStringLiteral("--x11-display"), display_, QStringLiteral("--width"), QString::number(size.width()),
-                    QStringLiteral("--height"), QString::number(size.height()), QStringLiteral("--socket"),
-                    QStringLiteral("wayland-0"), QStringLiteral("--no-lockscreen")},
+                    QStringLiteral("--height"), QString::number(size.height()), QStringLiteral("--output-count"),
+                    QString::number(outputs_.size()), QStringLiteral("--socket"), QStringLiteral("wayland-0"),
+                    QStringLiteral("--no-lockscreen")},
                    {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress_, QStringLiteral("DISPLAY=") + display_,
                     QStringLiteral("XDG_CONFIG_HOME=") + folder_.filePath(QStringLiteral("home/config"))});
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, folder_.path());
@@ -419,6 +530,10 @@ bool WaylandTestCompositor::startKWin(const Layout& layout)
                        .arg(folder_.filePath(QStringLiteral("kwin_wayland.log")));
         return false;
     }
+    if (!placeOutputWindows(display_, outputs_)) {
+        error_ = name() + QStringLiteral(" did not show one X window per output");
+        return false;
+    }
     return findWaylandSocket();
 }
 
@@ -427,11 +542,12 @@ bool WaylandTestCompositor::startXvfb(const QSize& size)
 {
     const QString framebuffer = folder_.filePath(QStringLiteral("framebuffer"));
     QDir().mkpath(framebuffer);
-    xvfb_.setProgram(QStringLiteral("Xvfb"));
-    xvfb_.setArguments({QStringLiteral("-fbdir"), framebuffer, QStringLiteral("-nocursor"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                        QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+    // setpriv only makes it end with the test's process, as the compositor does.
+    xvfb_.setProgram(QStringLiteral("setpriv"));
+    xvfb_.setArguments({QStringLiteral("--pdeathsig=TERM"), QStringLiteral("Xvfb"), QStringLiteral("-fbdir"),
+                        framebuffer, QStringLiteral("-nocursor"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-displayfd"),
+                        QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     xvfb_.setStandardErrorFile(QProcess::nullDevice());
     xvfb_.start();
     QByteArray line;
@@ -470,6 +586,9 @@ QProcessEnvironment WaylandTestCompositor::environment() const
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandSocket_);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.filePath(QStringLiteral("client-run")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("XCURSOR_PATH"), folder_.filePath(QStringLiteral("icons")));
+    environment.insert(QStringLiteral("XCURSOR_THEME"), QStringLiteral("vesk-hidden"));
+    environment.insert(QStringLiteral("XCURSOR_SIZE"), QStringLiteral("24"));
     const auto setOrRemove = [&](const char* variable, const QString& value) {
         if (value.isEmpty())
             environment.remove(QString::fromLatin1(variable));
@@ -480,6 +599,21 @@ QProcessEnvironment WaylandTestCompositor::environment() const
     setOrRemove("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     setOrRemove("DISPLAY", display_);
     return environment;
+}
+
+QString WaylandTestCompositor::writeSharedFile(const QString& name, const QByteArray& contents) const
+{
+    const QString path = folder_.filePath(QStringLiteral("shared/") + name);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !writeFile(path, contents))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return path;
+}
+
+void WaylandTestCompositor::killCompositor()
+{
+    compositorProcess_.kill();
+    compositorProcess_.waitForFinished(startTimeoutMs);
 }
 
 QImage WaylandTestCompositor::screenshot() const

@@ -30,7 +30,7 @@ class WaylandTestCompositor {
 public:
     struct Layout {
         // One output per size, side by side from left to right, tops aligned
-        // (sway; KWin's bed has one output).
+        // (KWin's all of one size).
         std::vector<QSize> outputs{QSize(1280, 720)};
         // Lines added to sway's configuration (the bed's own: no bar, no bindings).
         QString swayConfig;
@@ -72,7 +72,8 @@ public:
     // The environment of a client of this compositor: WAYLAND_DISPLAY (the
     // socket's path), an XDG_RUNTIME_DIR of root's own, SWAYSOCK under sway,
     // DBUS_SESSION_BUS_ADDRESS and DISPLAY (KWin's Xvfb, for xdotool) under
-    // KWin, QT_QPA_PLATFORM=wayland.
+    // KWin, QT_QPA_PLATFORM=wayland, and a cursor theme whose pointers are
+    // transparent (sway draws the pointer into the screenshot).
     QProcessEnvironment environment() const;
 
     // What the outputs show (the whole output area); null when it cannot be read.
@@ -88,12 +89,24 @@ public:
     bool key(const QString& chord);
 
     // Starts the test client (vesk_wayland_test_client) with those arguments
-    // and waits (bounded) until its first frame is shown; its process id, 0
-    // when it did not get there. It ends with the compositor.
+    // and waits (bounded) until the compositor has called its first frame
+    // done; its process id, 0 when it did not get there. It ends with the
+    // compositor. The screen may trail that (sway maps a tiled window once
+    // it has drawn itself at its tile's size; KWin's pixels reach Xvfb a
+    // moment later): wait on the screenshot for what it must show.
     qint64 startClient(const QStringList& arguments);
     // Runs a tool (swaymsg, dbus-send, xdotool) in the clients' environment;
     // true when it exits with status 0. Its standard output in `output`.
     bool runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) const;
+
+    // Writes a file the compositor may read (a KWin script, a sway
+    // configuration to include): under the bed's folder in /tmp, readable by
+    // all, at a path that is the same inside the Debian 13 root. Its path,
+    // empty when it could not be written.
+    QString writeSharedFile(const QString& name, const QByteArray& contents) const;
+    // Ends the compositor at once, as one that crashes goes: its clients lose their connections.
+    void killCompositor();
+    qint64 compositorProcessId() const { return compositorProcess_.processId(); }
 
 private:
     bool prepareFolders();

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A plain Wayland client for the compositor tests: one window (an xdg
-// toplevel) filled with one colour, at the size the compositor asks for (the
+// toplevel; --count N makes N) filled with one colour, at the size the compositor asks for (the
 // size given until it asks). It prints "ready PID" once the compositor has
-// shown its first frame (and its popup's), and with --log writes each button
+// called its first frame done (and its popup's: a frame drawn for its latest
+// configuration), and with --log writes each button
 // press ("button N X Y", N 1 left, 2 middle, 3 right; X Y in the surface's
 // coordinates; "popup button ..." on the popup) and each key press
-// ("key NAME", the key's symbol name) to the file, one a line.
-// Options: --app-id ID --title TEXT --size WxH --color RRGGBB --log FILE
+// ("key NAME", the key's symbol name after the modifiers held, as in
+// "key ctrl+alt+x"; modifiers in the order ctrl, alt, shift, super) to the
+// file, one a line; with several windows a press on window K (from 1) is
+// "window K button N X Y".
+// Options: --app-id ID --title TEXT --size WxH --color RRGGBB --log FILE --count N
 //          --popup WxH+X+Y (a popup at X,Y of the window) --popup-color RRGGBB
 #include "xdg-shell-client-protocol.h"
 
@@ -17,10 +21,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +36,7 @@ struct Options {
     std::string title = "Vesk test window";
     int width = 400;
     int height = 300;
+    int count = 1;
     uint32_t color = 0x3060c0;
     std::string log;
     bool popup = false;
@@ -60,9 +68,9 @@ struct Client {
     wl_seat* seat = nullptr;
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
-    Surface window;
+    // Made once, never moved: the listeners hold their places.
+    std::vector<Surface> windows;
     Surface popup;
-    xdg_toplevel* toplevel = nullptr;
     bool popupMade = false;
     bool readySaid = false;
     bool closed = false;
@@ -115,7 +123,9 @@ wl_buffer* filledBuffer(int width, int height, uint32_t color)
 
 void sayReadyOnceShown()
 {
-    if (client.readySaid || !client.window.shown || (client.options.popup && !client.popup.shown))
+    const bool allShown =
+        std::all_of(client.windows.begin(), client.windows.end(), [](const Surface& window) { return window.shown; });
+    if (client.readySaid || !allShown || (client.options.popup && !client.popup.shown))
         return;
     client.readySaid = true;
     std::printf("ready %d\n", int(getpid()));
@@ -152,17 +162,18 @@ void configureSurface(void* data, xdg_surface* xdgSurface, uint32_t serial)
     xdg_surface_ack_configure(xdgSurface, serial);
     surface->configuredSinceCommit = true;
     draw(*surface);
-    if (surface == &client.window && client.options.popup && !client.popupMade)
+    if (surface == &client.windows.front() && client.options.popup && !client.popupMade)
         makePopup();
 }
 
 const xdg_surface_listener surfaceListener{configureSurface};
 
-void configureToplevel(void*, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
+void configureToplevel(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
 {
+    auto* window = static_cast<Surface*>(data);
     if (width > 0 && height > 0) {
-        client.window.width = width;
-        client.window.height = height;
+        window->width = width;
+        window->height = height;
     }
 }
 
@@ -210,7 +221,7 @@ void makePopup()
     xdg_positioner_set_anchor_rect(positioner, o.popupX, o.popupY, 1, 1);
     xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
     xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
-    xdg_popup* popup = xdg_surface_get_popup(client.popup.xdgSurface, client.window.xdgSurface, positioner);
+    xdg_popup* popup = xdg_surface_get_popup(client.popup.xdgSurface, client.windows.front().xdgSurface, positioner);
     xdg_positioner_destroy(positioner);
     xdg_popup_add_listener(popup, &popupListener, nullptr);
     wl_surface_commit(client.popup.surface);
@@ -252,7 +263,13 @@ void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint
 {
     if (state != WL_POINTER_BUTTON_STATE_PRESSED)
         return;
-    const std::string where = client.pointerSurface && client.pointerSurface == client.popup.surface ? "popup " : "";
+    std::string where;
+    if (client.pointerSurface && client.pointerSurface == client.popup.surface)
+        where = "popup ";
+    for (std::size_t i = 0; client.windows.size() > 1 && i < client.windows.size(); ++i) {
+        if (client.windows[i].surface == client.pointerSurface)
+            where = "window " + std::to_string(i + 1) + ' ';
+    }
     writeLog(where + "button " + std::to_string(buttonNumber(button)) + ' ' + std::to_string(int(client.pointerX)) + ' '
              + std::to_string(int(client.pointerY)));
 }
@@ -307,9 +324,16 @@ void keyPressed(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t 
 {
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !client.keyState)
         return;
+    std::string chord;
+    for (const auto& [modifier, prefix] :
+         {std::pair{XKB_MOD_NAME_CTRL, "ctrl+"}, std::pair{XKB_MOD_NAME_ALT, "alt+"},
+          std::pair{XKB_MOD_NAME_SHIFT, "shift+"}, std::pair{XKB_MOD_NAME_LOGO, "super+"}}) {
+        if (xkb_state_mod_name_is_active(client.keyState, modifier, XKB_STATE_MODS_EFFECTIVE) > 0)
+            chord += prefix;
+    }
     char name[64];
     xkb_keysym_get_name(xkb_state_key_get_one_sym(client.keyState, key + 8), name, sizeof name);
-    writeLog(std::string("key ") + name);
+    writeLog("key " + chord + name);
 }
 
 void modifiersChanged(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
@@ -372,6 +396,23 @@ void removeGlobal(void*, wl_registry*, uint32_t)
 
 const wl_registry_listener registryListener{announceGlobal, removeGlobal};
 
+// Window K (from 1) of several is titled "TITLE K".
+void makeWindows()
+{
+    const Options& o = client.options;
+    client.windows.reserve(std::size_t(o.count));
+    for (int i = 0; i < o.count; ++i) {
+        Surface& window = client.windows.emplace_back(makeSurface(o.width, o.height, o.color));
+        xdg_surface_add_listener(window.xdgSurface, &surfaceListener, &window);
+        xdg_toplevel* toplevel = xdg_surface_get_toplevel(window.xdgSurface);
+        xdg_toplevel_add_listener(toplevel, &toplevelListener, &window);
+        xdg_toplevel_set_app_id(toplevel, o.appId.c_str());
+        const std::string title = o.count == 1 ? o.title : o.title + ' ' + std::to_string(i + 1);
+        xdg_toplevel_set_title(toplevel, title.c_str());
+        wl_surface_commit(window.surface);
+    }
+}
+
 bool parseOptions(int argc, char** argv, Options& o)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -388,6 +429,8 @@ bool parseOptions(int argc, char** argv, Options& o)
             ok = std::sscanf(value, "%6x", &o.color) == 1;
         else if (option == "--popup-color")
             ok = o.popupColorGiven = std::sscanf(value, "%6x", &o.popupColor) == 1;
+        else if (option == "--count")
+            ok = std::sscanf(value, "%d", &o.count) == 1 && o.count > 0;
         else if (option == "--log")
             o.log = value;
         else if (option == "--popup")
@@ -424,13 +467,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vesk_wayland_test_client: the compositor lacks wl_shm or xdg_wm_base\n");
         return 1;
     }
-    client.window = makeSurface(client.options.width, client.options.height, client.options.color);
-    xdg_surface_add_listener(client.window.xdgSurface, &surfaceListener, &client.window);
-    client.toplevel = xdg_surface_get_toplevel(client.window.xdgSurface);
-    xdg_toplevel_add_listener(client.toplevel, &toplevelListener, nullptr);
-    xdg_toplevel_set_app_id(client.toplevel, client.options.appId.c_str());
-    xdg_toplevel_set_title(client.toplevel, client.options.title.c_str());
-    wl_surface_commit(client.window.surface);
+    makeWindows();
     while (!client.closed && wl_display_dispatch(client.display) >= 0) { }
     return 0;
 }

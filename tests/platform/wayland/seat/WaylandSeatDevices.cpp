@@ -142,6 +142,12 @@ int main(int argc, char** argv)
             return 1;
         std::cout << "done" << std::endl;
     }
+    zwp_virtual_keyboard_v1_destroy(keyboard);
+    zwlr_virtual_pointer_v1_destroy(pointer);
+    zwp_virtual_keyboard_manager_v1_destroy(keyboardManager);
+    zwlr_virtual_pointer_manager_v1_destroy(manager);
+    wl_seat_destroy(seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
