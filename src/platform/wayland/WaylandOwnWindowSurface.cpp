@@ -200,9 +200,9 @@ void WaylandOwnWindowSurface::followWidget()
         return;
     const WaylandOutput* output = outputAt(widget_->pos());
     if ((output ? output->output() : nullptr) != output_) {
-        // A layer surface stays on the output it was made for.
-        unmap();
-        map();
+        // A layer surface stays on the output it was made for: the window
+        // gets a new one there, and leaves this one once that shows.
+        raise();
         return;
     }
     place();

@@ -3,7 +3,7 @@
 // over the overlay where an ordinary window stays covered, shows a change of
 // its content, takes a click and typing, stays above the black when the black
 // is clicked, lets clicks through when it ignores the pointer, follows a move
-// and goes when hidden.
+// (to another output too) and goes when hidden.
 #include "WaylandTestCompositor.h"
 
 #include "platform/wayland/LayerShellOverlay.h"
@@ -92,10 +92,30 @@ protected:
         const QString missing = WaylandTestCompositor::missingTools(GetParam());
         if (!missing.isEmpty())
             GTEST_SKIP() << "needs " << missing.toStdString();
-        ASSERT_TRUE(compositor_.start(GetParam())) << compositor_.error().toStdString();
+    }
+
+    bool start(const WaylandTestCompositor::Layout& layout = {})
+    {
+        if (!compositor_.start(GetParam(), layout)) {
+            ADD_FAILURE() << compositor_.error().toStdString();
+            return false;
+        }
         connection_ = WaylandConnection::open(compositor_.waylandSocket());
-        ASSERT_TRUE(connection_);
-        ASSERT_TRUE(waitUntil([&] { return connection_->isReady(); }));
+        return connection_ && waitUntil([&] { return connection_->isReady(); });
+    }
+
+    // The surface of the panel's window, above the black as the compositor requires.
+    std::unique_ptr<WaylandOwnWindowSurface> showAboveTheBlack(Panel& panel, LayerShellOverlay& overlay)
+    {
+        auto surface = std::make_unique<WaylandOwnWindowSurface>(*connection_, panel.window);
+        if (GetParam() == WaylandCompositor::sway_1_7)
+            QObject::connect(surface.get(), &WaylandOwnWindowSurface::shown, &overlay,
+                             &LayerShellOverlay::sinkBelowLaterSurfaces);
+        if (GetParam() == WaylandCompositor::kwin_5_27)
+            QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, surface.get(),
+                             &WaylandOwnWindowSurface::raise);
+        panel.window.show();
+        return surface;
     }
 
     // The screenshot shows the colour exactly there (nowhere: a null place).
@@ -110,16 +130,13 @@ protected:
 
 TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFollowsTheWidget)
 {
+    ASSERT_TRUE(start());
     ASSERT_NE(compositor_.startClient({QStringLiteral("--color"), QStringLiteral("20a060")}), 0);
     ASSERT_TRUE(waitUntil([&] { return !rectOfColour(compositor_.screenshot(), clientColour).isEmpty(); }));
     LayerShellOverlay overlay(*connection_);
     Panel panel;
-    WaylandOwnWindowSurface surface(*connection_, panel.window);
-    surface.setTakesKeyboard(true);
-    if (GetParam() == WaylandCompositor::sway_1_7)
-        QObject::connect(&surface, &WaylandOwnWindowSurface::shown, &overlay,
-                         &LayerShellOverlay::sinkBelowLaterSurfaces);
-    panel.window.show();
+    const auto surface = showAboveTheBlack(panel, overlay);
+    surface->setTakesKeyboard(true);
 
     EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel never showed whole";
     EXPECT_TRUE(showsAt(clientColour, QRect())) << "the black does not cover the window";
@@ -139,12 +156,10 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
 
     int swallowed = 0;
     QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
-    if (GetParam() == WaylandCompositor::kwin_5_27)
-        QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, &surface, &WaylandOwnWindowSurface::raise);
     ASSERT_TRUE(compositor_.click(QPoint(50, 50)));
     ASSERT_TRUE(waitUntil([&] { return swallowed == 1; }));
     EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "a click on the black put it over the panel";
-    surface.setIgnoresPointer(true);
+    surface->setIgnoresPointer(true);
     ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
     EXPECT_TRUE(waitUntil([&] { return swallowed == 2; })) << "the click did not go through to the black";
     EXPECT_EQ(panel.clicks, 1);
@@ -155,6 +170,18 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     panel.window.hide();
     EXPECT_TRUE(showsAt(panelColour, QRect())) << "the panel stayed on screen when hidden";
     EXPECT_TRUE(showsAt(clientColour, QRect()));
+}
+
+TEST_P(WaylandOwnWindowSurfaceTest, MovesToTheOutputItsWidgetMovesTo)
+{
+    ASSERT_TRUE(start({{QSize(800, 600), QSize(800, 600)}, {}}));
+    LayerShellOverlay overlay(*connection_);
+    Panel panel;
+    const auto surface = showAboveTheBlack(panel, overlay);
+    ASSERT_TRUE(showsAt(panelColour, panel.window.geometry()));
+
+    panel.window.move(1000, 300);
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel did not come to the other output";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandOwnWindowSurfaceTest,
