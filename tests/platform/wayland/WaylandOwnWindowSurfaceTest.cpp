@@ -150,8 +150,8 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     EXPECT_TRUE(waitUntil([&] { return panel.clicks == 1; })) << "the click never reached the button";
 
     ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.field->geometry().center()));
-    ASSERT_TRUE(compositor_.typeText(QStringLiteral("vesk")));
-    EXPECT_TRUE(waitUntil([&] { return panel.field->text() == QStringLiteral("vesk"); }))
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("Vesk 4!")));
+    EXPECT_TRUE(waitUntil([&] { return panel.field->text() == QStringLiteral("Vesk 4!"); }))
         << "typed: " << panel.field->text().toStdString();
 
     int swallowed = 0;
