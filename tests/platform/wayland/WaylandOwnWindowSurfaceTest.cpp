@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
 
@@ -64,12 +65,13 @@ void paintWith(QWidget& widget, QRgb colour)
 }
 
 // A panel as Vesk's are: a frame of its colour around a marker whose colour
-// changes, a button and a field.
+// changes, a button, a field and a text box.
 struct Panel {
     QWidget window;
     QWidget* marker = new QWidget(&window);
     QPushButton* button = new QPushButton(QStringLiteral("Block"), &window);
     QLineEdit* field = new QLineEdit(&window);
+    QPlainTextEdit* text = new QPlainTextEdit(&window);
     int clicks = 0;
 
     Panel()
@@ -80,8 +82,9 @@ struct Panel {
         marker->setGeometry(10, 10, 40, 40);
         button->setGeometry(60, 10, 120, 40);
         field->setGeometry(60, 70, 200, 30);
+        text->setGeometry(60, 110, 200, 60);
         QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
-        window.setGeometry(200, 150, 320, 120);
+        window.setGeometry(200, 150, 320, 180);
     }
 };
 
@@ -153,6 +156,10 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("Vesk 4!")));
     EXPECT_TRUE(waitUntil([&] { return panel.field->text() == QStringLiteral("Vesk 4!"); }))
         << "typed: " << panel.field->text().toStdString();
+    ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.text->geometry().center()));
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("it hid")));
+    EXPECT_TRUE(waitUntil([&] { return panel.text->toPlainText() == QStringLiteral("it hid"); }))
+        << "typed: " << panel.text->toPlainText().toStdString();
 
     int swallowed = 0;
     QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
