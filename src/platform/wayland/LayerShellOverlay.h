@@ -25,7 +25,8 @@ class WaylandOutput;
 // reaches the window beneath. Outputs that come get their surface, those
 // that go take it with them. It stays until it is deleted, or until the
 // process ends: the compositor drops the surfaces of a client that is gone,
-// crashed or not. Idle, it keeps no timer and wakes nothing.
+// crashed or not. Idle, it keeps no timer and wakes nothing. It goes before
+// its connection.
 class LayerShellOverlay final : public QObject {
     Q_OBJECT
 public:

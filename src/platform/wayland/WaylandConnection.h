@@ -81,7 +81,6 @@ private:
     void bindGlobal(uint32_t name, const char* interface, uint32_t version);
     void removeGlobal(uint32_t name);
     void addOutput(uint32_t name, uint32_t version);
-    void outputDescribed(WaylandOutput& output, bool wasDescribed);
     void becomeReady();
     void readEvents();
     void dispatchPending();
