@@ -12,9 +12,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -134,8 +136,13 @@ protected:
 TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFollowsTheWidget)
 {
     ASSERT_TRUE(start());
-    ASSERT_NE(compositor_.startClient({QStringLiteral("--color"), QStringLiteral("20a060")}), 0);
-    ASSERT_TRUE(waitUntil([&] { return !rectOfColour(compositor_.screenshot(), clientColour).isEmpty(); }));
+    QTemporaryDir logFolder;
+    const QString clientLog = logFolder.filePath(QStringLiteral("client.log"));
+    ASSERT_NE(compositor_.startClient(
+                  {QStringLiteral("--color"), QStringLiteral("20a060"), QStringLiteral("--log"), clientLog}),
+              0);
+    QRect client;
+    ASSERT_TRUE(waitUntil([&] { return !(client = rectOfColour(compositor_.screenshot(), clientColour)).isEmpty(); }));
     LayerShellOverlay overlay(*connection_);
     Panel panel;
     const auto surface = showAboveTheBlack(panel, overlay);
@@ -160,6 +167,20 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("it hid")));
     EXPECT_TRUE(waitUntil([&] { return panel.text->toPlainText() == QStringLiteral("it hid"); }))
         << "typed: " << panel.text->toPlainText().toStdString();
+
+    // The keyboard goes back to a window in a hole when it is clicked; sway
+    // 1.7 keeps it on the panel until the panel stops taking it.
+    const QRect hole(client.center() - QPoint(40, 40), QSize(80, 80));
+    overlay.setHoles({hole});
+    if (GetParam() == WaylandCompositor::sway_1_7)
+        surface->setTakesKeyboard(false);
+    ASSERT_TRUE(compositor_.click(hole.center()));
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("q")));
+    EXPECT_TRUE(waitUntil([&] {
+        QFile log(clientLog);
+        return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).split('\n').contains("key q");
+    })) << "the window in the hole never got the key";
+    overlay.setHoles({});
 
     int swallowed = 0;
     QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
