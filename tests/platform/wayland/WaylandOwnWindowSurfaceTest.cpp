@@ -123,6 +123,26 @@ protected:
         return surface;
     }
 
+    // The compositor has handled every request sent so far: what a click or a
+    // key sent next meets is what they asked for.
+    bool roundTrip()
+    {
+        bool done = false;
+        connection_->sync([&] { done = true; });
+        return waitUntil([&] { return done; });
+    }
+
+    // Once the compositor shows them.
+    bool setHoles(LayerShellOverlay& overlay, const std::vector<QRect>& holes)
+    {
+        bool shown = false;
+        const auto connection = QObject::connect(&overlay, &LayerShellOverlay::holesShown, [&] { shown = true; });
+        overlay.setHoles(holes);
+        const bool wasShown = waitUntil([&] { return shown; });
+        QObject::disconnect(connection);
+        return wasShown;
+    }
+
     // The screenshot shows the colour exactly there (nowhere: a null place).
     bool showsAt(QRgb colour, const QRect& place)
     {
@@ -171,16 +191,17 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     // The keyboard goes back to a window in a hole when it is clicked; sway
     // 1.7 keeps it on the panel until the panel stops taking it.
     const QRect hole(client.center() - QPoint(40, 40), QSize(80, 80));
-    overlay.setHoles({hole});
+    ASSERT_TRUE(setHoles(overlay, {hole}));
     if (GetParam() == WaylandCompositor::sway_1_7)
         surface->setTakesKeyboard(false);
+    ASSERT_TRUE(roundTrip());
     ASSERT_TRUE(compositor_.click(hole.center()));
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("q")));
     EXPECT_TRUE(waitUntil([&] {
         QFile log(clientLog);
         return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).split('\n').contains("key q");
     })) << "the window in the hole never got the key";
-    overlay.setHoles({});
+    ASSERT_TRUE(setHoles(overlay, {}));
 
     int swallowed = 0;
     QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
@@ -188,6 +209,7 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     ASSERT_TRUE(waitUntil([&] { return swallowed == 1; }));
     EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "a click on the black put it over the panel";
     surface->setIgnoresPointer(true);
+    ASSERT_TRUE(roundTrip());
     ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
     EXPECT_TRUE(waitUntil([&] { return swallowed == 2; })) << "the click did not go through to the black";
     EXPECT_EQ(panel.clicks, 1);
