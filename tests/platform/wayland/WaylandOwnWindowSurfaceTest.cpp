@@ -3,7 +3,7 @@
 // over the overlay where an ordinary window stays covered, shows a change of
 // its content, takes a click and typing, stays above the black when the black
 // is clicked, lets clicks through when it ignores the pointer, follows a move
-// (to another output too) and goes when hidden.
+// (to another output too) and a resize, and goes when hidden.
 #include "WaylandTestCompositor.h"
 
 #include "platform/wayland/LayerShellOverlay.h"
@@ -216,6 +216,8 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
 
     panel.window.move(700, 400);
     EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel did not follow the move";
+    panel.window.resize(360, 200);
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel did not take its new size";
 
     panel.window.hide();
     EXPECT_TRUE(showsAt(panelColour, QRect())) << "the panel stayed on screen when hidden";
