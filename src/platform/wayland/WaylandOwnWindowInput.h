@@ -40,9 +40,6 @@ public:
     // Takes the seat's pointer and keyboard as the seat gains them.
     void takeCapabilities(uint32_t capabilities);
 
-    // The widget the keyboard is on; none when it is elsewhere.
-    QWidget* keyboardWidget() const { return keyboardWidget_; }
-
 private:
     static const wl_pointer_listener pointerListener;
     static const wl_keyboard_listener keyboardListener;

@@ -268,7 +268,6 @@ void WaylandOwnWindowSurface::redraw()
     buffer->markBusy();
     wl_surface_commit(surface_);
     connection_.flush();
-    ++framesCommitted_;
     if (!std::exchange(hasCommittedFrame_, true)) {
         dropRetired();
         emit shown();

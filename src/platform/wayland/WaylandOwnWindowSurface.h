@@ -23,8 +23,8 @@ class WaylandConnection;
 class WaylandOutput;
 
 // One of Vesk's own windows (a bar, the HUD, a prompt, a panel) shown above
-// the black overlay: a layer surface of its own on the overlay layer, made
-// after the overlay's, whose pixels are the widget's, drawn by Qt into shared
+// the black overlay: a layer surface of its own on the overlay layer (see
+// `shown` for sway 1.7), whose pixels are the widget's, drawn by Qt into shared
 // memory each time the widget asks to be repainted. No ordinary window of a
 // client comes above an overlay-layer surface, so the widget itself is never
 // shown through Qt's own connection (Qt::WA_DontShowOnScreen, set here): it
@@ -43,10 +43,11 @@ public:
     static QWidget* widgetOf(wl_surface* surface);
 
     QWidget* widget() const { return widget_; }
-    // None while the widget is hidden.
-    wl_surface* surface() const { return surface_; }
     // The compositor hands the surface the keyboard when it is clicked (a
-    // panel with fields to type in); otherwise the keyboard never comes to it.
+    // panel with fields to type in): on demand, or exclusive where the layer
+    // shell predates that (KWin 5.27, which gives a clicked window the
+    // keyboard all the same). sway 1.7 keeps the keyboard on the surface after
+    // a click elsewhere until this is turned off.
     void setTakesKeyboard(bool takes);
     // Clicks go through the surface to what lies below it.
     void setIgnoresPointer(bool ignores);
@@ -56,8 +57,6 @@ public:
     // one has its first frame, so that the window never leaves the screen.
     // KWin 5.27 raises the black over it when the black is clicked.
     void raise();
-    // Frames committed so far; each redraw of the widget adds one.
-    int framesCommitted() const { return framesCommitted_; }
 
 signals:
     // The first frame since the widget was shown is committed: the surface is
@@ -102,7 +101,6 @@ private:
     bool hasCommittedFrame_ = false;
     bool takesKeyboard_ = false;
     bool ignoresPointer_ = false;
-    int framesCommitted_ = 0;
     std::vector<std::unique_ptr<WaylandShmBuffer>> buffers_;
     Retired retired_;
 };
