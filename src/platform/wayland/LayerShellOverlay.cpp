@@ -45,6 +45,13 @@ void LayerShellOverlay::setHoles(const std::vector<QRect>& holes)
     connection_.flush();
 }
 
+void LayerShellOverlay::sinkBelowLaterSurfaces()
+{
+    for (const auto& surface : surfaces_)
+        surface->sinkInLayer();
+    connection_.flush();
+}
+
 std::vector<QString> LayerShellOverlay::coveredOutputs() const
 {
     std::vector<QString> names;

@@ -40,6 +40,11 @@ public:
     // outputs where xdg-output places them). Only what changed is redrawn.
     void setHoles(const std::vector<QRect>& holes);
     const std::vector<QRect>& holes() const { return holes_; }
+    // sway 1.7 stacks a layer surface shown later below those already on its
+    // layer (sway 1.10 and KWin above them): there, Vesk's own windows shown
+    // after the black come out under it, and this puts the black back under
+    // them. Elsewhere it would put the black over them.
+    void sinkBelowLaterSurfaces();
     // The names of the outputs the overlay covers.
     std::vector<QString> coveredOutputs() const;
     // The buffers all surfaces hold (they are made once per output size).

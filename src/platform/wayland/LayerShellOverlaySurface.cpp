@@ -72,6 +72,16 @@ LayerShellOverlaySurface::~LayerShellOverlaySurface()
     slots_.clear();
 }
 
+void LayerShellOverlaySurface::sinkInLayer()
+{
+    if (zwlr_layer_surface_v1_get_version(layerSurface_) < ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION)
+        return;
+    zwlr_layer_surface_v1_set_layer(layerSurface_, ZWLR_LAYER_SHELL_V1_LAYER_TOP);
+    wl_surface_commit(surface_);
+    zwlr_layer_surface_v1_set_layer(layerSurface_, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY);
+    wl_surface_commit(surface_);
+}
+
 void LayerShellOverlaySurface::setHoles(const std::vector<QRect>& globalHoles)
 {
     globalHoles_ = globalHoles;

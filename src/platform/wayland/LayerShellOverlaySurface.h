@@ -45,6 +45,10 @@ public:
     // The holes in the compositor's logical space; only their parts on this
     // output count.
     void setHoles(const std::vector<QRect>& globalHoles);
+    // Puts the surface under the other surfaces of the overlay layer where the
+    // compositor stacks a surface that comes into a layer below those there
+    // (sway 1.7): through the top layer and back, in one batch of requests.
+    void sinkInLayer();
     // The output moved or changed its scale: the holes fall elsewhere on it.
     void followOutput();
     // The compositor has shown the surface with its current holes.

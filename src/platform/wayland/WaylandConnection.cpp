@@ -23,7 +23,7 @@ constexpr uint32_t kShmVersion = 1;
 constexpr uint32_t kOutputVersion = 4; // name
 constexpr uint32_t kXdgOutputManagerVersion = 3;
 constexpr uint32_t kSeatVersion = 5;
-constexpr uint32_t kLayerShellVersion = 1;
+constexpr uint32_t kLayerShellVersion = 4; // keyboard focus on demand
 
 WaylandConnection* self(void* data)
 {
@@ -86,8 +86,10 @@ WaylandConnection::~WaylandConnection()
         wl_callback_destroy(pending->callback);
     outputs_.clear();
     seats_.clear();
-    if (layerShell_)
+    if (layerShell_ && zwlr_layer_shell_v1_get_version(layerShell_) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
         zwlr_layer_shell_v1_destroy(layerShell_);
+    else if (layerShell_)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell_));
     if (xdgOutputManager_)
         zxdg_output_manager_v1_destroy(xdgOutputManager_);
     if (shm_)

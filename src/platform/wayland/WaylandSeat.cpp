@@ -57,12 +57,14 @@ WaylandSeat::WaylandSeat(wl_seat* seat, uint32_t globalName, PressHandler presse
     : seat_(seat)
     , globalName_(globalName)
     , pressed_(std::move(pressed))
+    , ownWindowInput_(std::make_unique<WaylandOwnWindowInput>(seat))
 {
     wl_seat_add_listener(seat_, &seatListener, this);
 }
 
 WaylandSeat::~WaylandSeat()
 {
+    ownWindowInput_.reset();
     releasePointer();
     if (wl_seat_get_version(seat_) >= WL_SEAT_RELEASE_SINCE_VERSION)
         wl_seat_release(seat_);
@@ -72,6 +74,7 @@ WaylandSeat::~WaylandSeat()
 
 void WaylandSeat::takeCapabilities(uint32_t capabilities)
 {
+    ownWindowInput_->takeCapabilities(capabilities);
     const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
     if (hasPointer && !pointer_) {
         pointer_ = wl_seat_get_pointer(seat_);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/wayland/WaylandOwnWindowInput.h"
+
 #include <QPointF>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 struct wl_pointer;
 struct wl_pointer_listener;
@@ -18,6 +21,8 @@ namespace vesk::platform {
 // a pointer button over one of the client's surfaces is handed to `pressed`
 // with the surface and the point in it (surface coordinates). A headless
 // compositor's seat may gain its pointer only later (a virtual pointer).
+// The seat's input on the surfaces of Vesk's own windows goes to their
+// widgets (WaylandOwnWindowInput).
 class WaylandSeat {
 public:
     using PressHandler = std::function<void(wl_surface* surface, QPointF point)>;
@@ -42,6 +47,7 @@ private:
     PressHandler pressed_;
     wl_surface* pointerSurface_ = nullptr;
     QPointF pointerPoint_;
+    std::unique_ptr<WaylandOwnWindowInput> ownWindowInput_;
 };
 
 } // namespace vesk::platform

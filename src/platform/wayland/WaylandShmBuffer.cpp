@@ -70,6 +70,13 @@ WaylandShmBuffer::~WaylandShmBuffer()
     munmap(pixels_, byteCount(size_));
 }
 
+QImage WaylandShmBuffer::image()
+{
+    // ARGB8888 is little-endian: the byte order of Qt's premultiplied ARGB32 here.
+    return QImage(reinterpret_cast<uchar*>(pixels_), size_.width(), size_.height(), size_.width() * kBytesPerPixel,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
 void WaylandShmBuffer::fill(const QRect& rect, uint32_t pixel)
 {
     const QRect clipped = rect & QRect(QPoint(0, 0), size_);

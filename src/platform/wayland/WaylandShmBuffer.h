@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -30,6 +31,8 @@ public:
     QSize size() const { return size_; }
     bool isBusy() const { return isBusy_; }
     void markBusy() { isBusy_ = true; }
+    // The pixels as an image to paint into (while the buffer is not busy).
+    QImage image();
     // Writes one premultiplied ARGB value into the rect (clipped to the buffer).
     void fill(const QRect& rect, uint32_t pixel);
 

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One of Vesk's own windows above the black under each compositor: it shows
+// over the overlay where an ordinary window stays covered, shows a change of
+// its content, takes a click and typing, stays above the black when the black
+// is clicked, lets clicks through when it ignores the pointer, follows a move
+// (to another output too) and a resize, and goes when hidden.
+#include "WaylandTestCompositor.h"
+
+#include "platform/wayland/LayerShellOverlay.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandOwnWindowSurface.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vesk::platform;
+
+namespace {
+
+constexpr int timeoutMs = 20000;
+constexpr QRgb clientColour = qRgb(0x20, 0xa0, 0x60);
+constexpr QRgb panelColour = qRgb(0x20, 0x60, 0xc0);
+constexpr QRgb markerColour = qRgb(0xc0, 0x80, 0x20);
+constexpr QRgb changedMarkerColour = qRgb(0xa0, 0x20, 0xa0);
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+QRect rectOfColour(const QImage& image, QRgb colour)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xffffff) == (colour & 0xffffff))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+void paintWith(QWidget& widget, QRgb colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor(colour));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+// A panel as Vesk's are: a frame of its colour around a marker whose colour
+// changes, a button, a field and a text box.
+struct Panel {
+    QWidget window;
+    QWidget* marker = new QWidget(&window);
+    QPushButton* button = new QPushButton(QStringLiteral("Block"), &window);
+    QLineEdit* field = new QLineEdit(&window);
+    QPlainTextEdit* text = new QPlainTextEdit(&window);
+    int clicks = 0;
+
+    Panel()
+    {
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        paintWith(window, panelColour);
+        paintWith(*marker, markerColour);
+        marker->setGeometry(10, 10, 40, 40);
+        button->setGeometry(60, 10, 120, 40);
+        field->setGeometry(60, 70, 200, 30);
+        text->setGeometry(60, 110, 200, 60);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.setGeometry(200, 150, 320, 180);
+    }
+};
+
+class WaylandOwnWindowSurfaceTest : public ::testing::TestWithParam<WaylandCompositor> {
+protected:
+    void SetUp() override
+    {
+        const QString missing = WaylandTestCompositor::missingTools(GetParam());
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.toStdString();
+    }
+
+    bool start(const WaylandTestCompositor::Layout& layout = {})
+    {
+        if (!compositor_.start(GetParam(), layout)) {
+            ADD_FAILURE() << compositor_.error().toStdString();
+            return false;
+        }
+        connection_ = WaylandConnection::open(compositor_.waylandSocket());
+        return connection_ && waitUntil([&] { return connection_->isReady(); });
+    }
+
+    // The surface of the panel's window, above the black as the compositor requires.
+    std::unique_ptr<WaylandOwnWindowSurface> showAboveTheBlack(Panel& panel, LayerShellOverlay& overlay)
+    {
+        auto surface = std::make_unique<WaylandOwnWindowSurface>(*connection_, panel.window);
+        if (GetParam() == WaylandCompositor::sway_1_7)
+            QObject::connect(surface.get(), &WaylandOwnWindowSurface::shown, &overlay,
+                             &LayerShellOverlay::sinkBelowLaterSurfaces);
+        if (GetParam() == WaylandCompositor::kwin_5_27)
+            QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, surface.get(),
+                             &WaylandOwnWindowSurface::raise);
+        panel.window.show();
+        return surface;
+    }
+
+    // The compositor has handled every request sent so far: what a click or a
+    // key sent next meets is what they asked for.
+    bool roundTrip()
+    {
+        bool done = false;
+        connection_->sync([&] { done = true; });
+        return waitUntil([&] { return done; });
+    }
+
+    // Once the compositor shows them.
+    bool setHoles(LayerShellOverlay& overlay, const std::vector<QRect>& holes)
+    {
+        bool shown = false;
+        const auto connection = QObject::connect(&overlay, &LayerShellOverlay::holesShown, [&] { shown = true; });
+        overlay.setHoles(holes);
+        const bool wasShown = waitUntil([&] { return shown; });
+        QObject::disconnect(connection);
+        return wasShown;
+    }
+
+    // The screenshot shows the colour exactly there (nowhere: a null place).
+    bool showsAt(QRgb colour, const QRect& place)
+    {
+        return waitUntil([&] { return rectOfColour(compositor_.screenshot(), colour) == place; });
+    }
+
+    WaylandTestCompositor compositor_;
+    std::unique_ptr<WaylandConnection> connection_;
+};
+
+TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFollowsTheWidget)
+{
+    ASSERT_TRUE(start());
+    QTemporaryDir logFolder;
+    const QString clientLog = logFolder.filePath(QStringLiteral("client.log"));
+    ASSERT_NE(compositor_.startClient(
+                  {QStringLiteral("--color"), QStringLiteral("20a060"), QStringLiteral("--log"), clientLog}),
+              0);
+    QRect client;
+    ASSERT_TRUE(waitUntil([&] { return !(client = rectOfColour(compositor_.screenshot(), clientColour)).isEmpty(); }));
+    LayerShellOverlay overlay(*connection_);
+    Panel panel;
+    const auto surface = showAboveTheBlack(panel, overlay);
+    surface->setTakesKeyboard(true);
+
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel never showed whole";
+    EXPECT_TRUE(showsAt(clientColour, QRect())) << "the black does not cover the window";
+    const QRect marker = panel.marker->geometry().translated(panel.window.pos());
+    EXPECT_TRUE(showsAt(markerColour, marker));
+
+    paintWith(*panel.marker, changedMarkerColour);
+    EXPECT_TRUE(showsAt(changedMarkerColour, marker)) << "the change never showed";
+
+    ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
+    EXPECT_TRUE(waitUntil([&] { return panel.clicks == 1; })) << "the click never reached the button";
+
+    ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.field->geometry().center()));
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("Vesk 4!")));
+    EXPECT_TRUE(waitUntil([&] { return panel.field->text() == QStringLiteral("Vesk 4!"); }))
+        << "typed: " << panel.field->text().toStdString();
+    ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.text->geometry().center()));
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("it hid")));
+    EXPECT_TRUE(waitUntil([&] { return panel.text->toPlainText() == QStringLiteral("it hid"); }))
+        << "typed: " << panel.text->toPlainText().toStdString();
+
+    // The keyboard goes back to a window in a hole when it is clicked; sway
+    // 1.7 keeps it on the panel until the panel stops taking it.
+    const QRect hole(client.center() - QPoint(40, 40), QSize(80, 80));
+    ASSERT_TRUE(setHoles(overlay, {hole}));
+    if (GetParam() == WaylandCompositor::sway_1_7)
+        surface->setTakesKeyboard(false);
+    ASSERT_TRUE(roundTrip());
+    ASSERT_TRUE(compositor_.click(hole.center()));
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("q")));
+    EXPECT_TRUE(waitUntil([&] {
+        QFile log(clientLog);
+        return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).split('\n').contains("key q");
+    })) << "the window in the hole never got the key";
+    ASSERT_TRUE(setHoles(overlay, {}));
+
+    int swallowed = 0;
+    QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
+    ASSERT_TRUE(compositor_.click(QPoint(50, 50)));
+    ASSERT_TRUE(waitUntil([&] { return swallowed == 1; }));
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "a click on the black put it over the panel";
+    surface->setIgnoresPointer(true);
+    ASSERT_TRUE(roundTrip());
+    ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
+    EXPECT_TRUE(waitUntil([&] { return swallowed == 2; })) << "the click did not go through to the black";
+    EXPECT_EQ(panel.clicks, 1);
+
+    panel.window.move(700, 400);
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel did not follow the move";
+    panel.window.resize(360, 200);
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel did not take its new size";
+
+    panel.window.hide();
+    EXPECT_TRUE(showsAt(panelColour, QRect())) << "the panel stayed on screen when hidden";
+    EXPECT_TRUE(showsAt(clientColour, QRect()));
+}
+
+TEST_P(WaylandOwnWindowSurfaceTest, MovesToTheOutputItsWidgetMovesTo)
+{
+    ASSERT_TRUE(start({{QSize(800, 600), QSize(800, 600)}, {}}));
+    LayerShellOverlay overlay(*connection_);
+    Panel panel;
+    const auto surface = showAboveTheBlack(panel, overlay);
+    ASSERT_TRUE(showsAt(panelColour, panel.window.geometry()));
+
+    panel.window.move(1000, 300);
+    EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "the panel did not come to the other output";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandOwnWindowSurfaceTest,
+                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
+
+} // namespace
