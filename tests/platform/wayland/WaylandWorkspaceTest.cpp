@@ -134,6 +134,8 @@ TEST_F(WaylandWorkspaceTest, HidesUnhidesAndActivatesAnApplicationThroughTheComp
     EXPECT_FALSE(editor->isHidden());
     EXPECT_TRUE(editor->hide());
     EXPECT_TRUE(editor->isHidden());
+    compositor.change(QStringLiteral("p1"), [](CompositorWindow& window) { window.hidden = false; });
+    EXPECT_TRUE(editor->isHidden()) << "a popup is not what a hide puts away";
     EXPECT_FALSE(workspace->runningApplication(ProcessID(secondPID))->isHidden());
     EXPECT_TRUE(editor->unhide());
     EXPECT_FALSE(editor->isHidden());
