@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/WaylandAccessibility.h"
 #include "FixtureCompositorWindows.h"
+#include "platform/WindowAccessibility.h"
 
 #include <QCoreApplication>
 
@@ -123,6 +124,21 @@ TEST_F(WaylandAccessibilityTest, MinimisesOnlyAProcesssSingleWindowAndRefusesFul
     EXPECT_TRUE(accessibility.cancel(first));
     EXPECT_EQ(compositor.requests, (QStringList{QStringLiteral("hide 5000001"), QStringLiteral("show 5000001"),
                                                 QStringLiteral("activate single"), QStringLiteral("close a")}));
+}
+
+// As the stage writes a window through the accessibility API.
+TEST_F(WaylandAccessibilityTest, TheAccessibilityAPIPlacesAWindowAndAnswersWhatTheCompositorCannotDo)
+{
+    compositor.placesAtOnce = false;
+    compositor.set({window(QStringLiteral("a"), {10, 20, 400, 300}), window(QStringLiteral("b"))});
+    WindowAccessibility api(accessibility);
+    const AXElement element{AXElement::Kind::window, ProcessID(pid), accessibility.windows(ProcessID(pid)).front()};
+    EXPECT_EQ(api.setAttributeValue(element, AXName::position, QPointF(0, 0)), AXError::success);
+    EXPECT_EQ(api.setAttributeValue(element, AXName::size, QSizeF(1280, 720)), AXError::success);
+    EXPECT_EQ(api.setAttributeValue(element, AXName::fullScreen, true), AXError::attributeUnsupported);
+    EXPECT_EQ(api.setAttributeValue(element, AXName::minimized, true), AXError::cannotComplete);
+    EXPECT_EQ(compositor.requests,
+              (QStringList{QStringLiteral("place a 0,0 400x300"), QStringLiteral("place a 0,0 1280x720")}));
 }
 
 } // namespace
