@@ -3,6 +3,7 @@
 
 #include "platform/OwnWindowRegistering.h"
 #include "platform/WindowLevel.h"
+#include "platform/WindowListBounds.h"
 #include "platform/wayland/CompositorWindows.h"
 
 #include <algorithm>
@@ -15,14 +16,6 @@ struct Listed {
     int level = WindowLevel::normal;
     QVariantMap entry;
 };
-
-QVariantMap boundsMap(const QRectF& bounds)
-{
-    return QVariantMap{{QStringLiteral("X"), bounds.x()},
-                       {QStringLiteral("Y"), bounds.y()},
-                       {QStringLiteral("Width"), bounds.width()},
-                       {QStringLiteral("Height"), bounds.height()}};
-}
 
 } // namespace
 
@@ -75,7 +68,7 @@ QVariantMap WaylandWindowListProvider::entryOf(const CompositorWindow& window, b
     if (!window.title.isEmpty())
         entry.insert(kWindowName, window.title);
     entry.insert(kWindowLayer, WindowLevel::normal);
-    entry.insert(kWindowBounds, boundsMap(screens_.topLeftFromGlobal(QRectF(window.frame))));
+    entry.insert(kWindowBounds, windowListBounds(screens_.topLeftFromGlobal(QRectF(window.frame))));
     entry.insert(kWindowAlpha, 1.0);
     entry.insert(kWindowIsOnscreen, onScreen);
     return entry;
@@ -89,7 +82,7 @@ QVariantMap WaylandWindowListProvider::ownEntryOf(const OwnWindowInfo& window) c
     if (!ownName_.isEmpty())
         entry.insert(kWindowOwnerName, ownName_);
     entry.insert(kWindowLayer, window.level);
-    entry.insert(kWindowBounds, boundsMap(screens_.topLeftRect(window.frame)));
+    entry.insert(kWindowBounds, windowListBounds(screens_.topLeftRect(window.frame)));
     entry.insert(kWindowAlpha, 1.0);
     entry.insert(kWindowIsOnscreen, window.visible);
     return entry;
