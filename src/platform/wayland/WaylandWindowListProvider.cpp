@@ -58,6 +58,14 @@ WindowNumber WaylandWindowListProvider::numberOf(const QString& id) const
     return it->second;
 }
 
+// As the X11 list ranks a desktop window and a dock.
+int WaylandWindowListProvider::levelOf(const CompositorWindow& window)
+{
+    if (window.desktopBackground)
+        return WindowLevel::desktopIcon;
+    return window.dock ? WindowLevel::dock : WindowLevel::normal;
+}
+
 QVariantMap WaylandWindowListProvider::entryOf(const CompositorWindow& window, bool onScreen) const
 {
     QVariantMap entry;
@@ -67,7 +75,7 @@ QVariantMap WaylandWindowListProvider::entryOf(const CompositorWindow& window, b
         entry.insert(kWindowOwnerName, window.appId);
     if (!window.title.isEmpty())
         entry.insert(kWindowName, window.title);
-    entry.insert(kWindowLayer, WindowLevel::normal);
+    entry.insert(kWindowLayer, levelOf(window));
     entry.insert(kWindowBounds, windowListBounds(screens_.topLeftFromGlobal(QRectF(window.frame))));
     entry.insert(kWindowAlpha, 1.0);
     entry.insert(kWindowIsOnscreen, onScreen);
@@ -91,6 +99,7 @@ QVariantMap WaylandWindowListProvider::ownEntryOf(const OwnWindowInfo& window) c
 QList<QVariantMap> WaylandWindowListProvider::build(int options, const std::vector<OwnWindowInfo>& own) const
 {
     const bool onScreenOnly = options & WindowListOnScreenOnly;
+    const bool excludeDesktop = options & WindowListExcludeDesktopElements;
     std::vector<Listed> listed;
     for (const OwnWindowInfo& window : own) {
         if (window.visible || !onScreenOnly)
@@ -103,9 +112,9 @@ QList<QVariantMap> WaylandWindowListProvider::build(int options, const std::vect
     for (const CompositorWindow& window : windows) {
         numbers.emplace(window.id, numberOf(window.id));
         const bool onScreen = !window.hidden && window.onShownWorkspace;
-        if (window.pid == ownPID_ || (onScreenOnly && !onScreen))
+        if (window.pid == ownPID_ || (onScreenOnly && !onScreen) || (excludeDesktop && window.desktopBackground))
             continue;
-        (window.popup ? listed : ordinary).push_back({WindowLevel::normal, entryOf(window, onScreen)});
+        (window.popup ? listed : ordinary).push_back({levelOf(window), entryOf(window, onScreen)});
     }
     // A gone window's number is never handed out again.
     numbers_ = std::move(numbers);

@@ -19,8 +19,9 @@ struct CompositorWindow;
 // The window list over what the compositor tells of the windows: every window
 // of another program with a number of its own for as long as it lives (from
 // its compositor id), its pid as owner (0 when unknown), its app id as owner
-// name, its title, at the normal level, its frame's bounds, and whether it is
-// on screen (not put away, on the shown workspace). A program's popups are
+// name, its title, at the normal level (the desktop's background and panels at
+// theirs), its frame's bounds, and whether it is on screen (not put away, on
+// the shown workspace). A program's popups are
 // listed in front of the ordinary windows at their level, as an ordinary
 // window hides what it covers. Vesk's own registered windows at their levels,
 // in front of the others of their level (they are surfaces above the
@@ -51,6 +52,7 @@ private:
     };
 
     QList<QVariantMap> build(int options, const std::vector<OwnWindowInfo>& own) const;
+    static int levelOf(const CompositorWindow& window);
     QVariantMap entryOf(const CompositorWindow& window, bool onScreen) const;
     QVariantMap ownEntryOf(const OwnWindowInfo& window) const;
     WindowNumber numberOf(const QString& id) const;

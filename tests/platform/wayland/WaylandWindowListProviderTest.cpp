@@ -134,20 +134,28 @@ TEST_F(WaylandWindowListProviderTest, ListsEveryWindowFrontToBackWithThePopupsIn
     elsewhere.onShownWorkspace = false;
     CompositorWindow popup = window(QStringLiteral("popup"), 11, QRect(750, 300, 120, 240));
     popup.popup = true;
+    CompositorWindow background = window(QStringLiteral("background"), 14, QRect(640, 0, 1280, 720));
+    background.desktopBackground = true;
+    CompositorWindow panel = window(QStringLiteral("panel"), 14, QRect(640, 680, 1280, 40));
+    panel.dock = true;
     CompositorWindow unnamed = window(QStringLiteral("unnamed"), 0, QRect(0, 0, 50, 50));
     unnamed.appId.clear();
-    compositor_.report({window(QStringLiteral("editor"), 11, QRect(700, 100, 600, 400)), popup,
-                        window(QStringLiteral("vesk"), ownPID, QRect(640, 0, 1280, 720)), hidden, elsewhere, unnamed});
+    compositor_.report({background, window(QStringLiteral("editor"), 11, QRect(700, 100, 600, 400)), popup,
+                        window(QStringLiteral("vesk"), ownPID, QRect(640, 0, 1280, 720)), hidden, elsewhere, unnamed,
+                        panel});
     own_.list = {OwnWindowInfo{0xE0000001, true, true, WindowLevel::status, QRectF(10, 20, 200, 100), 0},
                  OwnWindowInfo{0xE0000002, true, false, WindowLevel::modalPanel, QRectF(0, 0, 300, 200), 0}};
 
     const QList<QVariantMap> all = provider_.copyWindowInfo(WindowListAll);
-    EXPECT_EQ(namesOf(all), (QStringList{QStringLiteral("own 3758096385"), QStringLiteral("own 3758096386"),
-                                         QStringLiteral("popup"), QStringLiteral("editor"), QStringLiteral("hidden"),
-                                         QStringLiteral("elsewhere"), QStringLiteral("unnamed")}));
+    EXPECT_EQ(namesOf(all),
+              (QStringList{QStringLiteral("own 3758096385"), QStringLiteral("panel"), QStringLiteral("own 3758096386"),
+                           QStringLiteral("popup"), QStringLiteral("editor"), QStringLiteral("hidden"),
+                           QStringLiteral("elsewhere"), QStringLiteral("unnamed"), QStringLiteral("background")}));
     EXPECT_EQ(namesOf(provider_.copyWindowInfo(WindowListOnScreenOnly | WindowListExcludeDesktopElements)),
-              (QStringList{QStringLiteral("own 3758096385"), QStringLiteral("popup"), QStringLiteral("editor"),
-                           QStringLiteral("unnamed")}));
+              (QStringList{QStringLiteral("own 3758096385"), QStringLiteral("panel"), QStringLiteral("popup"),
+                           QStringLiteral("editor"), QStringLiteral("unnamed")}));
+    EXPECT_EQ(find(all, QStringLiteral("panel"))->value(kWindowLayer).toInt(), WindowLevel::dock);
+    EXPECT_EQ(find(all, QStringLiteral("background"))->value(kWindowLayer).toInt(), WindowLevel::desktopIcon);
 
     const QVariantMap* editor = find(all, QStringLiteral("editor"));
     ASSERT_TRUE(editor);
@@ -171,7 +179,7 @@ TEST_F(WaylandWindowListProviderTest, ListsEveryWindowFrontToBackWithThePopupsIn
     // Its bottom-left frame, 20 above the primary output's 720-high bottom edge.
     EXPECT_EQ(boundsOf(bar), QRectF(10, 600, 200, 100));
     EXPECT_TRUE(bar.value(kWindowIsOnscreen).toBool());
-    EXPECT_FALSE(all.at(1).value(kWindowIsOnscreen).toBool());
+    EXPECT_FALSE(all.at(2).value(kWindowIsOnscreen).toBool());
 }
 
 TEST_F(WaylandWindowListProviderTest, AWindowKeepsItsNumberAndTheListIsBuiltAgainOnlyAfterAChange)
