@@ -19,7 +19,11 @@ namespace vesk::platform::testing {
 class FixtureCompositorWindows final : public CompositorWindows {
 public:
     QString compositorName() const override { return QStringLiteral("fixture"); }
-    std::vector<CompositorWindow> windows() const override { return list; }
+    std::vector<CompositorWindow> windows() const override
+    {
+        ++reads;
+        return list;
+    }
     QMetaObject::Connection observeChanges(QObject* receiver, std::function<void()> handler) const override
     {
         observers.emplace_back(receiver, std::move(handler));
@@ -74,6 +78,8 @@ public:
     std::vector<CompositorWindow> list;
     QStringList requests;
     bool placesAtOnce = true;
+    // How often the list was read.
+    mutable int reads = 0;
 
 private:
     void setHidden(qint64 pid, bool hidden, const QString& request)

@@ -3,13 +3,13 @@
 // mapped to its entry in the list's coordinates, the popups in front, Vesk's
 // own windows at their levels, a number per window for its life, the list
 // built again only after a change.
-#include "platform/wayland/WaylandWindowListProvider.h"
+#include "FixtureCompositorWindows.h"
 #include "platform/OwnWindowRegistering.h"
 #include "platform/WindowLevel.h"
 #include "platform/wayland/CompositorWindows.h"
+#include "platform/wayland/WaylandWindowListProvider.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -17,44 +17,6 @@ namespace vesk::platform::testing {
 namespace {
 
 constexpr ProcessID ownPID = 4242;
-
-// The windows a compositor reports, changed by the test.
-class ReportedWindows final : public CompositorWindows {
-public:
-    std::vector<CompositorWindow> list;
-    mutable int reads = 0;
-
-    void report(std::vector<CompositorWindow> windows)
-    {
-        list = std::move(windows);
-        for (const auto& [receiver, handler] : observers_) {
-            if (receiver)
-                handler();
-        }
-    }
-
-    QString compositorName() const override { return QStringLiteral("test"); }
-    std::vector<CompositorWindow> windows() const override
-    {
-        ++reads;
-        return list;
-    }
-    QMetaObject::Connection observeChanges(QObject* receiver, std::function<void()> handler) const override
-    {
-        observers_.emplace_back(receiver, std::move(handler));
-        return {};
-    }
-    bool listsPopups() const override { return true; }
-    void hideProcess(qint64) override { }
-    void showProcess(qint64) override { }
-    void place(const QString&, const QRect&) override { }
-    void activate(const QString&) override { }
-    void holdWorkspace(bool) override { }
-    void setEmergencyHotkeyHandler(std::function<void()>) override { }
-
-private:
-    mutable std::vector<std::pair<QPointer<QObject>, std::function<void()>>> observers_;
-};
 
 class OwnWindows final : public OwnWindowRegistering {
 public:
@@ -120,7 +82,7 @@ protected:
                               {QStringLiteral("HEADLESS-1"), QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480), 2.0}});
     }
 
-    ReportedWindows compositor_;
+    FixtureCompositorWindows compositor_;
     OwnWindows own_;
     ScreenLayout screens_;
     WaylandWindowListProvider provider_{compositor_, own_, screens_, ownPID, QStringLiteral("Vesk")};
@@ -140,7 +102,7 @@ TEST_F(WaylandWindowListProviderTest, ListsEveryWindowFrontToBackWithThePopupsIn
     panel.dock = true;
     CompositorWindow unnamed = window(QStringLiteral("unnamed"), 0, QRect(0, 0, 50, 50));
     unnamed.appId.clear();
-    compositor_.report({background, window(QStringLiteral("editor"), 11, QRect(700, 100, 600, 400)), popup,
+    compositor_.set({background, window(QStringLiteral("editor"), 11, QRect(700, 100, 600, 400)), popup,
                         window(QStringLiteral("vesk"), ownPID, QRect(640, 0, 1280, 720)), hidden, elsewhere, unnamed,
                         panel});
     own_.list = {OwnWindowInfo{0xE0000001, true, true, WindowLevel::status, QRectF(10, 20, 200, 100), 0},
@@ -189,7 +151,7 @@ TEST_F(WaylandWindowListProviderTest, AWindowKeepsItsNumberAndTheListIsBuiltAgai
     provider_.observeWindowListChanges(&receiver, [&] { ++told; });
     const CompositorWindow editor = window(QStringLiteral("editor"), 11, QRect(700, 100, 600, 400));
     const CompositorWindow mail = window(QStringLiteral("mail"), 12, QRect(800, 100, 300, 200));
-    compositor_.report({editor, mail});
+    compositor_.set({editor, mail});
     EXPECT_EQ(told, 1);
     const QList<QVariantMap> first = provider_.copyWindowInfo(WindowListAll);
     const int readsAfterFirst = compositor_.reads;
@@ -199,7 +161,7 @@ TEST_F(WaylandWindowListProviderTest, AWindowKeepsItsNumberAndTheListIsBuiltAgai
     // A new window in front; the editor moved and stacked behind the mail.
     CompositorWindow moved = editor;
     moved.frame.translate(10, 0);
-    compositor_.report({window(QStringLiteral("terminal"), 13, QRect(640, 0, 100, 100)), mail, moved});
+    compositor_.set({window(QStringLiteral("terminal"), 13, QRect(640, 0, 100, 100)), mail, moved});
     EXPECT_EQ(told, 2);
     const QList<QVariantMap> second = provider_.copyWindowInfo(WindowListAll);
     EXPECT_EQ(compositor_.reads, readsAfterFirst + 1);
