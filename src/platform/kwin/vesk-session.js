@@ -82,6 +82,13 @@ function takeBackDesktop() {
     report({ event: "desktopTakenBack" });
 }
 
+// The windows' ids bottom to top, and the desktop shown.
+function reportStacking() {
+    report({ event: "stacking", order: workspace.stackingOrder.map(function (window) {
+        return String(window.internalId);
+    }), desktop: currentDesktop() });
+}
+
 function changed(window) {
     report({ event: "changed", window: describe(window) });
 }
@@ -101,14 +108,17 @@ function added(window) {
     watch(window);
     sendBackToHeldDesktop(window);
     report({ event: "added", window: describe(window) });
+    reportStacking();
 }
 
 function removed(window) {
     report({ event: "removed", id: String(window.internalId) });
+    reportStacking();
 }
 
 function activated(window) {
     report({ event: "activated", id: window ? String(window.internalId) : "" });
+    reportStacking();
 }
 
 function setProgramMinimized(pid, minimized) {
@@ -162,14 +172,20 @@ function takeCommands() {
         var commands = JSON.parse(text);
         for (var i = 0; i < commands.length; ++i)
             carryOut(commands[i]);
-        takeCommands();
+        reportStacking();
+takeCommands();
     });
 }
 
 (plasma6 ? workspace.windowAdded : workspace.clientAdded).connect(added);
 (plasma6 ? workspace.windowRemoved : workspace.clientRemoved).connect(removed);
 (plasma6 ? workspace.windowActivated : workspace.clientActivated).connect(activated);
-workspace.currentDesktopChanged.connect(takeBackDesktop);
+workspace.currentDesktopChanged.connect(function () {
+    takeBackDesktop();
+    reportStacking();
+});
+if (workspace.stackingOrderChanged)
+    workspace.stackingOrderChanged.connect(reportStacking);
 
 var windowsNow = allWindows();
 windowsNow.forEach(watch);
@@ -181,4 +197,5 @@ report({
     active: active ? String(active.internalId) : "",
     windows: windowsNow.map(describe)
 });
+reportStacking();
 takeCommands();
