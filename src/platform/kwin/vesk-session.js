@@ -82,9 +82,20 @@ function takeBackDesktop() {
     report({ event: "desktopTakenBack" });
 }
 
+// KWin 6 gives its stacking; each window of KWin 5 its place in it.
+function stackingOrder() {
+    if (workspace.stackingOrder !== undefined) {
+        var stacking = [];
+        for (var i = 0; i < workspace.stackingOrder.length; ++i)
+            stacking.push(workspace.stackingOrder[i]);
+        return stacking;
+    }
+    return allWindows().slice().sort(function (a, b) { return a.stackingOrder - b.stackingOrder; });
+}
+
 // The windows' ids bottom to top, and the desktop shown.
 function reportStacking() {
-    report({ event: "stacking", order: workspace.stackingOrder.map(function (window) {
+    report({ event: "stacking", order: stackingOrder().map(function (window) {
         return String(window.internalId);
     }), desktop: currentDesktop() });
 }

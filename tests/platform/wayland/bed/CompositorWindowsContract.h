@@ -141,6 +141,11 @@ protected:
         return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     }
 
+    static std::string describe(const QRect& rect)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
+    }
+
     // What the program draws fills the frame but for the decorations.
     static bool drawnInFrame(const QRect& drawn, const QRect& frame)
     {
@@ -160,7 +165,11 @@ protected:
                 frames |= window.frame;
             return drawnInFrame(shownRectOf(colour), frames);
         };
-        return waitUntil(shownInFrames) ? frames : QRect();
+        if (waitUntil(shownInFrames))
+            return frames;
+        const QRect drawn = shownRectOf(colour);
+        ADD_FAILURE() << "listed at " << describe(frames) << ", drawn at " << describe(drawn);
+        return {};
     }
 
     WaylandTestCompositor compositor_;
@@ -304,7 +313,8 @@ TEST_P(CompositorWindowsContract, ListsPopupsWhereTheCompositorDoes)
     };
     if (windows().listsPopups()) {
         EXPECT_TRUE(waitUntil([&] { return listedPopup() == shown; }));
-        EXPECT_EQ(windows().windows().front().popup, true);
+        ASSERT_FALSE(windows().windows().empty());
+        EXPECT_TRUE(windows().windows().front().popup);
     } else {
         ASSERT_TRUE(waitUntil([&] { return windowOf(pid).has_value(); }));
         EXPECT_FALSE(listedPopup());
