@@ -16,6 +16,7 @@ public:
     }
 
     bool open(const QString& socket) { return ipc_.open(socket) && list_.start(); }
+    SwayCompositorWindows& swayWindows() { return windows_; }
 
     CompositorWindows& windows() override { return windows_; }
     bool blockShortcuts() override { return mode_.enter(); }
@@ -49,6 +50,35 @@ std::vector<CompositorWindowsCase> everySway()
 }
 
 } // namespace
+
+using SwayCompositorWindowsTest = CompositorWindowsContract;
+
+// A floating window stays in front of the tiled ones, and its frame follows a
+// move that sway tells nobody of (here another client's command).
+TEST_P(SwayCompositorWindowsTest, KeepsAFloatingWindowInFrontAndFollowsItsMoves)
+{
+    const qint64 tiled = startClient(QStringLiteral("vesk-green"), green);
+    const qint64 floating = startClient(QStringLiteral("vesk-red"), red);
+    ASSERT_TRUE(tiled > 0 && floating > 0);
+    ASSERT_FALSE(waitUntilShownInItsFrame(floating, red).isEmpty());
+    const QString id = windowOf(floating)->id;
+    windows().place(id, QRect(100, 100, 400, 300));
+    ASSERT_TRUE(waitUntil([&] { return windowOf(floating)->frame == QRect(100, 100, 400, 300); }));
+    windows().activate(windowOf(tiled)->id);
+    ASSERT_TRUE(waitUntil([&] { return windowOf(tiled)->focused; }));
+    EXPECT_EQ(frontWindow()->pid, floating);
+
+    int changes = 0;
+    QObject observer;
+    windows().observeChanges(&observer, [&changes] { ++changes; });
+    ASSERT_TRUE(compositor_.runTool(QStringLiteral("swaymsg"),
+                                    {QStringLiteral("[con_id=%1] move absolute position 320 240").arg(id)}));
+    EXPECT_TRUE(waitUntil([&] { return windowOf(floating)->frame.topLeft() == QPoint(320, 240) && changes > 0; }));
+    EXPECT_FALSE(waitUntilShownInItsFrame(floating, red).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySway, SwayCompositorWindowsTest, ::testing::ValuesIn(everySway()),
+                         compositorWindowsCaseName);
 
 INSTANTIATE_TEST_SUITE_P(EverySway, CompositorWindowsContract, ::testing::ValuesIn(everySway()),
                          compositorWindowsCaseName);
