@@ -26,9 +26,9 @@ KWinCompositorWindows::KWinCompositorWindows(const QDBusConnection& bus, KWinSes
 // KWin's support information begins with its version ("KWin version: 6.3.6").
 QString KWinCompositorWindows::compositorName() const
 {
-    const QDBusMessage reply = bus_.call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.KWin"), QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
-        QStringLiteral("supportInformation")));
+    const QDBusMessage reply =
+        bus_.call(QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/KWin"),
+                                                 QStringLiteral("org.kde.KWin"), QStringLiteral("supportInformation")));
     static const QRegularExpression version(QStringLiteral("KWin version: *(\\S+)"));
     const QRegularExpressionMatch match = version.match(reply.arguments().value(0).toString());
     return match.hasMatch() ? QStringLiteral("KWin %1").arg(match.captured(1)) : QStringLiteral("KWin");

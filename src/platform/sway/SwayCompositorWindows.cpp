@@ -111,8 +111,8 @@ void SwayCompositorWindows::holdWorkspace(bool held)
 void SwayCompositorWindows::setEmergencyHotkeyHandler(std::function<void()> handler)
 {
     disconnect(emergencyHotkey_);
-    emergencyHotkey_ = connect(&mode_, &SwaySessionMode::emergencyHotkeyPressed, this,
-                               [handler = std::move(handler)] { handler(); });
+    emergencyHotkey_ =
+        connect(&mode_, &SwaySessionMode::emergencyHotkeyPressed, this, [handler = std::move(handler)] { handler(); });
 }
 
 void SwayCompositorWindows::followFloatingWindows()

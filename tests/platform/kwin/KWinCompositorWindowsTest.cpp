@@ -28,13 +28,12 @@ public:
             || !addDesktop())
             return false;
         // KWin runs as another user and reads the scripts from this folder.
-        QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                  | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                  | QFile::ExeOther);
         script_ = std::make_unique<KWinSessionScript>(bus(), folder_.path());
         windows_ = std::make_unique<KWinCompositorWindows>(bus(), *script_);
         QObject::connect(script_.get(), &KWinSessionScript::desktopTakenBack, [this] { ++takenBack_; });
-        return script_->start()
-               && waitUntilBounded([this] { return script_->hasListed(); });
+        return script_->start() && waitUntilBounded([this] { return script_->hasListed(); });
     }
 
     CompositorWindows& windows() override { return *windows_; }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,13 @@
 inline bool waitUntilBounded(const std::function<bool()>& condition, int milliseconds = 20000)
 {
     const QDeadlineTimer deadline(milliseconds);
+    // Wakes the wait now and then to look again at what tells no event (the screen).
+    QTimer tick;
+    tick.start(10);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -143,7 +147,12 @@ protected:
 
     static std::string describe(const QRect& rect)
     {
-        return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(rect.x())
+            .arg(rect.y())
+            .arg(rect.width())
+            .arg(rect.height())
+            .toStdString();
     }
 
     // What the program draws fills the frame but for the decorations.
@@ -220,7 +229,8 @@ TEST_P(CompositorWindowsContract, HidesAProcessAndShowsItAgainInItsPlace)
         const auto hidden = windowsOf(pid);
         return hidden.size() == 2 && std::all_of(hidden.begin(), hidden.end(), [](const auto& w) { return w.hidden; })
                && shownRectOf(red).isEmpty();
-    })) << "shown at " << shownRectOf(red).x() << "," << shownRectOf(red).y();
+    })) << "shown at "
+        << shownRectOf(red).x() << "," << shownRectOf(red).y();
     EXPECT_FALSE(windowOf(other)->hidden);
 
     windows().showProcess(pid);
@@ -256,9 +266,8 @@ TEST_P(CompositorWindowsContract, ActivatesAWindow)
     ASSERT_TRUE(waitUntil([&] { return windowOf(second) && windowOf(second)->focused; }));
 
     windows().activate(windowOf(first)->id);
-    EXPECT_TRUE(waitUntil([&] {
-        return windowOf(first)->focused && !windowOf(second)->focused && frontWindow()->pid == first;
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return windowOf(first)->focused && !windowOf(second)->focused && frontWindow()->pid == first; }));
 }
 
 // A switch by the compositor's own key is taken back while held, and shows
@@ -299,8 +308,8 @@ TEST_P(CompositorWindowsContract, HearsTheEmergencyHotkey)
 TEST_P(CompositorWindowsContract, ListsPopupsWhereTheCompositorDoes)
 {
     const QRgb popupColour = 0xffffff ^ red;
-    const qint64 pid = startClient(QStringLiteral("vesk-red"), red,
-                                   {QStringLiteral("--popup"), QStringLiteral("120x80+30+40")});
+    const qint64 pid =
+        startClient(QStringLiteral("vesk-red"), red, {QStringLiteral("--popup"), QStringLiteral("120x80+30+40")});
     ASSERT_GT(pid, 0);
     QRect shown;
     ASSERT_TRUE(waitUntil([&] { return (shown = shownRectOf(popupColour)).size() == QSize(120, 80); }));
