@@ -207,10 +207,12 @@ TEST_P(CompositorWindowsContract, ListsTheWindowsFrontToBackWhereTheyAre)
     EXPECT_TRUE(front->onShownWorkspace && back->onShownWorkspace);
     EXPECT_FALSE(front->hidden || back->hidden);
     EXPECT_NE(front->id, back->id);
-    EXPECT_TRUE(compositor_.name().startsWith(QStringLiteral("sway"))
-                    ? windows().compositorName().startsWith(QStringLiteral("sway 1."))
-                    : windows().compositorName().startsWith(QStringLiteral("KWin ")))
-        << windows().compositorName().toStdString();
+    // "sway_1_10" runs sway 1.10.x, "kwin_6_3" KWin 6.3.x.
+    QString release = compositor_.name().replace(QStringLiteral("kwin"), QStringLiteral("KWin"));
+    release = release.section(QLatin1Char('_'), 0, 0) + QLatin1Char(' ')
+              + release.section(QLatin1Char('_'), 1).replace(QLatin1Char('_'), QLatin1Char('.'));
+    const QString name = windows().compositorName();
+    EXPECT_TRUE(name == release || name.startsWith(release + QLatin1Char('.'))) << name.toStdString();
 }
 
 // Every window of the process goes from the screen and comes back where it was.
