@@ -128,6 +128,8 @@ void KWinSessionScript::stop()
         QFile::remove(QDir(folder_).filePath(plugin + QStringLiteral(".js")));
     windows_.clear();
     activeWindowId_.clear();
+    stackingOrder_.clear();
+    currentDesktop_.clear();
     listed_ = false;
     started_ = false;
 }
@@ -155,6 +157,10 @@ void KWinSessionScript::received(const QJsonObject& message)
     } else if (event == QLatin1String("activated")) {
         activeWindowId_ = message.value(QStringLiteral("id")).toString();
         emit windowActivated(activeWindowId_);
+    } else if (event == QLatin1String("stacking")) {
+        stackingOrder_ = message.value(QStringLiteral("order")).toVariant().toStringList();
+        currentDesktop_ = message.value(QStringLiteral("desktop")).toString();
+        emit stackingChanged();
     } else if (event == QLatin1String("desktopTakenBack")) {
         emit desktopTakenBack();
     } else if (event == QLatin1String("emergencyHotkeyRegistered")) {
@@ -174,6 +180,7 @@ void KWinSessionScript::list(const QJsonObject& message)
         windows_.insert(window.id, window);
     }
     activeWindowId_ = message.value(QStringLiteral("active")).toString();
+    currentDesktop_ = message.value(QStringLiteral("desktop")).toString();
     listed_ = true;
     emit windowsListed();
 }

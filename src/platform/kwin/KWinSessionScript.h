@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 
 #include <optional>
 
@@ -54,6 +55,10 @@ public:
     QList<KWinWindow> windows() const { return windows_.values(); }
     std::optional<KWinWindow> window(const QString& id) const;
     QString activeWindowId() const { return activeWindowId_; }
+    // The windows' ids from the bottom of KWin's stacking to its top.
+    QStringList stackingOrder() const { return stackingOrder_; }
+    // The id of the desktop shown (as in `KWinWindow::desktops`).
+    QString currentDesktop() const { return currentDesktop_; }
 
     // Every window of the process.
     void setProgramMinimized(qint64 pid, bool minimized);
@@ -79,6 +84,8 @@ signals:
     void windowChanged(const vesk::platform::KWinWindow& window);
     void windowRemoved(const QString& id);
     void windowActivated(const QString& id);
+    // The stacking or the desktop shown changed.
+    void stackingChanged();
     void desktopTakenBack();
     void windowSentBack(const QString& id);
     void showingDesktopTakenBack();
@@ -99,6 +106,8 @@ private:
     KWinShowingDesktop showingDesktop_;
     QHash<QString, KWinWindow> windows_;
     QString activeWindowId_;
+    QStringList stackingOrder_;
+    QString currentDesktop_;
     bool started_ = false;
     bool listed_ = false;
     int pings_ = 0;

@@ -82,6 +82,24 @@ function takeBackDesktop() {
     report({ event: "desktopTakenBack" });
 }
 
+// KWin 6 gives its stacking; each window of KWin 5 its place in it.
+function stackingOrder() {
+    if (workspace.stackingOrder !== undefined) {
+        var stacking = [];
+        for (var i = 0; i < workspace.stackingOrder.length; ++i)
+            stacking.push(workspace.stackingOrder[i]);
+        return stacking;
+    }
+    return allWindows().slice().sort(function (a, b) { return a.stackingOrder - b.stackingOrder; });
+}
+
+// The windows' ids bottom to top, and the desktop shown.
+function reportStacking() {
+    report({ event: "stacking", order: stackingOrder().map(function (window) {
+        return String(window.internalId);
+    }), desktop: currentDesktop() });
+}
+
 function changed(window) {
     report({ event: "changed", window: describe(window) });
 }
@@ -101,14 +119,17 @@ function added(window) {
     watch(window);
     sendBackToHeldDesktop(window);
     report({ event: "added", window: describe(window) });
+    reportStacking();
 }
 
 function removed(window) {
     report({ event: "removed", id: String(window.internalId) });
+    reportStacking();
 }
 
 function activated(window) {
     report({ event: "activated", id: window ? String(window.internalId) : "" });
+    reportStacking();
 }
 
 function setProgramMinimized(pid, minimized) {
@@ -162,14 +183,20 @@ function takeCommands() {
         var commands = JSON.parse(text);
         for (var i = 0; i < commands.length; ++i)
             carryOut(commands[i]);
-        takeCommands();
+        reportStacking();
+takeCommands();
     });
 }
 
 (plasma6 ? workspace.windowAdded : workspace.clientAdded).connect(added);
 (plasma6 ? workspace.windowRemoved : workspace.clientRemoved).connect(removed);
 (plasma6 ? workspace.windowActivated : workspace.clientActivated).connect(activated);
-workspace.currentDesktopChanged.connect(takeBackDesktop);
+workspace.currentDesktopChanged.connect(function () {
+    takeBackDesktop();
+    reportStacking();
+});
+if (workspace.stackingOrderChanged)
+    workspace.stackingOrderChanged.connect(reportStacking);
 
 var windowsNow = allWindows();
 windowsNow.forEach(watch);
@@ -181,4 +208,5 @@ report({
     active: active ? String(active.internalId) : "",
     windows: windowsNow.map(describe)
 });
+reportStacking();
 takeCommands();
