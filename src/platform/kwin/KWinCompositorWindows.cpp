@@ -90,6 +90,11 @@ void KWinCompositorWindows::activate(const QString& id)
     script_.activate(id);
 }
 
+void KWinCompositorWindows::close(const QString& id)
+{
+    script_.close(id);
+}
+
 void KWinCompositorWindows::holdWorkspace(bool held)
 {
     script_.holdDesktop(held);

@@ -204,6 +204,11 @@ void KWinSessionScript::activate(const QString& id)
     channel_.send({{QStringLiteral("do"), QStringLiteral("activate")}, {QStringLiteral("id"), id}});
 }
 
+void KWinSessionScript::close(const QString& id)
+{
+    channel_.send({{QStringLiteral("do"), QStringLiteral("close")}, {QStringLiteral("id"), id}});
+}
+
 void KWinSessionScript::holdDesktop(bool held)
 {
     channel_.send({{QStringLiteral("do"), QStringLiteral("holdDesktop")}, {QStringLiteral("held"), held}});

@@ -65,6 +65,8 @@ public:
     // The window's frame, in KWin's logical pixels.
     void place(const QString& id, const QRect& frame);
     void activate(const QString& id);
+    // Asks the window to close, as its close button would.
+    void close(const QString& id);
     // While held, a switch to another desktop is taken back, a window sent to
     // another desktop is sent back, and the desktop shown is taken back.
     void holdDesktop(bool held);

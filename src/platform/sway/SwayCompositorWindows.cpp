@@ -100,6 +100,11 @@ void SwayCompositorWindows::activate(const QString& id)
     control_.focus(id.toLongLong());
 }
 
+void SwayCompositorWindows::close(const QString& id)
+{
+    control_.close(id.toLongLong());
+}
+
 void SwayCompositorWindows::holdWorkspace(bool held)
 {
     if (held)

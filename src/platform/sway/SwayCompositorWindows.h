@@ -38,6 +38,7 @@ public:
     void showProcess(qint64 pid) override;
     void place(const QString& id, const QRect& frame) override;
     void activate(const QString& id) override;
+    void close(const QString& id) override;
     void holdWorkspace(bool held) override;
     void setEmergencyHotkeyHandler(std::function<void()> handler) override;
 

@@ -45,6 +45,8 @@ public:
     // Floats the window and gives its frame (title bar and border included) this place.
     bool place(qint64 id, const QRect& frame);
     bool focus(qint64 id);
+    // Asks the window to close, as its close button would.
+    bool close(qint64 id);
     bool moveToWorkspace(qint64 id, const QString& workspace);
     bool switchToWorkspace(const QString& workspace);
 

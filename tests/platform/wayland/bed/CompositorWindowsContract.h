@@ -258,7 +258,8 @@ TEST_P(CompositorWindowsContract, PlacesAWindowsFrame)
     }
 }
 
-TEST_P(CompositorWindowsContract, ActivatesAWindow)
+// Activated, it has the focus and is in front; closed, it goes as by its own close button.
+TEST_P(CompositorWindowsContract, ActivatesAndClosesAWindow)
 {
     const qint64 first = startClient(QStringLiteral("vesk-red"), red);
     ASSERT_GT(first, 0);
@@ -270,6 +271,10 @@ TEST_P(CompositorWindowsContract, ActivatesAWindow)
     windows().activate(windowOf(first)->id);
     EXPECT_TRUE(waitUntil(
         [&] { return windowOf(first)->focused && !windowOf(second)->focused && frontWindow()->pid == first; }));
+
+    windows().close(windowOf(first)->id);
+    EXPECT_TRUE(waitUntil([&] { return !windowOf(first) && shownRectOf(red).isEmpty(); }));
+    EXPECT_TRUE(windowOf(second).has_value());
 }
 
 // A switch by the compositor's own key is taken back while held, and shows
