@@ -170,6 +170,8 @@ function carryOut(command) {
         place(window, command.frame);
     else if (command.do === "activate" && window)
         activate(window);
+    else if (command.do === "close" && window)
+        window.closeWindow();
     else if (command.do === "holdDesktop")
         holdDesktop(command.held);
     else if (command.do === "ping")

@@ -124,6 +124,11 @@ bool SwayWindowControl::focus(qint64 id)
     return run(id, QStringLiteral("focus"));
 }
 
+bool SwayWindowControl::close(qint64 id)
+{
+    return run(id, QStringLiteral("kill"));
+}
+
 bool SwayWindowControl::moveToWorkspace(qint64 id, const QString& workspace)
 {
     return run(id, QStringLiteral("move container to workspace %1").arg(quoted(workspace)));
