@@ -106,12 +106,12 @@ void LayerShellOverlay::surfaceClosed(const LayerShellOverlaySurface& surface)
     std::erase_if(surfaces_, [&surface](const auto& candidate) { return candidate.get() == &surface; });
 }
 
-void LayerShellOverlay::takePress(wl_surface* surface, QPointF point)
+void LayerShellOverlay::takePress(wl_surface* surface, QPointF point, quint32 button)
 {
     const auto pressed = std::find_if(surfaces_.begin(), surfaces_.end(),
                                       [surface](const auto& candidate) { return candidate->surface() == surface; });
     if (pressed != surfaces_.end())
-        emit clickSwallowed(point + (*pressed)->output().logicalGeometry().topLeft());
+        emit clickSwallowed(point + (*pressed)->output().logicalGeometry().topLeft(), button);
 }
 
 void LayerShellOverlay::reportIfShown()

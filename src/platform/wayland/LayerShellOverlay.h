@@ -51,8 +51,9 @@ public:
     int bufferCount() const;
 
 signals:
-    // A pointer button pressed on the black, at its point in the logical space.
-    void clickSwallowed(QPointF globalPoint);
+    // A pointer button pressed on the black, at its point in the logical
+    // space; the button by its Linux input code (BTN_LEFT...).
+    void clickSwallowed(QPointF globalPoint, quint32 button);
     // Every surface's last change is on screen.
     void holesShown();
 
@@ -61,7 +62,7 @@ private:
     void uncover(const WaylandOutput& output);
     void follow(const WaylandOutput& output);
     void surfaceClosed(const LayerShellOverlaySurface& surface);
-    void takePress(wl_surface* surface, QPointF point);
+    void takePress(wl_surface* surface, QPointF point, quint32 button);
     void reportIfShown();
 
     WaylandConnection& connection_;

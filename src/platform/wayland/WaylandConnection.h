@@ -68,8 +68,8 @@ signals:
     // Before the output goes.
     void outputRemoved(const vesk::platform::WaylandOutput& output);
     // A pointer button pressed over one of this connection's surfaces, at
-    // the point in the surface.
-    void pointerPressed(wl_surface* surface, QPointF point);
+    // the point in the surface; the button by its Linux input code.
+    void pointerPressed(wl_surface* surface, QPointF point, quint32 button);
     void lost();
 
 private:

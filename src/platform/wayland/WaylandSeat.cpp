@@ -40,10 +40,10 @@ const wl_pointer_listener WaylandSeat::pointerListener = {
     .motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x,
                  wl_fixed_t y) { self(data)->pointerPoint_ = pointFrom(x, y); },
     .button =
-        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
+        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
             WaylandSeat* seat = self(data);
             if (state == WL_POINTER_BUTTON_STATE_PRESSED && seat->pointerSurface_)
-                seat->pressed_(seat->pointerSurface_, seat->pointerPoint_);
+                seat->pressed_(seat->pointerSurface_, seat->pointerPoint_, button);
         },
     .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},

@@ -19,13 +19,14 @@ namespace vesk::platform {
 
 // One seat of the compositor and, while it has one, its pointer: a press of
 // a pointer button over one of the client's surfaces is handed to `pressed`
-// with the surface and the point in it (surface coordinates). A headless
+// with the surface, the point in it (surface coordinates) and the button (its
+// Linux input code: BTN_LEFT, BTN_RIGHT...). A headless
 // compositor's seat may gain its pointer only later (a virtual pointer).
 // The seat's input on the surfaces of Vesk's own windows goes to their
 // widgets (WaylandOwnWindowInput).
 class WaylandSeat {
 public:
-    using PressHandler = std::function<void(wl_surface* surface, QPointF point)>;
+    using PressHandler = std::function<void(wl_surface* surface, QPointF point, uint32_t button)>;
 
     WaylandSeat(wl_seat* seat, uint32_t globalName, PressHandler pressed);
     ~WaylandSeat();
