@@ -106,12 +106,19 @@ void LayerShellOverlay::surfaceClosed(const LayerShellOverlaySurface& surface)
     std::erase_if(surfaces_, [&surface](const auto& candidate) { return candidate.get() == &surface; });
 }
 
+std::optional<QPointF> LayerShellOverlay::globalPoint(wl_surface* surface, QPointF surfacePoint) const
+{
+    const auto found = std::find_if(surfaces_.begin(), surfaces_.end(),
+                                    [surface](const auto& candidate) { return candidate->surface() == surface; });
+    if (found == surfaces_.end())
+        return std::nullopt;
+    return surfacePoint + (*found)->output().logicalGeometry().topLeft();
+}
+
 void LayerShellOverlay::takePress(wl_surface* surface, QPointF point, quint32 button)
 {
-    const auto pressed = std::find_if(surfaces_.begin(), surfaces_.end(),
-                                      [surface](const auto& candidate) { return candidate->surface() == surface; });
-    if (pressed != surfaces_.end())
-        emit clickSwallowed(point + (*pressed)->output().logicalGeometry().topLeft(), button);
+    if (const auto global = globalPoint(surface, point))
+        emit clickSwallowed(*global, button);
 }
 
 void LayerShellOverlay::reportIfShown()

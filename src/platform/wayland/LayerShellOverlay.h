@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct wl_surface;
@@ -49,6 +50,9 @@ public:
     std::vector<QString> coveredOutputs() const;
     // The buffers all surfaces hold (they are made once per output size).
     int bufferCount() const;
+    // A point of one of the overlay's surfaces in the logical space; none
+    // for any other surface.
+    std::optional<QPointF> globalPoint(wl_surface* surface, QPointF surfacePoint) const;
 
 signals:
     // A pointer button pressed on the black, at its point in the logical

@@ -11,6 +11,7 @@
 #include "platform/wayland/LayerShellOverlay.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandEventTaps.h"
+#include "platform/wayland/WaylandPointerState.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -213,6 +214,46 @@ TEST_P(WaylandEventTapsTest, TheMouseBlockersTapHearsTheClicksOnTheBlackAndNoneI
     EXPECT_EQ(logs.count(QStringLiteral("Key taps hear nothing on Wayland")), 1);
     EXPECT_FALSE(taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::defaultFilter,
                                 eventMaskBit(EventType::magnify), pass));
+}
+
+// The pointer as far as the compositor shows it: over the black where it is,
+// with the buttons of a click there going down and up; in a hole where it
+// left the black, no button down.
+TEST_P(WaylandEventTapsTest, ThePointerIsKnownOverTheBlackAndWhereItLeftIt)
+{
+    const QRect window = openWindow();
+    ASSERT_FALSE(window.isEmpty()) << "the window's colour never showed";
+    const auto connection = WaylandConnection::open(compositor_.waylandSocket());
+    ASSERT_TRUE(connection && waitFor([&] { return connection->isReady(); }));
+    LayerShellOverlay overlay(*connection);
+    // One output at the origin: the bottom-left system is its flip.
+    const int height = compositor_.outputArea().height();
+    const auto bottomLeft = [height](QPointF point) { return QPointF(point.x(), height - point.y()); };
+    WaylandPointerState pointer(*connection, overlay, bottomLeft);
+    std::vector<bool> leftDownAtChanges;
+    QObject receiver;
+    ASSERT_TRUE(
+        pointer.observeButtonChanges(&receiver, [&] { leftDownAtChanges.push_back(pointer.isMouseButtonDown(0)); }));
+    const QRect hole = window.adjusted(100, 80, -100, -80);
+    ASSERT_TRUE(setHoles(overlay, {hole}));
+
+    const QPoint onTheBlack(hole.left() - 40, hole.center().y());
+    ASSERT_TRUE(compositor_.pointerMove(onTheBlack));
+    EXPECT_TRUE(waitFor([&] { return pointer.mouseLocation().toPoint() == bottomLeft(onTheBlack).toPoint(); }));
+    ASSERT_TRUE(compositor_.pointerMove(hole.center()));
+    ASSERT_TRUE(roundtrip(*connection));
+    EXPECT_EQ(pointer.mouseLocation().toPoint(), bottomLeft(onTheBlack).toPoint());
+
+    const QPoint clicked(hole.center().x(), hole.bottom() + 30);
+    ASSERT_TRUE(compositor_.click(clicked));
+    ASSERT_TRUE(waitFor([&] { return leftDownAtChanges.size() == 2; }));
+    EXPECT_EQ(leftDownAtChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(pointer.mouseLocation().toPoint(), bottomLeft(clicked).toPoint());
+    ASSERT_TRUE(compositor_.click(hole.center()));
+    ASSERT_TRUE(waitFor([&] { return clicksInWindow().size() == 1; }));
+    ASSERT_TRUE(roundtrip(*connection));
+    EXPECT_EQ(leftDownAtChanges.size(), 2u);
+    EXPECT_FALSE(pointer.isMouseButtonDown(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandEventTapsTest,
