@@ -35,13 +35,14 @@ bool LayerShellOverlay::isAvailable(const WaylandConnection& connection)
     return connection.layerShell() && connection.compositor() && connection.shm();
 }
 
-void LayerShellOverlay::setHoles(const std::vector<QRect>& holes)
+void LayerShellOverlay::setHoles(const std::vector<QRect>& holes, const std::vector<QRect>& clickZones)
 {
-    if (holes == holes_)
+    if (holes == holes_ && clickZones == clickZones_)
         return;
     holes_ = holes;
+    clickZones_ = clickZones;
     for (const auto& surface : surfaces_)
-        surface->setHoles(holes_);
+        surface->setHoles(holes_, clickZones_);
     connection_.flush();
 }
 
@@ -73,7 +74,7 @@ void LayerShellOverlay::cover(const WaylandOutput& output)
     auto surface = std::make_unique<LayerShellOverlaySurface>(
         connection_, output, [this] { reportIfShown(); },
         [this](const LayerShellOverlaySurface& closed) { surfaceClosed(closed); });
-    surface->setHoles(holes_);
+    surface->setHoles(holes_, clickZones_);
     surfaces_.push_back(std::move(surface));
     logger_.log(VeskLogLevel::info, QStringLiteral("Overlay shown on output: ") + output.name());
     connection_.flush();

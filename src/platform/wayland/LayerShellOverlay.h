@@ -39,8 +39,12 @@ public:
 
     // The holes, in the compositor's logical space (top-left origin, the
     // outputs where xdg-output places them). Only what changed is redrawn.
-    void setHoles(const std::vector<QRect>& holes);
+    // `clickZones`: parts of the holes that show what is beneath but whose
+    // clicks still land on the overlay (an allowed window's title-bar
+    // buttons, whose clicks are the session's to act on).
+    void setHoles(const std::vector<QRect>& holes, const std::vector<QRect>& clickZones = {});
     const std::vector<QRect>& holes() const { return holes_; }
+    const std::vector<QRect>& clickZones() const { return clickZones_; }
     // sway 1.7 stacks a layer surface shown later below those already on its
     // layer (sway 1.10 and KWin above them): there, Vesk's own windows shown
     // after the black come out under it, and this puts the black back under
@@ -72,6 +76,7 @@ private:
     WaylandConnection& connection_;
     std::vector<std::unique_ptr<LayerShellOverlaySurface>> surfaces_;
     std::vector<QRect> holes_;
+    std::vector<QRect> clickZones_;
     VeskLogger logger_{QStringLiteral("LayerShellOverlay")};
 };
 

@@ -186,6 +186,23 @@ TEST_P(WaylandEventTapsTest, TheMouseBlockersTapHearsTheClicksOnTheBlackAndNoneI
     for (std::size_t i = 0; i < std::min(expectedInWindow.size(), clicksInWindow().size()); ++i)
         EXPECT_LE((clicksInWindow()[i] - expectedInWindow[i]).manhattanLength(), 2);
 
+    // A click zone in the hole (where an allowed window's title-bar buttons
+    // are) shows the window but its clicks are the tap's; the rest of the hole
+    // is the window's.
+    const QRect zone(hole.right() - 59, hole.top(), 60, 24);
+    overlay.setHoles({hole}, {zone});
+    ASSERT_TRUE(roundtrip(*connection));
+    ASSERT_TRUE(compositor_.click(zone.center()));
+    ASSERT_TRUE(waitFor([&] { return heard.size() == expectedHeard + 1; }));
+    ++expectedHeard;
+    EXPECT_EQ(heard.back().point, zone.center());
+    ASSERT_TRUE(compositor_.click(QPoint(zone.left() - 3, zone.center().y())));
+    expectedInWindow.push_back(QPoint(zone.left() - 3, zone.center().y()) - window.topLeft());
+    ASSERT_TRUE(waitFor([&] { return clicksInWindow().size() == expectedInWindow.size(); }));
+    ASSERT_TRUE(roundtrip(*connection));
+    EXPECT_EQ(heard.size(), expectedHeard);
+    EXPECT_EQ(compositor_.screenshot().pixel(zone.topLeft() + QPoint(2, 2)) & 0xffffff, windowColour & 0xffffff);
+
     // The other buttons by their kinds and numbers.
     const QPoint onTheBlack(hole.left() - 30, middleY);
     ASSERT_TRUE(compositor_.click(onTheBlack, 3));
