@@ -11,6 +11,7 @@
 #include "platform/wayland/LayerShellOverlay.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandEventTaps.h"
+#include "platform/wayland/WaylandOwnWindowSurface.h"
 #include "platform/wayland/WaylandPointerState.h"
 
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -233,9 +235,9 @@ TEST_P(WaylandEventTapsTest, TheMouseBlockersTapHearsTheClicksOnTheBlackAndNoneI
                                 eventMaskBit(EventType::magnify), pass));
 }
 
-// The pointer as far as the compositor shows it: over the black where it is,
-// with the buttons of a click there going down and up; in a hole where it
-// left the black, no button down.
+// The pointer as far as the compositor shows it: over the black and over
+// Vesk's own windows where it is, with the buttons of a click there going
+// down and up; in a hole where it left Vesk's surfaces, no button down.
 TEST_P(WaylandEventTapsTest, ThePointerIsKnownOverTheBlackAndWhereItLeftIt)
 {
     const QRect window = openWindow();
@@ -260,6 +262,23 @@ TEST_P(WaylandEventTapsTest, ThePointerIsKnownOverTheBlackAndWhereItLeftIt)
     ASSERT_TRUE(compositor_.pointerMove(hole.center()));
     ASSERT_TRUE(roundtrip(*connection));
     EXPECT_EQ(pointer.mouseLocation().toPoint(), bottomLeft(onTheBlack).toPoint());
+
+    // One of Vesk's own windows above the black, over the window's edge.
+    QWidget panel;
+    panel.setWindowFlag(Qt::FramelessWindowHint);
+    panel.setStyleSheet(QStringLiteral("background: #c04020"));
+    panel.setGeometry(QRect(hole.left(), window.top() + 10, 160, 50));
+    WaylandOwnWindowSurface panelSurface(*connection, panel);
+    if (GetParam() == WaylandCompositor::sway_1_7)
+        QObject::connect(&panelSurface, &WaylandOwnWindowSurface::shown, &overlay,
+                         &LayerShellOverlay::sinkBelowLaterSurfaces);
+    panel.show();
+    const QPoint onThePanel = panel.geometry().center();
+    ASSERT_TRUE(waitFor([&] {
+        return (compositor_.screenshot().pixel(panel.geometry().topLeft() + QPoint(4, 4)) & 0xffffff) == 0xc04020;
+    }));
+    ASSERT_TRUE(compositor_.pointerMove(onThePanel));
+    EXPECT_TRUE(waitFor([&] { return pointer.mouseLocation().toPoint() == bottomLeft(onThePanel).toPoint(); }));
 
     const QPoint clicked(hole.center().x(), hole.bottom() + 30);
     ASSERT_TRUE(compositor_.click(clicked));
