@@ -18,6 +18,8 @@ struct OwnWindowInfo {
     int level = 0;
     QRectF frame; // bottom-left system
     std::optional<int> displayIndex;
+
+    bool operator==(const OwnWindowInfo&) const = default;
 };
 
 } // namespace vesk::platform

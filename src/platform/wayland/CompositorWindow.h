@@ -28,6 +28,11 @@ struct CompositorWindow {
     // A menu, tooltip or other short-lived window of its program, which the
     // compositor lists only where it can (KWin; sway lists none).
     bool popup = false;
+    // The desktop's own background or one of its panels, which the
+    // compositor lists among the windows (KWin's desktop and dock windows:
+    // Plasma's; sway lists none).
+    bool desktopBackground = false;
+    bool dock = false;
 
     bool operator==(const CompositorWindow&) const = default;
 };

@@ -39,6 +39,8 @@ public:
     // The window's frame, decorations included.
     virtual void place(const QString& id, const QRect& frame) = 0;
     virtual void activate(const QString& id) = 0;
+    // Asks the window to close, as its close button does.
+    virtual void close(const QString& id) = 0;
     // While held, a switch to another workspace or desktop is taken back, a
     // window sent to another one is sent back and showing the desktop is
     // taken back.

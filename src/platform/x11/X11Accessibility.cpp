@@ -4,21 +4,15 @@
 #include "platform/x11/X11TitleBarButtons.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
+#include "platform/xdg/XdgProcessRegistry.h"
 
 #include <QSizeF>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 
 namespace vesk::platform {
 
 namespace {
-
-bool processExists(ProcessID pid)
-{
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-}
 
 bool hasTitleBar(const X11ManagedWindow& window)
 {
@@ -90,7 +84,7 @@ const X11ManagedWindow* X11Accessibility::mainManagedWindow(ProcessID pid) const
 
 AXError X11Accessibility::applicationStatus(ProcessID pid) const
 {
-    return processExists(pid) ? AXError::success : AXError::invalidUIElement;
+    return XdgProcessRegistry::isAlive(pid) ? AXError::success : AXError::invalidUIElement;
 }
 
 AXError X11Accessibility::windowStatus(ProcessID pid, WindowNumber window) const
@@ -184,9 +178,7 @@ AXError X11Accessibility::setFrame(WindowNumber number, const std::optional<QPoi
                                    const std::optional<QSizeF>& size)
 {
     const X11ManagedWindow& window = managed(number);
-    QRect base = window.bounds();
-    if (const auto it = pending_.find(window.id); it != pending_.end() && it->second.boundsWhenRequested == base)
-        base = it->second.requested;
+    QRect base = pending_.base(number, window.bounds());
     // A position or a size alone builds on the geometry the window has
     // outside the state, not on the whole screen.
     if (window.isInPlacedState()) {
@@ -203,11 +195,8 @@ AXError X11Accessibility::setFrame(WindowNumber number, const std::optional<QPoi
     if (target.width() < 1 || target.height() < 1)
         return AXError::illegalArgument;
     const QRect rootTarget = mapping().rootFromTopLeft(target);
-    // Answered in time or not: a manager that is late still goes there, and a
-    // position or a size alone that follows builds on it, not on where the
-    // window still is.
-    std::erase_if(pending_, [this](const auto& entry) { return !cache_.window(entry.first); });
-    pending_[window.id] = PendingBounds{rootTarget, window.bounds()};
+    pending_.request(number, rootTarget, window.bounds(),
+                     [this](WindowNumber pending) { return cache_.window(xcb_window_t(pending)) != nullptr; });
     if (!control_.moveResize(window.id, rootTarget))
         return AXError::cannotComplete;
     return AXError::success;

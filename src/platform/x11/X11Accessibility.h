@@ -4,6 +4,7 @@
 #include "logging/VeskLogOnce.h"
 #include "logging/VeskLogger.h"
 #include "platform/AccessibilityBackend.h"
+#include "platform/PendingFrames.h"
 #include "platform/x11/X11ManagedWindow.h"
 #include "platform/x11/X11RootMapping.h"
 
@@ -11,7 +12,6 @@
 #include <QRectF>
 
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace vesk::platform {
@@ -85,13 +85,6 @@ public:
     void noteStandIn(StandIn standIn) const override;
 
 private:
-    // A move or resize the window manager has not carried out yet: a second
-    // write (the size after the position) builds on it, not on the old bounds.
-    struct PendingBounds {
-        QRect requested;
-        QRect boundsWhenRequested;
-    };
-
     std::vector<const X11ManagedWindow*> accessibleWindows(ProcessID pid) const;
     const X11ManagedWindow* windowOf(ProcessID pid, WindowNumber window) const;
     const X11ManagedWindow& managed(WindowNumber window) const;
@@ -104,7 +97,7 @@ private:
     X11WindowControl& control_;
     const X11TitleBarButtons& buttons_;
     std::function<const X11RootMapping&()> rootMapping_;
-    std::map<xcb_window_t, PendingBounds> pending_;
+    PendingFrames pending_;
     mutable VeskLogOnce nearestLog_;
     VeskLogger logger_{QStringLiteral("X11Accessibility")};
 };

@@ -26,56 +26,12 @@ X11ApplicationRegistry::X11ApplicationRegistry(const X11WindowCache& cache, X11W
     , control_(control)
     , applications_(applications)
     , ownPID_(ownPID)
-    , clock_(std::move(clock))
+    , processes_(ownPID, std::move(clock))
 {
-}
-
-bool X11ApplicationRegistry::isAlive(ProcessID pid)
-{
-    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
-        return false;
-    // A process that has ended but is not reaped yet (where nothing reaps
-    // orphans, as in some containers) still answers signals.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readLine(1024);
-    const qsizetype state = line.lastIndexOf(')') + 2;
-    return state <= 1 || state >= line.size() || line.at(state) != 'Z';
-}
-
-std::optional<quint64> X11ApplicationRegistry::readStartTime(ProcessID pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The fields after the command's closing parenthesis, the state first:
-    // the start time is the 22nd field of the line, the 20th of these.
-    const QByteArray line = stat.readLine(4096);
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    bool ok = false;
-    const quint64 ticks = fields.size() > 19 ? fields.at(19).toULongLong(&ok) : 0;
-    return ok ? std::optional(ticks) : std::nullopt;
-}
-
-quint64 X11ApplicationRegistry::bootTime()
-{
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const quint64 hertz = quint64(sysconf(_SC_CLK_TCK));
-    return quint64(now.tv_sec) * hertz + quint64(now.tv_nsec) * hertz / 1000000000u;
-}
-
-std::optional<quint64> X11ApplicationRegistry::startTime(ProcessID pid) const
-{
-    const auto it = records_.find(pid);
-    return it == records_.end() ? std::nullopt : it->second.startTime;
-}
-
-bool X11ApplicationRegistry::signal(ProcessID pid, int signalNumber)
-{
-    // Never a process group, init, or a number that names nothing.
-    return pid > 1 && ::kill(pid, signalNumber) == 0;
+    processes_.onLaunched = [this](ProcessID pid) {
+        if (onLaunched)
+            onLaunched(pid);
+    };
 }
 
 std::optional<QString> X11ApplicationRegistry::match(ProcessID pid, xcb_window_t window) const
@@ -95,32 +51,20 @@ QString X11ApplicationRegistry::untiedApplicationID(const X11ManagedWindow& wind
     return kUntiedApplicationPrefix + (window.className.isEmpty() ? window.instanceName : window.className);
 }
 
-void X11ApplicationRegistry::takeIn(ProcessID pid, std::optional<QString> applicationID, bool launchedByVesk,
-                                    bool tied)
-{
-    records_.emplace(pid, Record{nextOrder_++, std::move(applicationID), launchedByVesk, readStartTime(pid), tied});
-    if (onLaunched)
-        onLaunched(pid);
-}
-
 // A program no desktop entry describes still has windows to hide and to
 // keep out of the holes: it is known by a name no entry can have, and it is
 // never one the user allows.
-void X11ApplicationRegistry::takeInWindowsProcess(ProcessID pid, xcb_window_t window)
+XdgProcessRegistry::Identity X11ApplicationRegistry::identify(ProcessID pid, xcb_window_t window) const
 {
     std::optional<QString> applicationID = match(pid, window);
     const X11ManagedWindow* managed = cache_.window(window);
     const bool untied = !applicationID && pid != ownPID_ && managed;
-    takeIn(pid, untied ? std::optional(untiedApplicationID(*managed)) : std::move(applicationID), false, !untied);
+    return {untied ? std::optional(untiedApplicationID(*managed)) : std::move(applicationID), !untied};
 }
 
 void X11ApplicationRegistry::addLaunched(ProcessID pid, const QString& applicationID)
 {
-    if (const auto it = records_.find(pid); it != records_.end()) {
-        it->second.launchedByVesk = true;
-        return;
-    }
-    takeIn(pid, applicationID, true);
+    processes_.addLaunched(pid, applicationID);
 }
 
 void X11ApplicationRegistry::update()
@@ -130,16 +74,8 @@ void X11ApplicationRegistry::update()
         if (window.owner() != 0)
             firstWindow.emplace(window.owner(), window.id);
     }
-    for (const auto& [pid, window] : firstWindow) {
-        if (!records_.contains(pid))
-            takeInWindowsProcess(pid, window);
-    }
-    for (auto it = records_.begin(); it != records_.end();) {
-        const ProcessID pid = it->first;
-        const bool stays = firstWindow.contains(pid) || pid == ownPID_ || (it->second.launchedByVesk && isAlive(pid));
-        it = stays ? std::next(it) : records_.erase(it);
-    }
-    followQuitRequests(firstWindow);
+    processes_.update(windowOwners(firstWindow),
+                      [this, &firstWindow](ProcessID pid) { return identify(pid, firstWindow.at(pid)); });
     forgetAnsweredIconifies();
     const std::optional<ProcessID> active = activeProcess();
     const bool activated = active != activePID_;
@@ -160,67 +96,35 @@ void X11ApplicationRegistry::update()
     }
 }
 
-void X11ApplicationRegistry::followQuitRequests(const std::map<ProcessID, xcb_window_t>& firstWindow)
+std::vector<ProcessID> X11ApplicationRegistry::windowOwners(const std::map<ProcessID, xcb_window_t>& firstWindow)
 {
-    const QDateTime now = clock_->now();
-    for (auto it = quitRequested_.begin(); it != quitRequested_.end();) {
-        const auto& [pid, requestedAt] = *it;
-        const bool lapsed = requestedAt.msecsTo(now) > quitRequestLifetime;
-        if (!lapsed && firstWindow.contains(pid)) {
-            ++it;
-            continue;
-        }
-        // Its windows have closed as asked, yet the process lingers.
-        if (!lapsed && isAlive(pid))
-            signal(pid, SIGTERM);
-        it = quitRequested_.erase(it);
-    }
+    std::vector<ProcessID> owners;
+    for (const auto& entry : firstWindow)
+        owners.push_back(entry.first);
+    return owners;
 }
 
 bool X11ApplicationRegistry::needsPolling() const
 {
-    if (!quitRequested_.empty())
-        return true;
-    for (const auto& [pid, record] : records_) {
-        if (record.launchedByVesk && windowsOf(pid).empty())
-            return true;
+    std::vector<ProcessID> owners;
+    for (const ProcessID pid : processes()) {
+        if (!windowsOf(pid).empty())
+            owners.push_back(pid);
     }
-    return false;
-}
-
-std::vector<ProcessID> X11ApplicationRegistry::processes() const
-{
-    std::vector<std::pair<quint64, ProcessID>> ordered;
-    for (const auto& [pid, record] : records_)
-        ordered.emplace_back(record.order, pid);
-    std::sort(ordered.begin(), ordered.end());
-    std::vector<ProcessID> pids;
-    for (const auto& entry : ordered)
-        pids.push_back(entry.second);
-    return pids;
+    return processes_.needsPolling(owners);
 }
 
 std::optional<QString> X11ApplicationRegistry::applicationID(ProcessID pid) const
 {
     if (pid == kWindowlessProgramOwner)
         return kUntiedApplicationPrefix + QStringLiteral("windowless");
-    const auto it = records_.find(pid);
-    return it == records_.end() ? std::nullopt : it->second.applicationID;
-}
-
-std::optional<ProcessID> X11ApplicationRegistry::runningProcess(const QString& applicationID) const
-{
-    for (const ProcessID pid : processes()) {
-        if (records_.at(pid).applicationID == applicationID)
-            return pid;
-    }
-    return std::nullopt;
+    return processes_.applicationID(pid);
 }
 
 std::optional<ProcessID> X11ApplicationRegistry::activeProcess() const
 {
     const X11ManagedWindow* window = cache_.window(cache_.activeWindow());
-    if (!window || !records_.contains(window->owner()))
+    if (!window || !isRunning(window->owner()))
         return std::nullopt;
     return window->owner();
 }
@@ -228,7 +132,7 @@ std::optional<ProcessID> X11ApplicationRegistry::activeProcess() const
 std::optional<ProcessID> X11ApplicationRegistry::focusedProcess() const
 {
     const X11ManagedWindow* window = cache_.window(cache_.focusWindow());
-    if (!window || !records_.contains(window->owner()))
+    if (!window || !isRunning(window->owner()))
         return std::nullopt;
     return window->owner();
 }
@@ -255,28 +159,16 @@ std::vector<xcb_window_t> X11ApplicationRegistry::hideableWindowsOf(ProcessID pi
     return windows;
 }
 
-bool X11ApplicationRegistry::isUntied(ProcessID pid) const
-{
-    const auto it = records_.find(pid);
-    return it != records_.end() && !it->second.tied;
-}
-
 QString X11ApplicationRegistry::localizedName(ProcessID pid) const
 {
-    if (const auto id = applicationID(pid); id && !isUntied(pid)) {
-        if (const auto application = applications_.application(*id); application && !application->entry.name.isEmpty())
-            return application->entry.name;
-        return *id;
-    }
+    if (const std::optional<QString> name = processes_.entryName(pid, applications_))
+        return *name;
     for (const xcb_window_t id : windowsOf(pid)) {
         const X11ManagedWindow* window = cache_.window(id);
         if (!window->className.isEmpty())
             return window->className;
     }
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (comm.open(QIODevice::ReadOnly))
-        return QString::fromLocal8Bit(comm.readLine(256)).trimmed();
-    return {};
+    return XdgProcessRegistry::commandName(pid);
 }
 
 ActivationPolicy X11ApplicationRegistry::activationPolicy(ProcessID pid) const
@@ -285,7 +177,7 @@ ActivationPolicy X11ApplicationRegistry::activationPolicy(ProcessID pid) const
     // application the user switches to, nor does a program Vesk cannot tie
     // to an entry: it is hidden, never offered.
     bool anyWindow = false;
-    if (isUntied(pid))
+    if (processes_.isUntied(pid))
         return windowsOf(pid).empty() ? ActivationPolicy::prohibited : ActivationPolicy::accessory;
     for (const xcb_window_t id : windowsOf(pid)) {
         const X11ManagedWindow* window = cache_.window(id);
@@ -325,8 +217,9 @@ bool X11ApplicationRegistry::activate(ProcessID pid, int activationOptions)
     // first, since activating it where it is would switch desktops (and
     // while the desktop is held, the switch is taken back again).
     const quint32 current = cache_.currentDesktop();
-    const auto shown = std::find_if(windows.begin(), windows.end(),
-                                    [this, current](xcb_window_t id) { return cache_.window(id)->isOnDesktop(current); });
+    const auto shown = std::find_if(windows.begin(), windows.end(), [this, current](xcb_window_t id) {
+        return cache_.window(id)->isOnDesktop(current);
+    });
     const xcb_window_t front = shown == windows.end() ? windows.front() : *shown;
     if (shown == windows.end())
         control_.moveToDesktop(front, current);
@@ -443,22 +336,12 @@ bool X11ApplicationRegistry::unhide(ProcessID pid)
 
 bool X11ApplicationRegistry::terminate(ProcessID pid)
 {
-    if (!isRunning(pid) || pid == ownPID_)
-        return false;
-    const std::vector<xcb_window_t> windows = windowsOf(pid);
-    if (windows.empty())
-        return signal(pid, SIGTERM);
-    for (const xcb_window_t id : windows)
-        control_.close(id);
-    quitRequested_.insert_or_assign(pid, clock_->now());
-    return true;
-}
-
-bool X11ApplicationRegistry::forceTerminate(ProcessID pid)
-{
-    if (!isRunning(pid) || pid == ownPID_)
-        return false;
-    return signal(pid, SIGKILL);
+    return processes_.terminate(pid, [this, pid] {
+        const std::vector<xcb_window_t> windows = windowsOf(pid);
+        for (const xcb_window_t id : windows)
+            control_.close(id);
+        return !windows.empty();
+    });
 }
 
 } // namespace vesk::platform

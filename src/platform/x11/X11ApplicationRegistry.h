@@ -6,6 +6,8 @@
 #include "logging/VeskLogger.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/Identifiers.h"
+#include "platform/xdg/XdgApplicationProcesses.h"
+#include "platform/xdg/XdgProcessRegistry.h"
 
 #include <QString>
 
@@ -25,25 +27,16 @@ class X11WindowControl;
 class XdgInstalledApplications;
 struct X11ManagedWindow;
 
-// Begins the id of a program no desktop entry describes: no entry's id can
-// hold a slash.
-inline const QString kUntiedApplicationPrefix = QStringLiteral("untied/");
-
-// The running applications of the X11 desktop: each process that owns
-// managed windows, and each process Vesk launched while it lives. A process
-// is taken in once, when it is first seen, with its desktop file id found
-// then (XdgApplicationMatcher; /proc is read only at that moment), so that
-// lookups by process cost nothing. Windows of no process of this machine
-// count as a program of their own (X11ManagedWindow::owner). Main thread only.
-class X11ApplicationRegistry {
+// The running applications of the X11 desktop (XdgProcessRegistry): each
+// process that owns managed windows, and each process Vesk launched while it
+// lives. A process's desktop file id is found when it is first seen
+// (XdgApplicationMatcher over its window's WM_CLASS; /proc is read only at
+// that moment). Windows of no process of this machine count as a program of
+// their own (X11ManagedWindow::owner). Main thread only.
+class X11ApplicationRegistry final : public XdgApplicationProcesses {
 public:
     // How long a hide waits for the window manager to iconify the windows.
     static constexpr int hideReadBackTime = 1000; // ms
-    // How long a quit request stands: as long as a session's stop waits
-    // before it checks which applications quit. A program that asked the
-    // user to save and was told to stay is not ended hours later, when the
-    // user closes its window.
-    static constexpr qint64 quitRequestLifetime = 1500; // ms
 
     X11ApplicationRegistry(const X11WindowCache& cache, X11WindowControl& control,
                            const XdgInstalledApplications& applications, ProcessID ownPID,
@@ -63,28 +56,31 @@ public:
     bool needsPolling() const;
 
     // In the order they were taken in.
-    std::vector<ProcessID> processes() const;
-    bool isRunning(ProcessID pid) const { return records_.contains(pid); }
+    std::vector<ProcessID> processes() const { return processes_.processes(); }
+    bool isRunning(ProcessID pid) const override { return processes_.isRunning(pid); }
     // A running process's; for `kWindowlessProgramOwner` (the popups of
     // programs without a known window) an untied id of its own.
-    std::optional<QString> applicationID(ProcessID pid) const;
-    std::optional<ProcessID> runningProcess(const QString& applicationID) const;
-    std::optional<ProcessID> activeProcess() const;
+    std::optional<QString> applicationID(ProcessID pid) const override;
+    std::optional<ProcessID> runningProcess(const QString& applicationID) const
+    {
+        return processes_.runningProcess(applicationID);
+    }
+    std::optional<ProcessID> activeProcess() const override;
     // The process whose window the server gives the keyboard to.
     std::optional<ProcessID> focusedProcess() const;
 
     // When the process started, in clock ticks since boot (as /proc gives
     // it); none when it could not be read.
-    std::optional<quint64> startTime(ProcessID pid) const;
+    std::optional<quint64> startTime(ProcessID pid) const { return processes_.startTime(pid); }
     // The boot clock now, in the same ticks.
-    static quint64 bootTime();
+    static quint64 bootTime() { return XdgProcessRegistry::bootTime(); }
 
-    QString localizedName(ProcessID pid) const;
-    ActivationPolicy activationPolicy(ProcessID pid) const;
+    QString localizedName(ProcessID pid) const override;
+    ActivationPolicy activationPolicy(ProcessID pid) const override;
     // Every window of the process that a hide puts away is iconified (and it has one).
-    bool isHidden(ProcessID pid) const;
+    bool isHidden(ProcessID pid) const override;
 
-    bool activate(ProcessID pid, int activationOptions);
+    bool activate(ProcessID pid, int activationOptions) override;
     // Iconifies every normal and dialog window of the process that is still
     // shown and reads back, for at most `hideReadBackTime`, whether the window
     // manager took them out of sight: true when none is shown any more. Its
@@ -93,29 +89,19 @@ public:
     // sight is not asked again; a window manager that iconifies none of them
     // is said once in the log and not asked again (hidden applications stay
     // under the overlay), unless a window it left turns iconic later after all.
-    bool hide(ProcessID pid);
-    bool unhide(ProcessID pid);
-    // Asks each window to close; a process still running once they have
-    // gone gets SIGTERM, while the request stands (`quitRequestLifetime`).
-    bool terminate(ProcessID pid);
-    bool forceTerminate(ProcessID pid);
+    bool hide(ProcessID pid) override;
+    bool unhide(ProcessID pid) override;
+    // Asks each window to close (XdgProcessRegistry::terminate).
+    bool terminate(ProcessID pid) override;
+    bool forceTerminate(ProcessID pid) override { return processes_.forceTerminate(pid); }
 
 private:
-    struct Record {
-        quint64 order = 0;
-        std::optional<QString> applicationID;
-        bool launchedByVesk = false;
-        std::optional<quint64> startTime;
-        bool tied = true; // to a desktop entry
-    };
-
     // Front to back.
     std::vector<xcb_window_t> windowsOf(ProcessID pid) const;
     // Those of its windows a hide puts away: normal and dialog windows.
     std::vector<xcb_window_t> hideableWindowsOf(ProcessID pid) const;
-    void takeIn(ProcessID pid, std::optional<QString> applicationID, bool launchedByVesk, bool tied = true);
-    void takeInWindowsProcess(ProcessID pid, xcb_window_t window);
-    bool isUntied(ProcessID pid) const;
+    XdgProcessRegistry::Identity identify(ProcessID pid, xcb_window_t window) const;
+    static std::vector<ProcessID> windowOwners(const std::map<ProcessID, xcb_window_t>& firstWindow);
     static QString untiedApplicationID(const X11ManagedWindow& window);
     // Asks the window manager to iconify the windows; whether it did.
     bool iconify(const std::vector<xcb_window_t>& windows);
@@ -126,16 +112,12 @@ private:
     // Drops the windows left in sight that are gone or iconic by now.
     void forgetAnsweredIconifies();
     std::optional<QString> match(ProcessID pid, xcb_window_t window) const;
-    static bool isAlive(ProcessID pid);
-    static std::optional<quint64> readStartTime(ProcessID pid);
-    static bool signal(ProcessID pid, int signalNumber);
-    void followQuitRequests(const std::map<ProcessID, xcb_window_t>& firstWindow);
 
     const X11WindowCache& cache_;
     X11WindowControl& control_;
     const XdgInstalledApplications& applications_;
     const ProcessID ownPID_;
-    const std::shared_ptr<const Clock> clock_;
+    XdgProcessRegistry processes_;
     VeskLogger logger_{QStringLiteral("X11ApplicationRegistry")};
     // Cleared once the window manager has left every window of a hide in sight.
     bool managerIconifies_ = true;
@@ -143,10 +125,6 @@ private:
     // The windows it left in sight: one of them turning iconic later shows
     // that it iconifies after all, only slowly.
     std::set<xcb_window_t> unansweredIconifies_;
-    std::map<ProcessID, Record> records_;
-    // Asked to quit, and when: SIGTERM follows once their windows are gone
-    // and they still run, unless the request has lapsed by then.
-    std::map<ProcessID, QDateTime> quitRequested_;
     std::optional<ProcessID> activePID_;
     std::optional<ProcessID> focusedPID_;
     // The processes asked to hide (and not shown again since), and the
@@ -154,7 +132,6 @@ private:
     // goes back to.
     std::set<ProcessID> askedToHide_;
     std::optional<ProcessID> previousActivePID_;
-    quint64 nextOrder_ = 0;
 };
 
 } // namespace vesk::platform

@@ -66,7 +66,7 @@ X11ScreenProvider::X11ScreenProvider(X11Connection* connection)
         eventHandler_ = connection_->addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
     }
     displays_ = readDisplays();
-    mapping_ = readRootMapping();
+    setLayout();
 }
 
 X11ScreenProvider::~X11ScreenProvider()
@@ -100,7 +100,7 @@ void X11ScreenProvider::screensChanged()
     if (displays == displays_)
         return;
     displays_ = std::move(displays);
-    mapping_ = readRootMapping();
+    setLayout();
     emit screenParametersChanged();
 }
 
@@ -160,29 +160,18 @@ std::optional<QRect> X11ScreenProvider::workArea() const
     return area;
 }
 
-quint32 X11ScreenProvider::displayID(const QString& name) const
+void X11ScreenProvider::setLayout()
 {
-    const auto [it, added] = displayIDs_.try_emplace(name, quint32(displayIDs_.size() + 1));
-    return it->second;
-}
-
-ScreenInfo X11ScreenProvider::screenInfo(const Display& display) const
-{
-    ScreenInfo info;
-    info.displayID = displayID(display.name);
-    info.frame = bottomLeftRect(topLeftFromGlobal(display.geometry));
-    info.visibleFrame = bottomLeftRect(topLeftFromGlobal(display.availableGeometry));
-    info.name = display.name;
-    info.scale = display.scale;
-    return info;
+    std::vector<ScreenLayout::Display> displays;
+    for (const Display& display : displays_)
+        displays.push_back({display.name, display.geometry, display.availableGeometry, display.scale});
+    layout_.setDisplays(std::move(displays));
+    mapping_ = readRootMapping();
 }
 
 std::vector<ScreenInfo> X11ScreenProvider::screens() const
 {
-    std::vector<ScreenInfo> result;
-    for (const Display& display : displays_)
-        result.push_back(screenInfo(display));
-    return result;
+    return layout_.screens();
 }
 
 std::optional<ScreenInfo> X11ScreenProvider::mainScreen() const
@@ -191,32 +180,23 @@ std::optional<ScreenInfo> X11ScreenProvider::mainScreen() const
         return std::nullopt;
     if (const QWindow* focus = QGuiApplication::focusWindow()) {
         const QPointF centre = QRectF(focus->geometry()).center();
-        for (const Display& display : displays_) {
+        for (const ScreenLayout::Display& display : layout_.displays()) {
             if (display.geometry.contains(centre))
-                return screenInfo(display);
+                return layout_.screenInfo(display);
         }
     }
-    return screenInfo(displays_.front());
+    return layout_.screenInfo(layout_.displays().front());
 }
 
 std::optional<QRectF> X11ScreenProvider::displayBounds(quint32 id) const
 {
-    for (const Display& display : displays_) {
-        if (displayID(display.name) == id)
-            return topLeftFromGlobal(display.geometry);
-    }
-    return std::nullopt;
+    return layout_.displayBounds(id);
 }
 
 QMetaObject::Connection X11ScreenProvider::observeScreenParameters(QObject* receiver,
                                                                    std::function<void()> handler) const
 {
     return connect(this, &X11ScreenProvider::screenParametersChanged, receiver, std::move(handler));
-}
-
-QPointF X11ScreenProvider::primaryOrigin() const
-{
-    return displays_.empty() ? QPointF() : displays_.front().geometry.topLeft();
 }
 
 X11RootMapping X11ScreenProvider::readRootMapping() const
@@ -226,27 +206,6 @@ X11RootMapping X11ScreenProvider::readRootMapping() const
     for (const Display& display : displays_)
         mapping.displays.push_back({display.rootRect, display.geometry.topLeft(), display.scale});
     return mapping;
-}
-
-QRectF X11ScreenProvider::topLeftFromGlobal(const QRectF& globalRect) const
-{
-    return globalRect.translated(-primaryOrigin());
-}
-
-QRectF X11ScreenProvider::bottomLeftRect(const QRectF& topLeftRect) const
-{
-    if (displays_.empty())
-        return topLeftRect;
-    // Both systems start at a corner of the primary display: a flip about its height.
-    const double height = displays_.front().geometry.height();
-    return QRectF(topLeftRect.x(), height - topLeftRect.y() - topLeftRect.height(), topLeftRect.width(),
-                  topLeftRect.height());
-}
-
-QRectF X11ScreenProvider::topLeftRect(const QRectF& bottomLeftRect) const
-{
-    // The flip is its own inverse.
-    return this->bottomLeftRect(bottomLeftRect);
 }
 
 } // namespace vesk::platform

@@ -2,14 +2,13 @@
 #pragma once
 
 #include "platform/ScreenChangeObserving.h"
+#include "platform/ScreenLayout.h"
 #include "platform/ScreenProviding.h"
 #include "platform/x11/X11RootMapping.h"
 
 #include <QObject>
 
 #include <xcb/xcb.h>
-
-#include <map>
 
 class QScreen;
 
@@ -26,8 +25,8 @@ class X11Connection;
 // Both coordinate systems start at a corner of the primary display: the
 // top-left bounds at its top-left corner (Qt's global coordinates less
 // `primaryOrigin()`; `rootMapping()` relates them to the root window's
-// pixels), the bottom-left frames at its bottom-left corner. A display keeps
-// its number for as long as the process runs (by its name).
+// pixels), the bottom-left frames at its bottom-left corner (ScreenLayout). A
+// display keeps its number for as long as the process runs (by its name).
 class X11ScreenProvider final : public QObject, public ScreenProviding, public ScreenChangeObserving {
     Q_OBJECT
 public:
@@ -41,14 +40,14 @@ public:
     QMetaObject::Connection observeScreenParameters(QObject* receiver, std::function<void()> handler) const override;
 
     // The primary display's top-left corner in Qt's global coordinates.
-    QPointF primaryOrigin() const;
+    QPointF primaryOrigin() const { return layout_.primaryOrigin(); }
     // Between the root window and the top-left system, display by display
     // (read again on every change of the displays).
     const X11RootMapping& rootMapping() const { return mapping_; }
-    QRectF topLeftFromGlobal(const QRectF& globalRect) const;
+    QRectF topLeftFromGlobal(const QRectF& globalRect) const { return layout_.topLeftFromGlobal(globalRect); }
     // Between the bottom-left system and the top-left one of the bounds.
-    QRectF topLeftRect(const QRectF& bottomLeftRect) const;
-    QRectF bottomLeftRect(const QRectF& topLeftRect) const;
+    QRectF topLeftRect(const QRectF& bottomLeftRect) const { return layout_.topLeftRect(bottomLeftRect); }
+    QRectF bottomLeftRect(const QRectF& topLeftRect) const { return layout_.bottomLeftRect(topLeftRect); }
 
 signals:
     void screenParametersChanged();
@@ -73,14 +72,13 @@ private:
     static std::vector<Display> qtDisplays();
     std::optional<QRect> workArea() const;
     X11RootMapping readRootMapping() const;
-    ScreenInfo screenInfo(const Display& display) const;
-    quint32 displayID(const QString& name) const;
+    void setLayout();
 
     X11Connection* connection_;
     int eventHandler_ = 0;
     std::uint8_t randrFirstEvent_ = 0;
     std::vector<Display> displays_;
-    mutable std::map<QString, quint32> displayIDs_;
+    ScreenLayout layout_;
     X11RootMapping mapping_;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/x11/X11WindowListProvider.h"
 
 #include "platform/WindowLevel.h"
+#include "platform/WindowListBounds.h"
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11PopupWindows.h"
 #include "platform/x11/X11WindowCache.h"
@@ -19,14 +20,6 @@ struct Listed {
     int stackRank = -1;
     QVariantMap entry;
 };
-
-QVariantMap boundsMap(const QRectF& bounds)
-{
-    return QVariantMap{{QStringLiteral("X"), bounds.x()},
-                       {QStringLiteral("Y"), bounds.y()},
-                       {QStringLiteral("Width"), bounds.width()},
-                       {QStringLiteral("Height"), bounds.height()}};
-}
 
 bool isOwnWindow(const X11OwnWindows& ownWindows, xcb_window_t id)
 {
@@ -62,7 +55,7 @@ void listPopups(const X11PopupWindows& popups, const std::vector<X11ManagedWindo
         if (!ownerName.isEmpty())
             entry.insert(kWindowOwnerName, ownerName);
         entry.insert(kWindowLayer, WindowLevel::normal);
-        entry.insert(kWindowBounds, boundsMap(mapping.topLeftFromRoot(popup.bounds)));
+        entry.insert(kWindowBounds, windowListBounds(mapping.topLeftFromRoot(popup.bounds)));
         entry.insert(kWindowAlpha, 1.0);
         entry.insert(kWindowIsOnscreen, true);
         listed.push_back(Listed{WindowLevel::normal, rank - int(mapped.size()) - 1, std::move(entry)});
@@ -162,7 +155,7 @@ const QVariantMap& X11WindowListProvider::managedEntry(const X11ManagedWindow& w
     if (!window.title.isEmpty())
         entry.insert(kWindowName, window.title);
     entry.insert(kWindowLayer, levelOf(window));
-    entry.insert(kWindowBounds, boundsMap(mapping.topLeftFromRoot(window.bounds())));
+    entry.insert(kWindowBounds, windowListBounds(mapping.topLeftFromRoot(window.bounds())));
     entry.insert(kWindowAlpha, window.opacity);
     entry.insert(kWindowIsOnscreen, onScreen);
     cached = ManagedEntry{window, onScreen, mapping, std::move(entry)};
@@ -183,7 +176,7 @@ const QVariantMap& X11WindowListProvider::ownEntry(WindowNumber number, const Ow
     if (!spec.title.isEmpty())
         entry.insert(kWindowName, spec.title);
     entry.insert(kWindowLayer, spec.level);
-    entry.insert(kWindowBounds, boundsMap(bounds));
+    entry.insert(kWindowBounds, windowListBounds(bounds));
     entry.insert(kWindowAlpha, spec.alpha);
     entry.insert(kWindowIsOnscreen, spec.visible);
     cached = OwnEntry{spec, bounds, std::move(entry)};

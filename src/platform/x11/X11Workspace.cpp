@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/X11Workspace.h"
 
-#include "logging/VeskLogOnce.h"
 #include "platform/x11/X11ApplicationRegistry.h"
-#include "platform/x11/X11RunningApplication.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
-#include "platform/xdg/XdgApplicationsFolder.h"
-#include "platform/xdg/XdgInstalledApplications.h"
-
-#include <QFileInfo>
-#include <QProcess>
+#include "platform/xdg/XdgRunningApplication.h"
 
 #include <algorithm>
 
@@ -31,10 +25,9 @@ X11Workspace::X11Workspace(X11WindowCache& cache, X11WindowControl& control,
                            std::shared_ptr<const Clock> clock)
     : cache_(cache)
     , control_(control)
-    , applications_(applications)
-    , launcher_(std::move(launcher))
     , registry_(std::make_shared<X11ApplicationRegistry>(cache, control, applications, ownPID, std::move(clock)))
-    , completionQueue_(QStringLiteral("vesk.platform.x11.workspace-completions"))
+    , opener_(applications, std::move(launcher), registry_, QStringLiteral("vesk.platform.x11.workspace-completions"),
+              [this] { update(); })
     , observers_([this](std::function<void()> delivery) {
         QMetaObject::invokeMethod(&context_, std::move(delivery), Qt::QueuedConnection);
     })
@@ -83,7 +76,7 @@ void X11Workspace::update()
 
 std::shared_ptr<RunningApplication> X11Workspace::handle(ProcessID pid) const
 {
-    return std::make_shared<X11RunningApplication>(registry_, pid);
+    return std::make_shared<XdgRunningApplication>(registry_, pid);
 }
 
 std::vector<std::shared_ptr<RunningApplication>> X11Workspace::runningApplications() const
@@ -112,93 +105,34 @@ std::optional<QString> X11Workspace::bundleIdentifierOfProcess(ProcessID pid) co
 
 std::optional<QUrl> X11Workspace::urlForApplication(const QString& bundleIdentifier) const
 {
-    if (!applications_.application(bundleIdentifier))
-        return std::nullopt;
-    return XdgApplicationsFolder::bundleURL(bundleIdentifier);
+    return opener_.urlForApplication(bundleIdentifier);
 }
 
 void X11Workspace::openApplication(const QUrl& applicationURL, const OpenConfiguration& configuration,
                                    OpenCompletion completion)
 {
-    launch(applicationURL, {}, configuration, std::move(completion));
+    opener_.launch(applicationURL, {}, configuration, std::move(completion));
 }
 
 void X11Workspace::open(const QList<QUrl>& urls, const QUrl& applicationURL, const OpenConfiguration& configuration,
                         OpenCompletion completion)
 {
-    launch(applicationURL, urls, configuration, std::move(completion));
-}
-
-void X11Workspace::launch(const QUrl& applicationURL, const QList<QUrl>& documents,
-                          const OpenConfiguration& configuration, OpenCompletion completion)
-{
-    const std::optional<XdgApplication> application = applications_.application(applicationURL);
-    if (!application) {
-        logger_.log(VeskLogLevel::warning,
-                    QStringLiteral("Open failed, no application at %1").arg(applicationURL.toString()));
-        complete(std::move(completion), std::nullopt,
-                 QStringLiteral("The application \"%1\" could not be found.")
-                     .arg(QFileInfo(applicationURL.path()).completeBaseName()));
-        return;
-    }
-    // A running application is brought up; documents go to its Exec line,
-    // which hands them to the running instance where the application does so.
-    const std::optional<ProcessID> running = registry_->runningProcess(application->id);
-    if (running && documents.isEmpty() && !configuration.createsNewApplicationInstance) {
-        if (configuration.activates)
-            registry_->activate(*running, 0);
-        complete(std::move(completion), running, std::nullopt);
-        return;
-    }
-    if (configuration.hides) {
-        static VeskLogOnce logged;
-        logged.log(logger_, VeskLogLevel::info,
-                   QStringLiteral("Launching hidden is not possible here: the application's windows show"));
-    }
-    const XdgLaunchResult result = launcher_.launch(*application, documents, configuration.arguments);
-    if (result.error || result.processIDs.empty()) {
-        logger_.log(VeskLogLevel::warning, QStringLiteral("Launch failed: %1").arg(result.error.value_or(QString())));
-        complete(std::move(completion), std::nullopt,
-                 result.error.value_or(
-                     QStringLiteral("The application \"%1\" could not be launched.").arg(application->entry.name)));
-        return;
-    }
-    for (const qint64 pid : result.processIDs)
-        registry_->addLaunched(ProcessID(pid), application->id);
-    update();
-    complete(std::move(completion), ProcessID(result.processIDs.front()), std::nullopt);
-}
-
-void X11Workspace::complete(OpenCompletion completion, std::optional<ProcessID> pid, std::optional<QString> error)
-{
-    if (!completion)
-        return;
-    const std::shared_ptr<RunningApplication> application = pid ? handle(*pid) : nullptr;
-    completionQueue_.async(
-        [completion = std::move(completion), application, error] { completion(application, error); });
+    opener_.launch(applicationURL, urls, configuration, std::move(completion));
 }
 
 void X11Workspace::waitForCompletions()
 {
-    completionQueue_.sync([] {});
+    opener_.waitForCompletions();
 }
 
 bool X11Workspace::openURL(const QUrl& url)
 {
-    if (!url.isValid())
-        return false;
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
+    return opener_.openURL(url);
 }
 
 void X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileURLs)
 {
-    if (fileURLs.isEmpty() || !fileURLs.front().isLocalFile())
-        return;
-    static VeskLogOnce logged;
-    logged.log(logger_, VeskLogLevel::info,
-               QStringLiteral("The file browser opens the folder; it is not asked to select the files"));
-    const QString folder = QFileInfo(fileURLs.front().toLocalFile()).absolutePath();
-    QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
+    opener_.activateFileViewerSelecting(fileURLs);
 }
 
 WorkspaceObserverToken X11Workspace::addObserver(WorkspaceNotification name, WorkspaceNotificationHandler handler)

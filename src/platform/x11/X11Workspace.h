@@ -2,12 +2,12 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "core/SerialQueue.h"
 #include "logging/VeskLogger.h"
 #include "platform/Workspace.h"
 #include "platform/WorkspaceObservers.h"
 #include "platform/x11/X11ManagedWindow.h"
 #include "platform/x11/X11TakeBackLimit.h"
+#include "platform/xdg/XdgApplicationOpener.h"
 #include "platform/xdg/XdgLauncher.h"
 
 #include <QElapsedTimer>
@@ -71,8 +71,7 @@ public:
               OpenCompletion completion) override;
     // Through xdg-open.
     bool openURL(const QUrl& url) override;
-    // Opens the folder of the first file: the desktop's file browsers take no
-    // common request to select files.
+    // Opens the folder of the first file (XdgApplicationOpener).
     void activateFileViewerSelecting(const QList<QUrl>& fileURLs) override;
 
     WorkspaceObserverToken addObserver(WorkspaceNotification name, WorkspaceNotificationHandler handler) override;
@@ -111,21 +110,16 @@ private:
     void noteDesktopActivity();
     void resumeTakeBacks();
     void post(WorkspaceNotification name, std::optional<ProcessID> pid);
-    void launch(const QUrl& applicationURL, const QList<QUrl>& documents, const OpenConfiguration& configuration,
-                OpenCompletion completion);
-    void complete(OpenCompletion completion, std::optional<ProcessID> pid, std::optional<QString> error);
     std::shared_ptr<RunningApplication> handle(ProcessID pid) const;
 
     X11WindowCache& cache_;
     X11WindowControl& control_;
-    const XdgInstalledApplications& applications_;
-    XdgLauncher launcher_;
     std::shared_ptr<X11ApplicationRegistry> registry_;
+    XdgApplicationOpener opener_;
     // The notifications' and the poll's receiver on the main thread.
     QObject context_;
     // Looks at launched processes without windows and pending quit requests.
     QTimer poll_;
-    SerialQueue completionQueue_;
     // Their times on the registry's boot clock.
     WorkspaceObservers observers_;
     // The desktop taken back to while the current desktop is watched.

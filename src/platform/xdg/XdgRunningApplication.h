@@ -7,13 +7,13 @@
 
 namespace vesk::platform {
 
-class X11ApplicationRegistry;
+class XdgApplicationProcesses;
 
-// A process of the X11 desktop, read and acted on through the workspace's
-// registry. A handle that outlives the workspace reads as terminated.
-class X11RunningApplication final : public RunningApplication {
+// A process of a desktop, read and acted on through its workspace's running
+// applications. A handle that outlives the workspace reads as terminated.
+class XdgRunningApplication final : public RunningApplication {
 public:
-    X11RunningApplication(const std::shared_ptr<X11ApplicationRegistry>& registry, ProcessID pid);
+    XdgRunningApplication(const std::shared_ptr<XdgApplicationProcesses>& registry, ProcessID pid);
 
     std::optional<QString> bundleIdentifier() const override { return bundleIdentifier_; }
     ProcessID processIdentifier() const override { return pid_; }
@@ -25,20 +25,16 @@ public:
     std::optional<QUrl> bundleURL() const override;
 
     bool activate(int activationOptions) const override;
-    // Iconifies every window of the application.
     bool hide() const override;
     bool unhide() const override;
-    // Asks each window to close; the process gets SIGTERM when it has none
-    // or still runs once they are gone.
     bool terminate() const override;
-    // SIGKILL.
     bool forceTerminate() const override;
 
 private:
     // Null once the process or the workspace is gone.
-    std::shared_ptr<X11ApplicationRegistry> running() const;
+    std::shared_ptr<XdgApplicationProcesses> running() const;
 
-    std::weak_ptr<X11ApplicationRegistry> registry_;
+    std::weak_ptr<XdgApplicationProcesses> registry_;
     ProcessID pid_;
     std::optional<QString> bundleIdentifier_;
 };
