@@ -2,6 +2,7 @@
 #include "platform/wayland/WaylandEventTaps.h"
 
 #include "platform/wayland/LayerShellOverlay.h"
+#include "platform/wayland/WaylandScreenProvider.h"
 
 #include <linux/input-event-codes.h>
 
@@ -9,9 +10,7 @@
 
 namespace vesk::platform {
 
-WaylandEventTaps::WaylandEventTaps(LayerShellOverlay& overlay,
-                                   std::function<QPointF(QPointF compositorPoint)> topLeftFromCompositor)
-    : topLeftFromCompositor_(std::move(topLeftFromCompositor))
+WaylandEventTaps::WaylandEventTaps(LayerShellOverlay& overlay, const WaylandScreenProvider& screens) : screens_(screens)
 {
     connect(&overlay, &LayerShellOverlay::clickSwallowed, this, &WaylandEventTaps::hearSwallowedClick);
 }
@@ -87,7 +86,8 @@ void WaylandEventTaps::sayKeysAreUnseen()
 // answer, it reached no window.
 void WaylandEventTaps::hearSwallowedClick(QPointF compositorPoint, quint32 button)
 {
-    chain_.pass(mouseDown(topLeftFromCompositor_(compositorPoint), button));
+    const QPointF topLeft = screens_.layout().topLeftFromGlobal(QRectF(compositorPoint, QSizeF(0, 0))).topLeft();
+    chain_.pass(mouseDown(topLeft, button));
 }
 
 InputEvent WaylandEventTaps::mouseDown(QPointF topLeftPoint, quint32 button)

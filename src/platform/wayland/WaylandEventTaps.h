@@ -10,11 +10,11 @@
 #include <QPointF>
 
 #include <cstdint>
-#include <functional>
 
 namespace vesk::platform {
 
 class LayerShellOverlay;
+class WaylandScreenProvider;
 
 // Event taps and monitors on a Wayland compositor (sway, KWin), where no
 // client sees another client's input: the compositor hands a click to the
@@ -41,9 +41,8 @@ public:
     static constexpr std::uint64_t keyKinds =
         eventMaskBit(EventType::keyDown) | eventMaskBit(EventType::keyUp) | eventMaskBit(EventType::flagsChanged);
 
-    // `topLeftFromCompositor` turns a point of the compositor's logical space
-    // into the top-left system (less the primary display's top-left corner).
-    WaylandEventTaps(LayerShellOverlay& overlay, std::function<QPointF(QPointF compositorPoint)> topLeftFromCompositor);
+    // The displays place the compositor's points in the top-left system.
+    WaylandEventTaps(LayerShellOverlay& overlay, const WaylandScreenProvider& screens);
 
     std::optional<EventTapID> createTap(TapLocation location, TapPlacement placement, TapOptions options,
                                         std::uint64_t eventMask, EventTapCallback callback) override;
@@ -63,7 +62,7 @@ private:
     void sayKeysAreUnseen();
     void sayMonitorsHearNothing();
 
-    std::function<QPointF(QPointF)> topLeftFromCompositor_;
+    const WaylandScreenProvider& screens_;
     EventTapChain chain_;
     VeskLogOnce refusalLog_;
     VeskLogOnce unseenKeysLog_;

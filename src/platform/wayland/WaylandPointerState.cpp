@@ -4,6 +4,7 @@
 #include "platform/wayland/LayerShellOverlay.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandOwnWindowSurface.h"
+#include "platform/wayland/WaylandScreenProvider.h"
 
 #include <linux/input-event-codes.h>
 
@@ -32,9 +33,9 @@ std::uint8_t buttonBit(quint32 button)
 } // namespace
 
 WaylandPointerState::WaylandPointerState(WaylandConnection& connection, const LayerShellOverlay& overlay,
-                                         std::function<QPointF(QPointF compositorPoint)> bottomLeftFromCompositor)
+                                         const WaylandScreenProvider& screens)
     : overlay_(overlay)
-    , bottomLeftFromCompositor_(std::move(bottomLeftFromCompositor))
+    , screens_(screens)
 {
     connect(&connection, &WaylandConnection::pointerMoved, this, &WaylandPointerState::follow);
     connect(&connection, &WaylandConnection::pointerLeft, this, &WaylandPointerState::letGoOfButtons);
@@ -46,7 +47,8 @@ WaylandPointerState::WaylandPointerState(WaylandConnection& connection, const La
 
 QPointF WaylandPointerState::mouseLocation() const
 {
-    return bottomLeftFromCompositor_(location_);
+    const ScreenLayout& layout = screens_.layout();
+    return layout.bottomLeftRect(layout.topLeftFromGlobal(QRectF(location_, QSizeF(0, 0)))).topLeft();
 }
 
 bool WaylandPointerState::isMouseButtonDown(int button) const

@@ -15,6 +15,7 @@ namespace vesk::platform {
 
 class LayerShellOverlay;
 class WaylandConnection;
+class WaylandScreenProvider;
 
 // The pointer as a Wayland compositor lets Vesk see it: only over Vesk's own
 // surfaces (the overlay's black and Vesk's own windows), from the seat's
@@ -27,10 +28,9 @@ class WaylandConnection;
 class WaylandPointerState final : public QObject, public PointerStateProviding {
     Q_OBJECT
 public:
-    // `bottomLeftFromCompositor` turns a point of the compositor's logical
-    // space into the bottom-left system.
+    // The displays place the compositor's points in the bottom-left system.
     WaylandPointerState(WaylandConnection& connection, const LayerShellOverlay& overlay,
-                        std::function<QPointF(QPointF compositorPoint)> bottomLeftFromCompositor);
+                        const WaylandScreenProvider& screens);
 
     QPointF mouseLocation() const override;
     bool isMouseButtonDown(int button) const override;
@@ -46,7 +46,7 @@ private:
     void letGoOfButtons();
 
     const LayerShellOverlay& overlay_;
-    std::function<QPointF(QPointF)> bottomLeftFromCompositor_;
+    const WaylandScreenProvider& screens_;
     QPointF location_;
     // Bit n: button n (0 left, 1 right, 2 centre) is down.
     std::uint8_t buttons_ = 0;

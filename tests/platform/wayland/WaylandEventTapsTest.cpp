@@ -13,6 +13,7 @@
 #include "platform/wayland/WaylandEventTaps.h"
 #include "platform/wayland/WaylandOwnWindowSurface.h"
 #include "platform/wayland/WaylandPointerState.h"
+#include "platform/wayland/WaylandScreenProvider.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -135,7 +136,8 @@ TEST_P(WaylandEventTapsTest, TheMouseBlockersTapHearsTheClicksOnTheBlackAndNoneI
     LayerShellOverlay overlay(*connection);
     // One output at the origin: the compositor's space is the top-left system.
     ASSERT_EQ(compositor_.outputArea().topLeft(), QPoint(0, 0));
-    WaylandEventTaps taps(overlay, [](QPointF point) { return point; });
+    WaylandScreenProvider screens(*connection);
+    WaylandEventTaps taps(overlay, screens);
 
     std::vector<HeardClick> heard;
     SystemMouseBlockerEventTapInstaller installer(taps);
@@ -248,7 +250,8 @@ TEST_P(WaylandEventTapsTest, ThePointerIsKnownOverTheBlackAndWhereItLeftIt)
     // One output at the origin: the bottom-left system is its flip.
     const int height = compositor_.outputArea().height();
     const auto bottomLeft = [height](QPointF point) { return QPointF(point.x(), height - point.y()); };
-    WaylandPointerState pointer(*connection, overlay, bottomLeft);
+    WaylandScreenProvider screens(*connection);
+    WaylandPointerState pointer(*connection, overlay, screens);
     std::vector<bool> leftDownAtChanges;
     QObject receiver;
     ASSERT_TRUE(

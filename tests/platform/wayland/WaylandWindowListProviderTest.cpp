@@ -49,6 +49,7 @@ public:
     void showProcess(qint64) override { }
     void place(const QString&, const QRect&) override { }
     void activate(const QString&) override { }
+    void close(const QString&) override { }
     void holdWorkspace(bool) override { }
     void setEmergencyHotkeyHandler(std::function<void()>) override { }
 
