@@ -35,13 +35,14 @@ bool LayerShellOverlay::isAvailable(const WaylandConnection& connection)
     return connection.layerShell() && connection.compositor() && connection.shm();
 }
 
-void LayerShellOverlay::setHoles(const std::vector<QRect>& holes)
+void LayerShellOverlay::setHoles(const std::vector<QRect>& holes, const std::vector<QRect>& clickZones)
 {
-    if (holes == holes_)
+    if (holes == holes_ && clickZones == clickZones_)
         return;
     holes_ = holes;
+    clickZones_ = clickZones;
     for (const auto& surface : surfaces_)
-        surface->setHoles(holes_);
+        surface->setHoles(holes_, clickZones_);
     connection_.flush();
 }
 
@@ -73,7 +74,7 @@ void LayerShellOverlay::cover(const WaylandOutput& output)
     auto surface = std::make_unique<LayerShellOverlaySurface>(
         connection_, output, [this] { reportIfShown(); },
         [this](const LayerShellOverlaySurface& closed) { surfaceClosed(closed); });
-    surface->setHoles(holes_);
+    surface->setHoles(holes_, clickZones_);
     surfaces_.push_back(std::move(surface));
     logger_.log(VeskLogLevel::info, QStringLiteral("Overlay shown on output: ") + output.name());
     connection_.flush();
@@ -106,12 +107,19 @@ void LayerShellOverlay::surfaceClosed(const LayerShellOverlaySurface& surface)
     std::erase_if(surfaces_, [&surface](const auto& candidate) { return candidate.get() == &surface; });
 }
 
-void LayerShellOverlay::takePress(wl_surface* surface, QPointF point)
+std::optional<QPointF> LayerShellOverlay::globalPoint(wl_surface* surface, QPointF surfacePoint) const
 {
-    const auto pressed = std::find_if(surfaces_.begin(), surfaces_.end(),
-                                      [surface](const auto& candidate) { return candidate->surface() == surface; });
-    if (pressed != surfaces_.end())
-        emit clickSwallowed(point + (*pressed)->output().logicalGeometry().topLeft());
+    const auto found = std::find_if(surfaces_.begin(), surfaces_.end(),
+                                    [surface](const auto& candidate) { return candidate->surface() == surface; });
+    if (found == surfaces_.end())
+        return std::nullopt;
+    return surfacePoint + (*found)->output().logicalGeometry().topLeft();
+}
+
+void LayerShellOverlay::takePress(wl_surface* surface, QPointF point, quint32 button)
+{
+    if (const auto global = globalPoint(surface, point))
+        emit clickSwallowed(*global, button);
 }
 
 void LayerShellOverlay::reportIfShown()

@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct wl_surface;
@@ -38,8 +39,12 @@ public:
 
     // The holes, in the compositor's logical space (top-left origin, the
     // outputs where xdg-output places them). Only what changed is redrawn.
-    void setHoles(const std::vector<QRect>& holes);
+    // `clickZones`: parts of the holes that show what is beneath but whose
+    // clicks still land on the overlay (an allowed window's title-bar
+    // buttons, whose clicks are the session's to act on).
+    void setHoles(const std::vector<QRect>& holes, const std::vector<QRect>& clickZones = {});
     const std::vector<QRect>& holes() const { return holes_; }
+    const std::vector<QRect>& clickZones() const { return clickZones_; }
     // sway 1.7 stacks a layer surface shown later below those already on its
     // layer (sway 1.10 and KWin above them): there, Vesk's own windows shown
     // after the black come out under it, and this puts the black back under
@@ -49,10 +54,14 @@ public:
     std::vector<QString> coveredOutputs() const;
     // The buffers all surfaces hold (they are made once per output size).
     int bufferCount() const;
+    // A point of one of the overlay's surfaces in the logical space; none
+    // for any other surface.
+    std::optional<QPointF> globalPoint(wl_surface* surface, QPointF surfacePoint) const;
 
 signals:
-    // A pointer button pressed on the black, at its point in the logical space.
-    void clickSwallowed(QPointF globalPoint);
+    // A pointer button pressed on the black, at its point in the logical
+    // space; the button by its Linux input code (BTN_LEFT...).
+    void clickSwallowed(QPointF globalPoint, quint32 button);
     // Every surface's last change is on screen.
     void holesShown();
 
@@ -61,12 +70,13 @@ private:
     void uncover(const WaylandOutput& output);
     void follow(const WaylandOutput& output);
     void surfaceClosed(const LayerShellOverlaySurface& surface);
-    void takePress(wl_surface* surface, QPointF point);
+    void takePress(wl_surface* surface, QPointF point, quint32 button);
     void reportIfShown();
 
     WaylandConnection& connection_;
     std::vector<std::unique_ptr<LayerShellOverlaySurface>> surfaces_;
     std::vector<QRect> holes_;
+    std::vector<QRect> clickZones_;
     VeskLogger logger_{QStringLiteral("LayerShellOverlay")};
 };
 

@@ -82,13 +82,18 @@ void LayerShellOverlaySurface::sinkInLayer()
     wl_surface_commit(surface_);
 }
 
-void LayerShellOverlaySurface::setHoles(const std::vector<QRect>& globalHoles)
+void LayerShellOverlaySurface::setHoles(const std::vector<QRect>& globalHoles,
+                                        const std::vector<QRect>& globalClickZones)
 {
     globalHoles_ = globalHoles;
+    globalClickZones_ = globalClickZones;
     const QRegion previous = holes_;
+    const QRegion previousZones = clickZones_;
     placeHoles();
     if (holes_ != previous)
         redraw();
+    else if (clickZones_ != previousZones && hasShownFrame_)
+        commitRegions();
 }
 
 void LayerShellOverlaySurface::followOutput()
@@ -106,6 +111,9 @@ void LayerShellOverlaySurface::placeHoles()
     holes_ = QRegion();
     for (const QRect& hole : globalHoles_)
         holes_ += hole.translated(-origin) & whole;
+    clickZones_ = QRegion();
+    for (const QRect& zone : globalClickZones_)
+        clickZones_ += zone.translated(-origin) & whole;
 }
 
 void LayerShellOverlaySurface::configure(uint32_t serial, QSize size)
@@ -190,17 +198,26 @@ QRegion LayerShellOverlaySurface::holesInBuffer() const
     return pixels;
 }
 
-// The pointer lands on the surface outside the holes only; the same region
-// tells the compositor what is opaque.
+// What is not a hole is opaque; the pointer lands on the surface there and
+// in the click zones.
 void LayerShellOverlaySurface::setRegions()
 {
     wl_region* region = wl_compositor_create_region(connection_.compositor());
     wl_region_add(region, 0, 0, size_.width(), size_.height());
     for (const QRect& hole : holes_)
         wl_region_subtract(region, hole.x(), hole.y(), hole.width(), hole.height());
-    wl_surface_set_input_region(surface_, region);
     wl_surface_set_opaque_region(surface_, region);
+    for (const QRect& zone : clickZones_)
+        wl_region_add(region, zone.x(), zone.y(), zone.width(), zone.height());
+    wl_surface_set_input_region(surface_, region);
     wl_region_destroy(region);
+}
+
+// The pixels stay: only where the pointer lands changes.
+void LayerShellOverlaySurface::commitRegions()
+{
+    setRegions();
+    wl_surface_commit(surface_);
 }
 
 void LayerShellOverlaySurface::requestFrame()

@@ -42,9 +42,10 @@ public:
 
     const WaylandOutput& output() const { return output_; }
     wl_surface* surface() const { return surface_; }
-    // The holes in the compositor's logical space; only their parts on this
+    // The holes in the compositor's logical space, and the parts of them
+    // whose clicks still land on the surface; only their parts on this
     // output count.
-    void setHoles(const std::vector<QRect>& globalHoles);
+    void setHoles(const std::vector<QRect>& globalHoles, const std::vector<QRect>& globalClickZones);
     // Puts the surface under the other surfaces of the overlay layer where the
     // compositor stacks a surface that comes into a layer below those there
     // (sway 1.7): through the top layer and back, in one batch of requests.
@@ -71,6 +72,7 @@ private:
     void dropBuffers();
     QRegion holesInBuffer() const;
     void setRegions();
+    void commitRegions();
     void requestFrame();
     void frameDone();
 
@@ -86,7 +88,9 @@ private:
     bool isConfigured_ = false;
     bool redrawWhenReleased_ = false;
     std::vector<QRect> globalHoles_;
+    std::vector<QRect> globalClickZones_;
     QRegion holes_;              // surface coordinates
+    QRegion clickZones_;         // surface coordinates
     QRegion shownHoles_;         // buffer pixels, as last committed
     bool hasShownFrame_ = false; // since the buffers were last made
     std::vector<Slot> slots_;

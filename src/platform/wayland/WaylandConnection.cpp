@@ -152,9 +152,19 @@ void WaylandConnection::bindGlobal(uint32_t name, const char* interface, uint32_
         addOutput(name, version);
     } else if (type == wl_seat_interface.name) {
         auto* seat = static_cast<wl_seat*>(bind(registry_, name, &wl_seat_interface, version, kSeatVersion));
-        seats_.push_back(std::make_unique<WaylandSeat>(seat, name, [this](wl_surface* surface, QPointF point) {
-            emit pointerPressed(surface, point);
-        }));
+        seats_.push_back(std::make_unique<WaylandSeat>(
+            seat, name,
+            WaylandSeat::PointerHandlers{
+                .moved = [this](wl_surface* surface, QPointF point) { emit pointerMoved(surface, point); },
+                .left = [this](wl_surface* surface) { emit pointerLeft(surface); },
+                .button =
+                    [this](wl_surface* surface, QPointF point, uint32_t button, bool pressed) {
+                        if (pressed)
+                            emit pointerPressed(surface, point, button);
+                        else
+                            emit pointerReleased(surface, point, button);
+                    },
+            }));
     }
 }
 

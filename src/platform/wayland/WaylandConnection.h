@@ -67,9 +67,13 @@ signals:
     void outputChanged(const vesk::platform::WaylandOutput& output);
     // Before the output goes.
     void outputRemoved(const vesk::platform::WaylandOutput& output);
-    // A pointer button pressed over one of this connection's surfaces, at
-    // the point in the surface.
-    void pointerPressed(wl_surface* surface, QPointF point);
+    // The pointer over this connection's surfaces, at the point in the
+    // surface (it came onto the surface or moved on it, or left it); a
+    // pointer button pressed or released there, by its Linux input code.
+    void pointerMoved(wl_surface* surface, QPointF point);
+    void pointerLeft(wl_surface* surface);
+    void pointerPressed(wl_surface* surface, QPointF point, quint32 button);
+    void pointerReleased(wl_surface* surface, QPointF point, quint32 button);
     void lost();
 
 private:

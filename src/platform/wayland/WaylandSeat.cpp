@@ -30,20 +30,24 @@ const wl_pointer_listener WaylandSeat::pointerListener = {
     .enter =
         [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
             self(data)->pointerSurface_ = surface;
-            self(data)->pointerPoint_ = pointFrom(x, y);
+            self(data)->movePointer(pointFrom(x, y));
         },
     .leave =
         [](void* data, wl_pointer*, uint32_t, wl_surface* surface) {
-            if (self(data)->pointerSurface_ == surface)
-                self(data)->pointerSurface_ = nullptr;
+            WaylandSeat* seat = self(data);
+            if (seat->pointerSurface_ == surface)
+                seat->pointerSurface_ = nullptr;
+            if (surface)
+                seat->handlers_.left(surface);
         },
     .motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x,
-                 wl_fixed_t y) { self(data)->pointerPoint_ = pointFrom(x, y); },
+                 wl_fixed_t y) { self(data)->movePointer(pointFrom(x, y)); },
     .button =
-        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
+        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
             WaylandSeat* seat = self(data);
-            if (state == WL_POINTER_BUTTON_STATE_PRESSED && seat->pointerSurface_)
-                seat->pressed_(seat->pointerSurface_, seat->pointerPoint_);
+            if (seat->pointerSurface_)
+                seat->handlers_.button(seat->pointerSurface_, seat->pointerPoint_, button,
+                                       state == WL_POINTER_BUTTON_STATE_PRESSED);
         },
     .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},
@@ -53,10 +57,10 @@ const wl_pointer_listener WaylandSeat::pointerListener = {
     .axis_value120 = [](void*, wl_pointer*, uint32_t, int32_t) {},
 };
 
-WaylandSeat::WaylandSeat(wl_seat* seat, uint32_t globalName, PressHandler pressed)
+WaylandSeat::WaylandSeat(wl_seat* seat, uint32_t globalName, PointerHandlers handlers)
     : seat_(seat)
     , globalName_(globalName)
-    , pressed_(std::move(pressed))
+    , handlers_(std::move(handlers))
     , ownWindowInput_(std::make_unique<WaylandOwnWindowInput>(seat))
 {
     wl_seat_add_listener(seat_, &seatListener, this);
@@ -82,6 +86,13 @@ void WaylandSeat::takeCapabilities(uint32_t capabilities)
     } else if (!hasPointer) {
         releasePointer();
     }
+}
+
+void WaylandSeat::movePointer(QPointF point)
+{
+    pointerPoint_ = point;
+    if (pointerSurface_)
+        handlers_.moved(pointerSurface_, point);
 }
 
 void WaylandSeat::releasePointer()

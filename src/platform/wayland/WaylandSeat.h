@@ -17,17 +17,25 @@ struct wl_surface;
 
 namespace vesk::platform {
 
-// One seat of the compositor and, while it has one, its pointer: a press of
-// a pointer button over one of the client's surfaces is handed to `pressed`
-// with the surface and the point in it (surface coordinates). A headless
+// One seat of the compositor and, while it has one, its pointer: where it is
+// over the client's surfaces and the presses and releases of its buttons
+// there are handed to the `PointerHandlers`, with the surface, the point in
+// it (surface coordinates) and the button (its Linux input code: BTN_LEFT,
+// BTN_RIGHT...). The compositor tells nothing of the pointer over other
+// clients' surfaces. A headless
 // compositor's seat may gain its pointer only later (a virtual pointer).
 // The seat's input on the surfaces of Vesk's own windows goes to their
 // widgets (WaylandOwnWindowInput).
 class WaylandSeat {
 public:
-    using PressHandler = std::function<void(wl_surface* surface, QPointF point)>;
+    struct PointerHandlers {
+        // The pointer came onto the surface or moved on it.
+        std::function<void(wl_surface* surface, QPointF point)> moved;
+        std::function<void(wl_surface* surface)> left;
+        std::function<void(wl_surface* surface, QPointF point, uint32_t button, bool pressed)> button;
+    };
 
-    WaylandSeat(wl_seat* seat, uint32_t globalName, PressHandler pressed);
+    WaylandSeat(wl_seat* seat, uint32_t globalName, PointerHandlers handlers);
     ~WaylandSeat();
     WaylandSeat(const WaylandSeat&) = delete;
     WaylandSeat& operator=(const WaylandSeat&) = delete;
@@ -39,12 +47,13 @@ private:
     static const wl_pointer_listener pointerListener;
 
     void takeCapabilities(uint32_t capabilities);
+    void movePointer(QPointF point);
     void releasePointer();
 
     wl_seat* seat_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     uint32_t globalName_ = 0;
-    PressHandler pressed_;
+    PointerHandlers handlers_;
     wl_surface* pointerSurface_ = nullptr;
     QPointF pointerPoint_;
     std::unique_ptr<WaylandOwnWindowInput> ownWindowInput_;
