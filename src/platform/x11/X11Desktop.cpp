@@ -89,7 +89,7 @@ PlatformInterfaces X11Desktop::interfaces()
 QPointF X11Desktop::bottomLeftFromRoot(QPoint rootPoint) const
 {
     const QPointF topLeft = screens_.rootMapping().topLeftFromRoot(QRect(rootPoint, QSize(1, 1))).topLeft();
-    return screens_.bottomLeftRect(QRectF(topLeft, QSizeF())).topLeft();
+    return screens_.bottomLeftRect(QRectF(topLeft, QSizeF(0, 0))).topLeft();
 }
 
 std::unique_ptr<X11Desktop> X11Desktop::withWindowManager(std::unique_ptr<X11Connection> connection,

@@ -3,6 +3,7 @@
 #include "X11DesktopScene.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Desktop.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -36,6 +37,13 @@ TEST_F(X11PointerStateTest, FollowsThePointerAnywhereOnTheRootInTheGivenSystem)
     warpTo(1000, 700);
     EXPECT_TRUE(waitFor([&] { return pointer.mouseLocation() == QPointF(1000, screenHeight - 700); }));
     EXPECT_FALSE(pointer.isMouseButtonDown(0));
+
+    // The desktop's own flip: a point, not a pixel's box, so nothing is added.
+    const auto desktop = X11Desktop::open(server.display(), QStringLiteral("Vesk"));
+    ASSERT_TRUE(desktop);
+    warpTo(300, 200);
+    EXPECT_TRUE(waitFor([&] { return desktop->pointer().mouseLocation() == QPointF(300, screenHeight - 200); }))
+        << desktop->pointer().mouseLocation().x() << ", " << desktop->pointer().mouseLocation().y();
 }
 
 TEST_F(X11PointerStateTest, AnAskAfterTheFirstNeverWaitsForTheServer)
