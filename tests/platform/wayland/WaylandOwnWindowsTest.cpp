@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Vesk's panels, registered as the overlay's panels register, under each
+// compositor: two at two levels show above the black in the order of their
+// levels whichever was shown first, a button takes a click, the panel made
+// key takes typing, a click on the black leaves them above it, and hiding
+// and removing take them off the screen and out of the list, which is front
+// to back.
+#include "WaylandTestCompositor.h"
+
+#include "overlay/PanelWindow.h"
+#include "platform/WindowLevel.h"
+#include "platform/wayland/LayerShellOverlay.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandOwnWindows.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vesk;
+using namespace vesk::platform;
+
+namespace {
+
+constexpr int timeoutMs = 20000;
+constexpr QRgb lowColour = qRgb(0x20, 0x60, 0xc0);
+constexpr QRgb highColour = qRgb(0xc0, 0x80, 0x20);
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+QRect rectOfColour(const QImage& image, QRgb colour)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xffffff) == (colour & 0xffffff))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+class OneScreen final : public ScreenProviding {
+public:
+    std::vector<ScreenInfo> screens() const override { return {screen()}; }
+    std::optional<ScreenInfo> mainScreen() const override { return screen(); }
+    std::optional<QRectF> displayBounds(quint32) const override { return std::nullopt; }
+
+private:
+    static ScreenInfo screen()
+    {
+        ScreenInfo info;
+        info.displayID = 1;
+        info.frame = info.visibleFrame = QRectF(0, 0, 1280, 720);
+        info.name = QStringLiteral("HEADLESS-1");
+        return info;
+    }
+};
+
+// A panel filled with its colour, with a button and a field in its left part.
+struct Panel {
+    PanelWindow window;
+    QPushButton* button = new QPushButton(QStringLiteral("Block"));
+    QLineEdit* field = new QLineEdit;
+    int clicks = 0;
+
+    Panel(int level, QRgb colour, const Rect& cocoaFrame, const ScreenProviding& screens,
+          OwnWindowRegistering& registry)
+        : window(configuration(level), cocoaFrame, screens, &registry)
+    {
+        auto* view = new QWidget;
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, QColor(colour));
+        view->setPalette(palette);
+        view->setAutoFillBackground(true);
+        button->setParent(view);
+        field->setParent(view);
+        button->setGeometry(20, 20, 100, 40);
+        field->setGeometry(20, 80, 150, 30);
+        window.setContentView(view);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+    }
+
+    static PanelWindow::Configuration configuration(int level)
+    {
+        PanelWindow::Configuration configuration;
+        configuration.title = QStringLiteral("Panel");
+        configuration.level = level;
+        configuration.canBecomeKey = true;
+        configuration.opaque = true;
+        return configuration;
+    }
+
+    QPoint centreOf(const QWidget* child) const { return child->mapTo(&window, child->rect().center()) + window.pos(); }
+};
+
+class WaylandOwnWindowsTest : public ::testing::TestWithParam<WaylandCompositor> {
+protected:
+    void SetUp() override
+    {
+        const QString missing = WaylandTestCompositor::missingTools(GetParam());
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.toStdString();
+    }
+
+    // The rules measured for each compositor.
+    WaylandOwnWindows::StackingRules rules() const
+    {
+        return {.laterSurfacesGoBelow = GetParam() == WaylandCompositor::sway_1_7,
+                .clickRaisesTheBlack = GetParam() == WaylandCompositor::kwin_5_27};
+    }
+
+    bool start()
+    {
+        if (!compositor_.start(GetParam())) {
+            ADD_FAILURE() << compositor_.error().toStdString();
+            return false;
+        }
+        connection_ = WaylandConnection::open(compositor_.waylandSocket());
+        return connection_ && waitUntil([&] { return connection_->isReady(); });
+    }
+
+    // The screenshot shows the colour exactly there (nowhere: a null place).
+    bool showsAt(QRgb colour, const QRect& place)
+    {
+        QRect last;
+        const bool shown = waitUntil([&] { return (last = rectOfColour(compositor_.screenshot(), colour)) == place; });
+        if (!shown)
+            ADD_FAILURE() << "shown at " << last.x() << "," << last.y() << " " << last.width() << "x" << last.height();
+        return shown;
+    }
+
+    bool roundTrip()
+    {
+        bool done = false;
+        connection_->sync([&] { done = true; });
+        return waitUntil([&] { return done; });
+    }
+
+    WaylandTestCompositor compositor_;
+    std::unique_ptr<WaylandConnection> connection_;
+};
+
+TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
+{
+    ASSERT_TRUE(start());
+    OneScreen screens;
+    LayerShellOverlay overlay(*connection_);
+    WaylandOwnWindows registry(*connection_, overlay, screens, rules());
+    EXPECT_TRUE(registry.keepsPanelsUnmanaged());
+
+    // Bottom-left frames on a 720 high screen: the high panel overlaps the low one's right part.
+    Panel high(WindowLevel::screenSaver, highColour, Rect{400, 370, 300, 200}, screens, registry);
+    Panel low(WindowLevel::status, lowColour, Rect{200, 370, 300, 200}, screens, registry);
+    high.window.orderFrontRegardless();
+    ASSERT_TRUE(showsAt(highColour, high.window.geometry()));
+    low.window.orderFrontRegardless();
+    const QRect lowUncovered = low.window.geometry().adjusted(0, 0, -100, 0);
+    EXPECT_TRUE(showsAt(highColour, high.window.geometry())) << "the lower level came over the higher one";
+    EXPECT_TRUE(showsAt(lowColour, lowUncovered)) << "the lower level is not above the black";
+
+    std::vector<OwnWindowInfo> listed = registry.ownWindows();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].number, high.window.windowNumber());
+    EXPECT_EQ(listed[1].number, low.window.windowNumber());
+    EXPECT_TRUE(listed[0].visible && listed[1].visible);
+    EXPECT_EQ(listed[1].frame, QRectF(200, 370, 300, 200));
+    EXPECT_EQ(listed[1].displayIndex, 0);
+
+    ASSERT_TRUE(compositor_.click(low.centreOf(low.button)));
+    EXPECT_TRUE(waitUntil([&] { return low.clicks == 1; })) << "the click never reached the button";
+
+    low.field->setFocus();
+    bool inOrder = false;
+    QObject::connect(&registry, &WaylandOwnWindows::panelsInOrder, [&] { inOrder = true; });
+    low.window.makeKeyAndOrderFront();
+    EXPECT_EQ(registry.keyOwnWindow(), low.window.windowNumber());
+    ASSERT_TRUE(waitUntil([&] { return inOrder; }));
+    EXPECT_TRUE(showsAt(highColour, high.window.geometry())) << "the key panel came over the higher level";
+    EXPECT_TRUE(showsAt(lowColour, lowUncovered));
+    ASSERT_TRUE(roundTrip());
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("Vesk 4!")));
+    EXPECT_TRUE(waitUntil([&] { return low.field->text() == QStringLiteral("Vesk 4!"); }))
+        << "typed: " << low.field->text().toStdString();
+
+    int swallowed = 0;
+    QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
+    ASSERT_TRUE(compositor_.click(QPoint(50, 50)));
+    ASSERT_TRUE(waitUntil([&] { return swallowed == 1; }));
+    ASSERT_TRUE(roundTrip());
+    EXPECT_TRUE(showsAt(highColour, high.window.geometry())) << "a click on the black put it over the panels";
+    EXPECT_TRUE(showsAt(lowColour, lowUncovered));
+
+    high.window.orderOut();
+    EXPECT_TRUE(showsAt(highColour, QRect())) << "the hidden panel stayed on screen";
+    EXPECT_TRUE(showsAt(lowColour, low.window.geometry()));
+    listed = registry.ownWindows();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_FALSE(listed[0].visible);
+
+    low.window.orderOutAndUnlist();
+    EXPECT_TRUE(showsAt(lowColour, QRect())) << "the removed panel stayed on screen";
+    EXPECT_EQ(registry.ownWindows().size(), 1u);
+    EXPECT_EQ(registry.keyOwnWindow(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandOwnWindowsTest,
+                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
+
+} // namespace
