@@ -121,8 +121,23 @@ void WaylandOwnWindows::makeSurface(Entry& entry)
     connect(entry.surface.get(), &WaylandOwnWindowSurface::shown, this,
             [this, number = entry.number] { surfaceShown(number); });
     followSpec(entry);
+    entry.handle->installEventFilter(this);
     if (shown)
         widget->show();
+}
+
+// The compositor hands a panel the keyboard on demand only while no panel
+// is key, and Qt takes a panel without a window of its own for active all
+// along: the press itself makes the panel key.
+bool WaylandOwnWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    const auto pressed = std::find_if(entries_.begin(), entries_.end(),
+                                      [watched](const auto& entry) { return entry->handle == watched; });
+    if (pressed != entries_.end() && (*pressed)->surface)
+        makeOwnWindowKey((*pressed)->number);
+    return false;
 }
 
 void WaylandOwnWindows::followSpec(Entry& entry)

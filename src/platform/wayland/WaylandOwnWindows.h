@@ -64,6 +64,10 @@ public:
     std::vector<OwnWindowInfo> ownWindows() const override;
     bool keepsPanelsUnmanaged() const override { return true; }
 
+protected:
+    // A panel that can become key takes the keyboard when it is pressed on.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A panel came on screen (shown, made key) and every panel is in order
     // since: what the compositor was asked for is sent.

@@ -184,21 +184,32 @@ TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
     EXPECT_EQ(listed[1].frame, QRectF(200, 370, 300, 200));
     EXPECT_EQ(listed[1].displayIndex, 0);
 
-    ASSERT_TRUE(compositor_.click(low.centreOf(low.button)));
-    EXPECT_TRUE(waitUntil([&] { return low.clicks == 1; })) << "the click never reached the button";
-
-    low.field->setFocus();
+    // Made key without a click, then the other by a click, as a panel that
+    // can become key takes the keyboard when clicked.
     bool inOrder = false;
     QObject::connect(&registry, &WaylandOwnWindows::panelsInOrder, [&] { inOrder = true; });
-    low.window.makeKeyAndOrderFront();
+    high.field->setFocus();
+    high.window.makeKeyAndOrderFront();
+    EXPECT_EQ(registry.keyOwnWindow(), high.window.windowNumber());
+    ASSERT_TRUE(waitUntil([&] { return inOrder; }));
+    ASSERT_TRUE(roundTrip());
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("Vesk 4!")));
+    EXPECT_TRUE(waitUntil([&] { return high.field->text() == QStringLiteral("Vesk 4!"); }))
+        << "typed: " << high.field->text().toStdString();
+
+    inOrder = false;
+    ASSERT_TRUE(compositor_.click(low.centreOf(low.button)));
+    EXPECT_TRUE(waitUntil([&] { return low.clicks == 1; })) << "the click never reached the button";
     EXPECT_EQ(registry.keyOwnWindow(), low.window.windowNumber());
     ASSERT_TRUE(waitUntil([&] { return inOrder; }));
     EXPECT_TRUE(showsAt(highColour, high.window.geometry())) << "the key panel came over the higher level";
     EXPECT_TRUE(showsAt(lowColour, lowUncovered));
+    low.field->setFocus();
     ASSERT_TRUE(roundTrip());
-    ASSERT_TRUE(compositor_.typeText(QStringLiteral("Vesk 4!")));
-    EXPECT_TRUE(waitUntil([&] { return low.field->text() == QStringLiteral("Vesk 4!"); }))
+    ASSERT_TRUE(compositor_.typeText(QStringLiteral("it hid")));
+    EXPECT_TRUE(waitUntil([&] { return low.field->text() == QStringLiteral("it hid"); }))
         << "typed: " << low.field->text().toStdString();
+    EXPECT_EQ(high.field->text(), QStringLiteral("Vesk 4!"));
 
     int swallowed = 0;
     QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
