@@ -137,13 +137,24 @@ protected:
         return connection_ && waitUntil([&] { return connection_->isReady(); });
     }
 
-    // The screenshot shows the colour exactly there (nowhere: a null place).
-    bool showsAt(QRgb colour, const QRect& place)
+    // One screenshot shows each colour exactly at its place (nowhere: a null place).
+    bool shows(const std::vector<std::pair<QRgb, QRect>>& places)
     {
-        QRect last;
-        const bool shown = waitUntil([&] { return (last = rectOfColour(compositor_.screenshot(), colour)) == place; });
+        QString last;
+        const bool shown = waitUntil([&] {
+            const QImage screen = compositor_.screenshot();
+            last.clear();
+            bool all = true;
+            for (const auto& [colour, place] : places) {
+                const QRect found = rectOfColour(screen, colour);
+                last +=
+                    QStringLiteral(" %1,%2 %3x%4").arg(found.x()).arg(found.y()).arg(found.width()).arg(found.height());
+                all = all && found == place;
+            }
+            return all;
+        });
         if (!shown)
-            ADD_FAILURE() << "shown at " << last.x() << "," << last.y() << " " << last.width() << "x" << last.height();
+            ADD_FAILURE() << "shown at" << last.toStdString();
         return shown;
     }
 
@@ -170,11 +181,12 @@ TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
     Panel high(WindowLevel::screenSaver, highColour, Rect{400, 370, 300, 200}, screens, registry);
     Panel low(WindowLevel::status, lowColour, Rect{200, 370, 300, 200}, screens, registry);
     high.window.orderFrontRegardless();
-    ASSERT_TRUE(showsAt(highColour, high.window.geometry()));
+    ASSERT_TRUE(shows({{highColour, high.window.geometry()}}));
     low.window.orderFrontRegardless();
     const QRect lowUncovered = low.window.geometry().adjusted(0, 0, -100, 0);
-    EXPECT_TRUE(showsAt(highColour, high.window.geometry())) << "the lower level came over the higher one";
-    EXPECT_TRUE(showsAt(lowColour, lowUncovered)) << "the lower level is not above the black";
+    const std::vector<std::pair<QRgb, QRect>> inOrderOfLevels{{highColour, high.window.geometry()},
+                                                              {lowColour, lowUncovered}};
+    EXPECT_TRUE(shows(inOrderOfLevels)) << "the panels are not above the black in the order of their levels";
 
     std::vector<OwnWindowInfo> listed = registry.ownWindows();
     ASSERT_EQ(listed.size(), 2u);
@@ -202,8 +214,8 @@ TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
     EXPECT_TRUE(waitUntil([&] { return low.clicks == 1; })) << "the click never reached the button";
     EXPECT_EQ(registry.keyOwnWindow(), low.window.windowNumber());
     ASSERT_TRUE(waitUntil([&] { return inOrder; }));
-    EXPECT_TRUE(showsAt(highColour, high.window.geometry())) << "the key panel came over the higher level";
-    EXPECT_TRUE(showsAt(lowColour, lowUncovered));
+    ASSERT_TRUE(roundTrip());
+    EXPECT_TRUE(shows(inOrderOfLevels)) << "the key panel came over the higher level";
     low.field->setFocus();
     ASSERT_TRUE(roundTrip());
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("it hid")));
@@ -216,18 +228,16 @@ TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
     ASSERT_TRUE(compositor_.click(QPoint(50, 50)));
     ASSERT_TRUE(waitUntil([&] { return swallowed == 1; }));
     ASSERT_TRUE(roundTrip());
-    EXPECT_TRUE(showsAt(highColour, high.window.geometry())) << "a click on the black put it over the panels";
-    EXPECT_TRUE(showsAt(lowColour, lowUncovered));
+    EXPECT_TRUE(shows(inOrderOfLevels)) << "a click on the black put it over the panels";
 
     high.window.orderOut();
-    EXPECT_TRUE(showsAt(highColour, QRect())) << "the hidden panel stayed on screen";
-    EXPECT_TRUE(showsAt(lowColour, low.window.geometry()));
+    EXPECT_TRUE(shows({{highColour, QRect()}, {lowColour, low.window.geometry()}})) << "the hidden panel stayed";
     listed = registry.ownWindows();
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_FALSE(listed[0].visible);
 
     low.window.orderOutAndUnlist();
-    EXPECT_TRUE(showsAt(lowColour, QRect())) << "the removed panel stayed on screen";
+    EXPECT_TRUE(shows({{lowColour, QRect()}})) << "the removed panel stayed on screen";
     EXPECT_EQ(registry.ownWindows().size(), 1u);
     EXPECT_EQ(registry.keyOwnWindow(), std::nullopt);
 }
