@@ -150,10 +150,8 @@ void WaylandOwnWindows::followSpec(Entry& entry)
     // While a panel is key no other takes the keyboard: KWin 6.3 hands it
     // to a panel shown later on demand, sway 1.7 to the top one. Where the
     // layer shell knows no keyboard on demand, taking it is holding it.
-    const bool isKey = key_ == entry.number;
-    const bool takes = isKey || (!keyOwnWindow() && knowsKeyboardOnDemand());
+    const bool takes = key_ == entry.number || (!keyOwnWindow() && knowsKeyboardOnDemand());
     entry.surface->setTakesKeyboard(entry.spec.canBecomeKey && takes);
-    entry.surface->setHoldsKeyboard(isKey);
 }
 
 void WaylandOwnWindows::followKey()
@@ -253,9 +251,9 @@ void WaylandOwnWindows::makeOwnWindowKey(WindowNumber number)
     key_ = number;
     followKey();
     if (entry->surface) {
-        // Shown anew with the keyboard from its start: sway 1.7 hands it
-        // over only then, and KWin 6.3 raises a surface that takes it: the
-        // shown surface is put in order again.
+        // Shown anew: every compositor hands the keyboard to a surface that
+        // comes taking it (none hands it over to one already shown); the
+        // surface shown is then put in order again.
         entry->surface->raise();
     } else if (entry->handle)
         entry->handle->requestActivate();

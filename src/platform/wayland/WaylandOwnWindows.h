@@ -54,11 +54,16 @@ public:
     void removeOwnWindow(WindowNumber number) override;
     void setOwnWindowRenderer(WindowNumber number, OwnWindowRenderer renderer) override;
     void setOwnWindowHandle(WindowNumber number, QWindow* window) override;
-    // The panel takes the keyboard at once (exclusively: a layer surface gets
-    // it on demand only from a click), until it is hidden, goes, or another
-    // of Vesk's panels is made key; no window in a hole gets typing
-    // meanwhile. A window that is not a panel is asked to activate, which
-    // the compositor may refuse.
+    // The panel takes the keyboard at once: its surface is shown anew, taking
+    // the keyboard on demand, which the compositor hands to a surface that
+    // comes (the layer shell has no request for it). It keeps it until it is
+    // hidden, goes, another of Vesk's panels is made key or, where the layer
+    // shell knows the keyboard on demand, the user clicks another window
+    // (not under sway 1.7, which keeps it on the panel); no other panel
+    // takes the keyboard meanwhile. Where the layer shell knows no keyboard
+    // on demand (KWin 5.27), the key panel takes it exclusively. A window
+    // that is not a panel is asked to activate, which the compositor may
+    // refuse.
     void makeOwnWindowKey(WindowNumber number) override;
     std::optional<WindowNumber> keyOwnWindow() const override;
     std::vector<OwnWindowInfo> ownWindows() const override;
