@@ -11,21 +11,23 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace vesk::platform {
 
-WaylandOwnWindows::WaylandOwnWindows(WaylandConnection& connection, LayerShellOverlay& overlay,
-                                     const ScreenProviding& screens, StackingRules rules)
+WaylandOwnWindows::WaylandOwnWindows(WaylandConnection& connection, const ScreenProviding& screens, StackingRules rules)
     : connection_(connection)
-    , overlay_(overlay)
     , screens_(screens)
     , rules_(rules)
 {
-    if (rules_.clickRaisesTheBlack)
-        connect(&overlay_, &LayerShellOverlay::clickSwallowed, this, &WaylandOwnWindows::raiseEveryPanel);
 }
 
-WaylandOwnWindows::~WaylandOwnWindows() = default;
+// The panels' surfaces go before the black, which would else come over them for a moment.
+WaylandOwnWindows::~WaylandOwnWindows()
+{
+    entries_.clear();
+    overlay_.reset();
+}
 
 WaylandOwnWindows::Entry* WaylandOwnWindows::find(WindowNumber number)
 {
@@ -65,6 +67,8 @@ bool WaylandOwnWindows::updateOwnWindow(WindowNumber number, const OwnWindowSpec
         followKey();
     }
     followSpec(*entry);
+    if (entry->isBlack())
+        followBlack();
     if (levelChanged && entry->surface && spec.visible)
         putInOrder(*entry);
     return true;
@@ -78,6 +82,7 @@ void WaylandOwnWindows::removeOwnWindow(WindowNumber number)
         followKey();
     }
     sinkTheBlackOnceShown(false);
+    followBlack();
 }
 
 void WaylandOwnWindows::setOwnWindowRenderer(WindowNumber number, OwnWindowRenderer renderer)
@@ -92,8 +97,76 @@ void WaylandOwnWindows::setOwnWindowHandle(WindowNumber number, QWindow* window)
     if (!entry)
         return;
     entry->handle = window;
-    if (entry->spec.isPanel && !entry->surface)
+    if (entry->isBlack())
+        takeBlack(*entry);
+    else if (entry->spec.isPanel && !entry->surface)
         makeSurface(*entry);
+}
+
+void WaylandOwnWindows::setOwnWindowShape(WindowNumber number, const QRegion& shape)
+{
+    Entry* entry = find(number);
+    if (!entry || entry->shape == shape)
+        return;
+    entry->shape = shape;
+    if (entry->isBlack())
+        followBlack();
+}
+
+// The widget stays a live widget that never comes on screen, as a panel's
+// does; a widget already shown is hidden for the moment, within one turn.
+void WaylandOwnWindows::takeBlack(Entry& entry)
+{
+    QWidget* widget = widgetOf(entry.handle);
+    if (!widget)
+        return;
+    const bool shown = widget->isVisible();
+    if (shown)
+        widget->hide();
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    if (shown)
+        widget->show();
+    entry.blackWidget = widget;
+    followBlack();
+}
+
+// The holes are what the shown black panels' shapes leave out, in the
+// compositor's logical space.
+void WaylandOwnWindows::followBlack()
+{
+    QRegion holes;
+    bool shown = false;
+    for (const auto& entry : entries_) {
+        if (!entry->isBlack() || !entry->spec.visible || !entry->blackWidget)
+            continue;
+        shown = true;
+        const QWidget& widget = *entry->blackWidget;
+        const QRegion whole(widget.rect());
+        holes += (whole - (entry->shape.isEmpty() ? whole : entry->shape)).translated(widget.pos());
+    }
+    if (!shown) {
+        overlay_.reset();
+        return;
+    }
+    if (!overlay_)
+        makeOverlay();
+    overlay_->setHoles(std::vector<QRect>(holes.begin(), holes.end()));
+}
+
+// Where a surface shown later comes on top, the panels already shown are
+// shown anew over the black once it is on screen.
+void WaylandOwnWindows::makeOverlay()
+{
+    overlay_ = std::make_unique<LayerShellOverlay>(connection_);
+    if (rules_.clickRaisesTheBlack)
+        connect(overlay_.get(), &LayerShellOverlay::clickSwallowed, this, &WaylandOwnWindows::raiseEveryPanel);
+    if (rules_.laterSurfacesGoBelow)
+        return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(overlay_.get(), &LayerShellOverlay::holesShown, this, [this, once] {
+        disconnect(*once);
+        raiseEveryPanel();
+    });
 }
 
 QWidget* WaylandOwnWindows::widgetOf(const QWindow* window)
@@ -150,8 +223,9 @@ void WaylandOwnWindows::followSpec(Entry& entry)
     // While a panel is key no other takes the keyboard: KWin 6.3 hands it
     // to a panel shown later on demand, sway 1.7 to the top one. Where the
     // layer shell knows no keyboard on demand, taking it is holding it.
-    const bool takes = key_ == entry.number || (!keyOwnWindow() && knowsKeyboardOnDemand());
-    entry.surface->setTakesKeyboard(entry.spec.canBecomeKey && takes);
+    const bool isKey = key_ == entry.number;
+    entry.surface->setTakesKeyboard(entry.spec.canBecomeKey && (isKey || (!keyOwnWindow() && knowsKeyboardOnDemand())));
+    entry.surface->setHoldsKeyboard(isKey);
 }
 
 void WaylandOwnWindows::followKey()
@@ -238,7 +312,8 @@ void WaylandOwnWindows::sinkTheBlackOnceShown(bool asked)
     if (!sinkPending_ || isRestacking())
         return;
     sinkPending_ = false;
-    overlay_.sinkBelowLaterSurfaces();
+    if (overlay_)
+        overlay_->sinkBelowLaterSurfaces();
 }
 
 void WaylandOwnWindows::makeOwnWindowKey(WindowNumber number)
@@ -251,8 +326,8 @@ void WaylandOwnWindows::makeOwnWindowKey(WindowNumber number)
     key_ = number;
     followKey();
     if (entry->surface) {
-        // Shown anew: every compositor hands the keyboard to a surface that
-        // comes taking it (none hands it over to one already shown); the
+        // Shown anew, holding the keyboard from its start: sway 1.7 hands it
+        // over only then, and KWin 6.3 raises a surface that takes it; the
         // surface shown is then put in order again.
         entry->surface->raise();
     } else if (entry->handle)

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QWindow>
 
 #include <memory>
@@ -21,7 +22,9 @@ class WaylandConnection;
 class WaylandOwnWindowSurface;
 
 // Vesk's own windows and panels on a Wayland compositor with the layer shell.
-// A panel is shown through a surface of its own on the overlay layer
+// The overlay's black panels are drawn by the layer shell (LayerShellOverlay,
+// made while one of them is shown), with the holes their shapes leave; every
+// other panel is shown through a surface of its own on the overlay layer
 // (WaylandOwnWindowSurface), made when its window is handed over, so that no
 // compositor lists, tiles, closes or moves it; the panels are kept above the
 // black and in the order of their levels, the higher in front. Vesk's other
@@ -45,8 +48,7 @@ public:
 
     static constexpr WindowNumber firstNumber = 0xE0000001;
 
-    WaylandOwnWindows(WaylandConnection& connection, LayerShellOverlay& overlay, const ScreenProviding& screens,
-                      StackingRules rules);
+    WaylandOwnWindows(WaylandConnection& connection, const ScreenProviding& screens, StackingRules rules);
     ~WaylandOwnWindows() override;
 
     WindowNumber addOwnWindow(const OwnWindowSpec& spec) override;
@@ -54,20 +56,21 @@ public:
     void removeOwnWindow(WindowNumber number) override;
     void setOwnWindowRenderer(WindowNumber number, OwnWindowRenderer renderer) override;
     void setOwnWindowHandle(WindowNumber number, QWindow* window) override;
-    // The panel takes the keyboard at once: its surface is shown anew, taking
-    // the keyboard on demand, which the compositor hands to a surface that
-    // comes (the layer shell has no request for it). It keeps it until it is
-    // hidden, goes, another of Vesk's panels is made key or, where the layer
-    // shell knows the keyboard on demand, the user clicks another window
-    // (not under sway 1.7, which keeps it on the panel); no other panel
-    // takes the keyboard meanwhile. Where the layer shell knows no keyboard
-    // on demand (KWin 5.27), the key panel takes it exclusively. A window
-    // that is not a panel is asked to activate, which the compositor may
-    // refuse.
+    void setOwnWindowShape(WindowNumber number, const QRegion& shape) override;
+    // The panel takes the keyboard at once, exclusively (the layer shell
+    // hands a surface the keyboard on demand only from a click, and sway
+    // 1.10 not to a surface that comes while a window has it), until it is
+    // hidden, goes or another of Vesk's panels is made key; no other panel
+    // takes the keyboard meanwhile, and no window in a hole gets typing. A
+    // window that is not a panel is asked to activate, which the compositor
+    // may refuse.
     void makeOwnWindowKey(WindowNumber number) override;
     std::optional<WindowNumber> keyOwnWindow() const override;
     std::vector<OwnWindowInfo> ownWindows() const override;
     bool keepsPanelsUnmanaged() const override { return true; }
+
+    // The black while one of the overlay's black panels is shown; none otherwise.
+    LayerShellOverlay* overlay() const { return overlay_.get(); }
 
 protected:
     // A panel that can become key takes the keyboard when it is pressed on.
@@ -89,12 +92,20 @@ private:
         quint64 shownOrder = 0;
         // Shown anew by this registry to put it in order: its `shown` asks for no more.
         bool beingRestacked = false;
+        // One of the overlay's black panels: its widget never shows, the layer shell draws it.
+        QPointer<QWidget> blackWidget;
+        QRegion shape;
+
+        bool isBlack() const { return spec.isPanel && spec.blackBackground; }
     };
 
     Entry* find(WindowNumber number);
     const Entry* find(WindowNumber number) const;
     static QWidget* widgetOf(const QWindow* window);
     void makeSurface(Entry& entry);
+    void takeBlack(Entry& entry);
+    void followBlack();
+    void makeOverlay();
     void followSpec(Entry& entry);
     void followKey();
     bool knowsKeyboardOnDemand() const;
@@ -108,7 +119,7 @@ private:
     bool isRestacking() const;
 
     WaylandConnection& connection_;
-    LayerShellOverlay& overlay_;
+    std::unique_ptr<LayerShellOverlay> overlay_;
     const ScreenProviding& screens_;
     StackingRules rules_;
     std::vector<std::unique_ptr<Entry>> entries_;

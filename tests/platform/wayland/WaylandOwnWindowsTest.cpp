@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Vesk's panels, registered as the overlay's panels register, under each
-// compositor: two at two levels show above the black in the order of their
-// levels whichever was shown first, a button takes a click, the panel made
+// compositor: the overlay's black panel is drawn by the layer shell with the
+// hole the overlay cuts, two panels at two levels show above it in the order
+// of their levels whichever was shown first, a button takes a click, the panel made
 // key takes typing, a click on the black leaves them above it, and hiding
 // and removing take them off the screen and out of the list, which is front
 // to back.
 #include "WaylandTestCompositor.h"
 
+#include "overlay/OverlayPanel.h"
 #include "overlay/PanelWindow.h"
 #include "platform/WindowLevel.h"
 #include "platform/wayland/LayerShellOverlay.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr int timeoutMs = 20000;
 constexpr QRgb lowColour = qRgb(0x20, 0x60, 0xc0);
 constexpr QRgb highColour = qRgb(0xc0, 0x80, 0x20);
+constexpr QRgb clientColour = qRgb(0x20, 0xa0, 0x60);
 
 bool waitUntil(const std::function<bool()>& condition)
 {
@@ -172,10 +175,20 @@ protected:
 TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
 {
     ASSERT_TRUE(start());
+    ASSERT_NE(compositor_.startClient({QStringLiteral("--color"), QStringLiteral("20a060")}), 0);
+    QRect client;
+    ASSERT_TRUE(waitUntil([&] { return !(client = rectOfColour(compositor_.screenshot(), clientColour)).isEmpty(); }));
     OneScreen screens;
-    LayerShellOverlay overlay(*connection_);
-    WaylandOwnWindows registry(*connection_, overlay, screens, rules());
+    WaylandOwnWindows registry(*connection_, screens, rules());
     EXPECT_TRUE(registry.keepsPanelsUnmanaged());
+
+    // The black with a hole over the window's top-left part, in the overlay's bottom-left rects.
+    OverlayPanel black(screens.screens().front(), Rect{0, 0, 1280, 720}, screens, &registry);
+    const QRect hole(client.topLeft(), QSize(60, 40));
+    black.setPassthroughRects({Rect{double(hole.x()), double(720 - hole.y() - hole.height()), 60, 40}});
+    black.showOnScreen();
+    ASSERT_NE(registry.overlay(), nullptr);
+    EXPECT_TRUE(shows({{clientColour, hole}})) << "the black does not show the window in its hole alone";
 
     // Bottom-left frames on a 720 high screen: the high panel overlaps the low one's right part.
     Panel high(WindowLevel::screenSaver, highColour, Rect{400, 370, 300, 200}, screens, registry);
@@ -189,12 +202,13 @@ TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
     EXPECT_TRUE(shows(inOrderOfLevels)) << "the panels are not above the black in the order of their levels";
 
     std::vector<OwnWindowInfo> listed = registry.ownWindows();
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0].number, high.window.windowNumber());
-    EXPECT_EQ(listed[1].number, low.window.windowNumber());
-    EXPECT_TRUE(listed[0].visible && listed[1].visible);
-    EXPECT_EQ(listed[1].frame, QRectF(200, 370, 300, 200));
-    EXPECT_EQ(listed[1].displayIndex, 0);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].number, black.windowNumber());
+    EXPECT_EQ(listed[1].number, high.window.windowNumber());
+    EXPECT_EQ(listed[2].number, low.window.windowNumber());
+    EXPECT_TRUE(listed[1].visible && listed[2].visible);
+    EXPECT_EQ(listed[2].frame, QRectF(200, 370, 300, 200));
+    EXPECT_EQ(listed[2].displayIndex, 0);
 
     // Made key without a click, then the other by a click, as a panel that
     // can become key takes the keyboard when clicked.
@@ -224,8 +238,8 @@ TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
     EXPECT_EQ(high.field->text(), QStringLiteral("Vesk 4!"));
 
     int swallowed = 0;
-    QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
-    ASSERT_TRUE(compositor_.click(QPoint(50, 50)));
+    QObject::connect(registry.overlay(), &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
+    ASSERT_TRUE(compositor_.click(QPoint(1000, 600)));
     ASSERT_TRUE(waitUntil([&] { return swallowed == 1; }));
     ASSERT_TRUE(roundTrip());
     EXPECT_TRUE(shows(inOrderOfLevels)) << "a click on the black put it over the panels";
@@ -233,13 +247,17 @@ TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
     high.window.orderOut();
     EXPECT_TRUE(shows({{highColour, QRect()}, {lowColour, low.window.geometry()}})) << "the hidden panel stayed";
     listed = registry.ownWindows();
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_FALSE(listed[0].visible);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_FALSE(listed[1].visible);
 
     low.window.orderOutAndUnlist();
     EXPECT_TRUE(shows({{lowColour, QRect()}})) << "the removed panel stayed on screen";
-    EXPECT_EQ(registry.ownWindows().size(), 1u);
+    EXPECT_EQ(registry.ownWindows().size(), 2u);
     EXPECT_EQ(registry.keyOwnWindow(), std::nullopt);
+
+    black.orderOut();
+    EXPECT_EQ(registry.overlay(), nullptr);
+    EXPECT_TRUE(shows({{clientColour, client}})) << "the black stayed when the overlay went";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandOwnWindowsTest,
