@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using namespace vesk;
 using namespace vesk::platform;
@@ -176,8 +177,12 @@ TEST_P(WaylandOwnWindowsTest, KeepsPanelsAboveTheBlackByLevelAndUsable)
 {
     ASSERT_TRUE(start());
     ASSERT_NE(compositor_.startClient({QStringLiteral("--color"), QStringLiteral("20a060")}), 0);
+    // Where it settles: KWin 6 shows a window coming with an animation.
     QRect client;
-    ASSERT_TRUE(waitUntil([&] { return !(client = rectOfColour(compositor_.screenshot(), clientColour)).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect previous = std::exchange(client, rectOfColour(compositor_.screenshot(), clientColour));
+        return !client.isEmpty() && client == previous;
+    }));
     OneScreen screens;
     WaylandOwnWindows registry(*connection_, screens, rules());
     EXPECT_TRUE(registry.keepsPanelsUnmanaged());
