@@ -94,8 +94,10 @@ void OverlayPanel::cutHolesOutOfShape()
     // A window system without compositing shows a window's clear parts as
     // black; cut out of the window's shape, the holes show what is beneath.
     const QRegion shape = QRegion(rect()) - holeRegion(passthroughRects_);
-    if (shape != mask())
+    if (shape != mask()) {
         setMask(shape);
+        registration_.setShape(shape);
+    }
     hasShape_ = true;
 }
 

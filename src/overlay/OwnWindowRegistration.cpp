@@ -102,6 +102,13 @@ void OwnWindowRegistration::setFrame(const Rect& cocoaFrame)
         publish();
 }
 
+void OwnWindowRegistration::setShape(const QRegion& shape)
+{
+    shape_ = shape;
+    if (ownWindows_ && number_)
+        ownWindows_->setOwnWindowShape(*number_, shape_);
+}
+
 void OwnWindowRegistration::publish()
 {
     if (!ownWindows_)
@@ -119,6 +126,8 @@ void OwnWindowRegistration::publish()
     });
     if (widget_)
         ownWindows_->setOwnWindowHandle(*number_, widget_->windowHandle());
+    if (!shape_.isEmpty())
+        ownWindows_->setOwnWindowShape(*number_, shape_);
 }
 
 } // namespace vesk

@@ -6,6 +6,7 @@
 #include "platform/OwnWindowSpec.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -46,6 +47,8 @@ public:
     void makeKey();
     // The panel moved or changed size (bottom-left frame).
     void setFrame(const Rect& cocoaFrame);
+    // The panel's shape changed (widget coordinates).
+    void setShape(const QRegion& shape);
     // Takes the panel out of the window list before it goes; ordering it in
     // again lists it anew.
     void remove();
@@ -58,6 +61,7 @@ private:
     platform::OwnWindowSpec spec_;
     QPointer<QWidget> widget_;
     std::optional<quint32> number_;
+    QRegion shape_;
 };
 
 } // namespace vesk

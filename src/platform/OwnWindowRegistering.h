@@ -6,6 +6,7 @@
 #include "platform/OwnWindowSpec.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 
 #include <functional>
@@ -37,6 +38,9 @@ public:
     // The real window that shows it, so that a desktop on a real display can
     // keep the real windows stacked as listed and hand them their input.
     virtual void setOwnWindowHandle(WindowNumber number, QWindow* window) = 0;
+    // The window's shape in its own coordinates as it changes (the overlay's
+    // black less its holes), for a desktop that draws such a window itself.
+    virtual void setOwnWindowShape(WindowNumber, const QRegion&) { }
     // The window takes the keyboard (a panel that can become key), without
     // activating Vesk: key presses go to it until it is ordered out, goes
     // away or another application is activated.

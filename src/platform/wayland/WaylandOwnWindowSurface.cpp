@@ -105,6 +105,18 @@ void WaylandOwnWindowSurface::setTakesKeyboard(bool takes)
     connection_.flush();
 }
 
+void WaylandOwnWindowSurface::setHoldsKeyboard(bool holds)
+{
+    if (holdsKeyboard_ == holds)
+        return;
+    holdsKeyboard_ = holds;
+    if (!layerSurface_)
+        return;
+    setKeyboardInteractivity();
+    wl_surface_commit(surface_);
+    connection_.flush();
+}
+
 void WaylandOwnWindowSurface::setIgnoresPointer(bool ignores)
 {
     if (ignoresPointer_ == ignores)
@@ -223,7 +235,9 @@ void WaylandOwnWindowSurface::setKeyboardInteractivity()
     const bool knowsOnDemand = zwlr_layer_surface_v1_get_version(layerSurface_)
                                >= ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND_SINCE_VERSION;
     uint32_t interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
-    if (takesKeyboard_)
+    if (holdsKeyboard_)
+        interactivity = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    else if (takesKeyboard_)
         interactivity = knowsOnDemand ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
                                       : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
     zwlr_layer_surface_v1_set_keyboard_interactivity(layerSurface_, interactivity);

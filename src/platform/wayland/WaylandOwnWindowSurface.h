@@ -49,6 +49,9 @@ public:
     // keyboard all the same). sway 1.7 keeps the keyboard on the surface after
     // a click elsewhere until this is turned off.
     void setTakesKeyboard(bool takes);
+    // The surface takes the keyboard at once and keeps it while it is shown
+    // (exclusive), whatever is clicked, until this is turned off.
+    void setHoldsKeyboard(bool holds);
     // Clicks go through the surface to what lies below it.
     void setIgnoresPointer(bool ignores);
     // Shows the window anew, above the surfaces of the overlay layer shown
@@ -100,6 +103,7 @@ private:
     bool redrawWhenReleased_ = false;
     bool hasCommittedFrame_ = false;
     bool takesKeyboard_ = false;
+    bool holdsKeyboard_ = false;
     bool ignoresPointer_ = false;
     std::vector<std::unique_ptr<WaylandShmBuffer>> buffers_;
     Retired retired_;
