@@ -29,17 +29,14 @@ public:
     WaylandApplicationRegistry(CompositorWindows& windows, const XdgInstalledApplications& applications,
                                ProcessID ownPID, std::shared_ptr<const Clock> clock);
 
-    // Called for each process taken in, and when the focused window's process changes.
-    std::function<void(ProcessID)> onLaunched;
-    std::function<void(ProcessID)> onActivated;
-
     // Takes in the compositor's list: new processes, processes gone, the
-    // active one, pending quit requests.
-    void update();
-    bool needsPolling() const;
+    // active one, pending quit requests. Tells of each process taken in, and
+    // of the focused window's process changing.
+    void update() override;
+    bool needsPolling() const override;
 
-    std::vector<ProcessID> processes() const { return processes_.processes(); }
-    std::optional<quint64> startTime(ProcessID pid) const { return processes_.startTime(pid); }
+    std::vector<ProcessID> processes() const override { return processes_.processes(); }
+    std::optional<quint64> startTime(ProcessID pid) const override { return processes_.startTime(pid); }
 
     bool isRunning(ProcessID pid) const override { return processes_.isRunning(pid); }
     std::optional<QString> applicationID(ProcessID pid) const override { return processes_.applicationID(pid); }

@@ -42,21 +42,17 @@ public:
                            const XdgInstalledApplications& applications, ProcessID ownPID,
                            std::shared_ptr<const Clock> clock);
 
-    // Called for each process taken in, and when the active window's process changes.
-    std::function<void(ProcessID)> onLaunched;
-    std::function<void(ProcessID)> onActivated;
-
     // Takes in the window cache's state: new processes, processes gone, the
-    // active one, pending quit requests.
-    void update();
+    // active one, pending quit requests. Tells of each process taken in, and
+    // of the active window's process changing.
+    void update() override;
     // A process Vesk has started itself; it counts as running while it lives.
     void addLaunched(ProcessID pid, const QString& applicationID);
     // Launched processes without windows yet, or quit requests pending: the
     // registry must look again even when the window cache stays quiet.
-    bool needsPolling() const;
+    bool needsPolling() const override;
 
-    // In the order they were taken in.
-    std::vector<ProcessID> processes() const { return processes_.processes(); }
+    std::vector<ProcessID> processes() const override { return processes_.processes(); }
     bool isRunning(ProcessID pid) const override { return processes_.isRunning(pid); }
     // A running process's; for `kWindowlessProgramOwner` (the popups of
     // programs without a known window) an untied id of its own.
@@ -69,9 +65,7 @@ public:
     // The process whose window the server gives the keyboard to.
     std::optional<ProcessID> focusedProcess() const;
 
-    // When the process started, in clock ticks since boot (as /proc gives
-    // it); none when it could not be read.
-    std::optional<quint64> startTime(ProcessID pid) const { return processes_.startTime(pid); }
+    std::optional<quint64> startTime(ProcessID pid) const override { return processes_.startTime(pid); }
     // The boot clock now, in the same ticks.
     static quint64 bootTime() { return XdgProcessRegistry::bootTime(); }
 

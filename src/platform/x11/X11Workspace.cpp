@@ -4,7 +4,6 @@
 #include "platform/x11/X11ApplicationRegistry.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
-#include "platform/xdg/XdgRunningApplication.h"
 
 #include <algorithm>
 
@@ -12,7 +11,6 @@ namespace vesk::platform {
 
 namespace {
 
-constexpr int pollIntervalMs = 250;
 // How long a window asked back has to show again before it is asked once more,
 // and how often it is asked before it is left iconified.
 constexpr qint64 comeBackTimeMs = 500;
@@ -23,34 +21,24 @@ constexpr int maximumAsksBack = 3;
 X11Workspace::X11Workspace(X11WindowCache& cache, X11WindowControl& control,
                            const XdgInstalledApplications& applications, XdgLauncher launcher, ProcessID ownPID,
                            std::shared_ptr<const Clock> clock)
-    : cache_(cache)
+    : XdgWorkspace(std::make_shared<X11ApplicationRegistry>(cache, control, applications, ownPID, std::move(clock)),
+                   applications, std::move(launcher), QStringLiteral("vesk.platform.x11.workspace-completions"))
+    , cache_(cache)
     , control_(control)
-    , registry_(std::make_shared<X11ApplicationRegistry>(cache, control, applications, ownPID, std::move(clock)))
-    , opener_(applications, std::move(launcher), registry_, QStringLiteral("vesk.platform.x11.workspace-completions"),
-              [this] { update(); })
-    , observers_([this](std::function<void()> delivery) {
-        QMetaObject::invokeMethod(&context_, std::move(delivery), Qt::QueuedConnection);
-    })
 {
-    // The processes already running and the active one are no news for anyone.
-    registry_->update();
-    registry_->onLaunched = [this](ProcessID pid) { post(WorkspaceNotification::didLaunchApplication, pid); };
-    registry_->onActivated = [this](ProcessID pid) { post(WorkspaceNotification::didActivateApplication, pid); };
-    poll_.setInterval(pollIntervalMs);
-    QObject::connect(&poll_, &QTimer::timeout, &context_, [this] { update(); });
-    QObject::connect(&cache_, &X11WindowCache::changed, &context_, [this] { update(); });
-    QObject::connect(&cache_, &X11WindowCache::currentDesktopChanged, &context_,
+    QObject::connect(&cache_, &X11WindowCache::changed, &context(), [this] { update(); });
+    QObject::connect(&cache_, &X11WindowCache::currentDesktopChanged, &context(),
                      [this](quint32 desktop) { currentDesktopChanged(desktop); });
-    QObject::connect(&cache_, &X11WindowCache::showingDesktopChanged, &context_,
+    QObject::connect(&cache_, &X11WindowCache::showingDesktopChanged, &context(),
                      [this](bool showing) { showingDesktopChanged(showing); });
     clock_.start();
     quiet_.setSingleShot(true);
     quiet_.setTimerType(Qt::PreciseTimer);
     quiet_.setInterval(int(X11TakeBackLimit::period * 1000));
-    QObject::connect(&quiet_, &QTimer::timeout, &context_, [this] { resumeTakeBacks(); });
+    QObject::connect(&quiet_, &QTimer::timeout, &context(), [this] { resumeTakeBacks(); });
     comeBackCheck_.setSingleShot(true);
     comeBackCheck_.setInterval(int(comeBackTimeMs));
-    QObject::connect(&comeBackCheck_, &QTimer::timeout, &context_, [this] {
+    QObject::connect(&comeBackCheck_, &QTimer::timeout, &context(), [this] {
         bringBackWindowsPutOutOfSight();
         // What changed in the marks reaches the cache's observers.
         cache_.refresh();
@@ -59,93 +47,12 @@ X11Workspace::X11Workspace(X11WindowCache& cache, X11WindowControl& control,
 
 X11Workspace::~X11Workspace()
 {
-    QObject::disconnect(&cache_, nullptr, &context_, nullptr);
+    QObject::disconnect(&cache_, nullptr, &context(), nullptr);
 }
 
-void X11Workspace::update()
+void X11Workspace::processesUpdated()
 {
-    registry_->update();
     bringBackWindowsPutOutOfSight();
-    if (registry_->needsPolling() != poll_.isActive()) {
-        if (registry_->needsPolling())
-            poll_.start();
-        else
-            poll_.stop();
-    }
-}
-
-std::shared_ptr<RunningApplication> X11Workspace::handle(ProcessID pid) const
-{
-    return std::make_shared<XdgRunningApplication>(registry_, pid);
-}
-
-std::vector<std::shared_ptr<RunningApplication>> X11Workspace::runningApplications() const
-{
-    std::vector<std::shared_ptr<RunningApplication>> running;
-    for (const ProcessID pid : registry_->processes())
-        running.push_back(handle(pid));
-    return running;
-}
-
-std::shared_ptr<RunningApplication> X11Workspace::runningApplication(ProcessID pid) const
-{
-    return registry_->isRunning(pid) ? handle(pid) : nullptr;
-}
-
-std::shared_ptr<RunningApplication> X11Workspace::frontmostApplication() const
-{
-    const auto pid = registry_->activeProcess();
-    return pid ? handle(*pid) : nullptr;
-}
-
-std::optional<QString> X11Workspace::bundleIdentifierOfProcess(ProcessID pid) const
-{
-    return registry_->applicationID(pid);
-}
-
-std::optional<QUrl> X11Workspace::urlForApplication(const QString& bundleIdentifier) const
-{
-    return opener_.urlForApplication(bundleIdentifier);
-}
-
-void X11Workspace::openApplication(const QUrl& applicationURL, const OpenConfiguration& configuration,
-                                   OpenCompletion completion)
-{
-    opener_.launch(applicationURL, {}, configuration, std::move(completion));
-}
-
-void X11Workspace::open(const QList<QUrl>& urls, const QUrl& applicationURL, const OpenConfiguration& configuration,
-                        OpenCompletion completion)
-{
-    opener_.launch(applicationURL, urls, configuration, std::move(completion));
-}
-
-void X11Workspace::waitForCompletions()
-{
-    opener_.waitForCompletions();
-}
-
-bool X11Workspace::openURL(const QUrl& url)
-{
-    return opener_.openURL(url);
-}
-
-void X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileURLs)
-{
-    opener_.activateFileViewerSelecting(fileURLs);
-}
-
-WorkspaceObserverToken X11Workspace::addObserver(WorkspaceNotification name, WorkspaceNotificationHandler handler)
-{
-    const WorkspaceObserverToken token = observers_.add(name, std::move(handler), X11ApplicationRegistry::bootTime());
-    followDesktopWatchers();
-    return token;
-}
-
-void X11Workspace::removeObserver(WorkspaceObserverToken token)
-{
-    observers_.remove(token);
-    followDesktopWatchers();
 }
 
 // A desktop switch cannot be refused on X11 (a pager's request reaches the
@@ -345,9 +252,9 @@ void X11Workspace::resumeTakeBacks()
     bringBackWindowsPutOutOfSight();
 }
 
-void X11Workspace::followDesktopWatchers()
+void X11Workspace::observersChanged()
 {
-    if (!observers_.isObserved(WorkspaceNotification::activeSpaceDidChange)) {
+    if (!isObserved(WorkspaceNotification::activeSpaceDidChange)) {
         heldDesktop_.reset();
         quiet_.stop();
         takeBackLimit_.resume();
@@ -355,15 +262,6 @@ void X11Workspace::followDesktopWatchers()
         heldDesktop_ = cache_.currentDesktop();
         bringBackWindowsPutOutOfSight();
     }
-}
-
-void X11Workspace::post(WorkspaceNotification name, std::optional<ProcessID> pid)
-{
-    const std::shared_ptr<RunningApplication> application = pid ? handle(*pid) : nullptr;
-    // A process that ran before an observer came is not launched for it.
-    const std::optional<quint64> started =
-        name == WorkspaceNotification::didLaunchApplication && pid ? registry_->startTime(*pid) : std::nullopt;
-    observers_.post(name, application, started);
 }
 
 } // namespace vesk::platform

@@ -3,12 +3,10 @@
 
 #include "core/Clock.h"
 #include "logging/VeskLogger.h"
-#include "platform/Workspace.h"
-#include "platform/WorkspaceObservers.h"
 #include "platform/x11/X11ManagedWindow.h"
 #include "platform/x11/X11TakeBackLimit.h"
-#include "platform/xdg/XdgApplicationOpener.h"
 #include "platform/xdg/XdgLauncher.h"
+#include "platform/xdg/XdgWorkspace.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -22,21 +20,17 @@
 
 namespace vesk::platform {
 
-class X11ApplicationRegistry;
 class X11WindowCache;
 class X11WindowControl;
 class XdgInstalledApplications;
 
-// The workspace of the X11 desktop. A running application is a process that
-// owns managed windows, or one Vesk launched while it lives; its bundle
-// identifier is the desktop file id its windows match. The frontmost is the
-// owner of `_NET_ACTIVE_WINDOW`. A launch reaches an observer only for a
-// process that started after the observer was added: a process that ran
-// before (a program's background instance) and shows its first window is not
-// launched now. Applications launch through their entries'
-// Exec lines. Completions run on a thread of the workspace's own; the
-// notifications (a process taken in, the active window's process changing,
-// the current desktop changing) reach their observers on the main queue.
+// The workspace of the X11 desktop (XdgWorkspace). A running application is a
+// process that owns managed windows, or one Vesk launched while it lives; its
+// bundle identifier is the desktop file id its windows match. The frontmost is
+// the owner of `_NET_ACTIVE_WINDOW`. A process that ran before an observer was
+// added (a program's background instance) and shows its first window is not
+// launched for it. The current desktop changing reaches the observers on the
+// main queue too.
 // While someone watches the current desktop (the Space monitor, for as long
 // as a session runs), the desktop current when the watch began is held: a
 // switch away from it, by a pager or the window manager's keys, is answered at
@@ -51,38 +45,16 @@ class XdgInstalledApplications;
 // Vesk iconified itself stays so.
 // A few take-backs a second at most: past the limit they stop, and start again
 // once the desktop has been quiet for a second. Main thread only otherwise.
-class X11Workspace final : public Workspace {
+class X11Workspace final : public XdgWorkspace {
 public:
     X11Workspace(X11WindowCache& cache, X11WindowControl& control, const XdgInstalledApplications& applications,
                  XdgLauncher launcher, ProcessID ownPID,
                  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
     ~X11Workspace() override;
 
-    std::vector<std::shared_ptr<RunningApplication>> runningApplications() const override;
-    std::shared_ptr<RunningApplication> runningApplication(ProcessID pid) const override;
-    std::shared_ptr<RunningApplication> frontmostApplication() const override;
-    // From the registry, never from /proc.
-    std::optional<QString> bundleIdentifierOfProcess(ProcessID pid) const override;
-    std::optional<QUrl> urlForApplication(const QString& bundleIdentifier) const override;
-
-    void openApplication(const QUrl& applicationURL, const OpenConfiguration& configuration,
-                         OpenCompletion completion) override;
-    void open(const QList<QUrl>& urls, const QUrl& applicationURL, const OpenConfiguration& configuration,
-              OpenCompletion completion) override;
-    // Through xdg-open.
-    bool openURL(const QUrl& url) override;
-    // Opens the folder of the first file (XdgApplicationOpener).
-    void activateFileViewerSelecting(const QList<QUrl>& fileURLs) override;
-
-    WorkspaceObserverToken addObserver(WorkspaceNotification name, WorkspaceNotificationHandler handler) override;
-    void removeObserver(WorkspaceObserverToken token) override;
-
-    // Blocks until the completions handed to the workspace's thread so far have run.
-    void waitForCompletions();
-
 private:
-    void update();
-    void followDesktopWatchers();
+    void processesUpdated() override;
+    void observersChanged() override;
     void currentDesktopChanged(quint32 desktop);
     void showingDesktopChanged(bool showing);
     void takeBackDesktop(quint32 desktop);
@@ -109,19 +81,9 @@ private:
     bool mayTakeBack();
     void noteDesktopActivity();
     void resumeTakeBacks();
-    void post(WorkspaceNotification name, std::optional<ProcessID> pid);
-    std::shared_ptr<RunningApplication> handle(ProcessID pid) const;
 
     X11WindowCache& cache_;
     X11WindowControl& control_;
-    std::shared_ptr<X11ApplicationRegistry> registry_;
-    XdgApplicationOpener opener_;
-    // The notifications' and the poll's receiver on the main thread.
-    QObject context_;
-    // Looks at launched processes without windows and pending quit requests.
-    QTimer poll_;
-    // Their times on the registry's boot clock.
-    WorkspaceObservers observers_;
     // The desktop taken back to while the current desktop is watched.
     std::optional<quint32> heldDesktop_;
     // The windows on the held desktop as the last change left them, while one is held.

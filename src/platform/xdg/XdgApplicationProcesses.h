@@ -6,15 +6,34 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace vesk::platform {
 
 // A desktop's running applications by process, as a running application's
-// handle (XdgRunningApplication) reads and acts on them. Main thread only.
+// handle (XdgRunningApplication) reads and acts on them and the workspace
+// (XdgWorkspace) follows them. Main thread only.
 class XdgApplicationProcesses {
 public:
     virtual ~XdgApplicationProcesses() = default;
+
+    // Called for each process taken in, and when the active process changes.
+    std::function<void(ProcessID)> onLaunched;
+    std::function<void(ProcessID)> onActivated;
+
+    // Takes in the desktop's state: new processes, processes gone, the active
+    // one, pending quit requests.
+    virtual void update() = 0;
+    // Launched processes without windows yet, or quit requests pending: the
+    // desktop must be looked at again even while it stays quiet.
+    virtual bool needsPolling() const = 0;
+    // In the order they were taken in.
+    virtual std::vector<ProcessID> processes() const = 0;
+    // When the process started, in clock ticks since boot (as /proc gives
+    // it); none when it could not be read.
+    virtual std::optional<quint64> startTime(ProcessID pid) const = 0;
 
     virtual bool isRunning(ProcessID pid) const = 0;
     virtual std::optional<QString> applicationID(ProcessID pid) const = 0;

@@ -74,19 +74,6 @@ long long median(std::vector<qint64> values)
     return values[values.size() / 2];
 }
 
-// The smallest rectangle holding every pixel of exactly that colour.
-QRect rectOfColour(const QImage& image, QRgb colour)
-{
-    QRect found;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (sameColour(image.pixel(x, y), colour))
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
-}
-
 class LayerShellOverlayTest : public ::testing::TestWithParam<WaylandCompositor> {
 protected:
     void SetUp() override
@@ -130,7 +117,7 @@ protected:
         QRect rect;
         const bool shown = waitFor([&] {
             const QRect previous = rect;
-            rect = rectOfColour(compositor_->screenshot(), windowColour);
+            rect = WaylandTestCompositor::rectOfColour(compositor_->screenshot(), windowColour);
             return !rect.isEmpty() && rect == previous;
         });
         return shown ? rect : QRect();
@@ -398,7 +385,7 @@ TEST_P(LayerShellOverlayOutputsTest, TheOverlayCoversEveryOutputAsTheyCome)
     EXPECT_EQ(added, QStringLiteral("HEADLESS-3"));
     EXPECT_TRUE(waitFor([&] {
         const QImage shot = outputShot(*compositor_, added);
-        return !shot.isNull() && rectOfColour(shot, qRgb(0, 0, 0)) == shot.rect()
+        return !shot.isNull() && WaylandTestCompositor::rectOfColour(shot, qRgb(0, 0, 0)) == shot.rect()
                && shot.size() == connection_->outputs().back()->logicalGeometry().size();
     }));
 

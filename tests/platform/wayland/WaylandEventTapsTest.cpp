@@ -35,19 +35,6 @@ bool waitFor(const std::function<bool()>& condition)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-// The smallest rectangle holding every pixel of exactly that colour.
-QRect rectOfColour(const QImage& image, QRgb colour)
-{
-    QRect found;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
-}
-
 class WaylandEventTapsTest : public ::testing::TestWithParam<WaylandCompositor> {
 protected:
     void SetUp() override
@@ -68,7 +55,7 @@ protected:
         QRect rect;
         const bool shown = waitFor([&] {
             const QRect previous = rect;
-            rect = rectOfColour(compositor_.screenshot(), windowColour);
+            rect = WaylandTestCompositor::rectOfColour(compositor_.screenshot(), windowColour);
             return !rect.isEmpty() && rect == previous;
         });
         return shown ? rect : QRect();

@@ -27,36 +27,10 @@ using namespace vesk::platform;
 
 namespace {
 
-constexpr int timeoutMs = 20000;
 constexpr QRgb clientColour = qRgb(0x20, 0xa0, 0x60);
 constexpr QRgb panelColour = qRgb(0x20, 0x60, 0xc0);
 constexpr QRgb markerColour = qRgb(0xc0, 0x80, 0x20);
 constexpr QRgb changedMarkerColour = qRgb(0xa0, 0x20, 0xa0);
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-QRect rectOfColour(const QImage& image, QRgb colour)
-{
-    QRect found;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if ((line[x] & 0xffffff) == (colour & 0xffffff))
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
-}
 
 void paintWith(QWidget& widget, QRgb colour)
 {
@@ -106,7 +80,7 @@ protected:
             return false;
         }
         connection_ = WaylandConnection::open(compositor_.waylandSocket());
-        return connection_ && waitUntil([&] { return connection_->isReady(); });
+        return connection_ && WaylandTestCompositor::waitUntil([&] { return connection_->isReady(); });
     }
 
     // The surface of the panel's window, above the black as the compositor requires.
@@ -129,7 +103,7 @@ protected:
     {
         bool done = false;
         connection_->sync([&] { done = true; });
-        return waitUntil([&] { return done; });
+        return WaylandTestCompositor::waitUntil([&] { return done; });
     }
 
     // Once the compositor shows them.
@@ -138,7 +112,7 @@ protected:
         bool shown = false;
         const auto connection = QObject::connect(&overlay, &LayerShellOverlay::holesShown, [&] { shown = true; });
         overlay.setHoles(holes);
-        const bool wasShown = waitUntil([&] { return shown; });
+        const bool wasShown = WaylandTestCompositor::waitUntil([&] { return shown; });
         QObject::disconnect(connection);
         return wasShown;
     }
@@ -146,7 +120,8 @@ protected:
     // The screenshot shows the colour exactly there (nowhere: a null place).
     bool showsAt(QRgb colour, const QRect& place)
     {
-        return waitUntil([&] { return rectOfColour(compositor_.screenshot(), colour) == place; });
+        return WaylandTestCompositor::waitUntil(
+            [&] { return WaylandTestCompositor::rectOfColour(compositor_.screenshot(), colour) == place; });
     }
 
     WaylandTestCompositor compositor_;
@@ -162,7 +137,9 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
                   {QStringLiteral("--color"), QStringLiteral("20a060"), QStringLiteral("--log"), clientLog}),
               0);
     QRect client;
-    ASSERT_TRUE(waitUntil([&] { return !(client = rectOfColour(compositor_.screenshot(), clientColour)).isEmpty(); }));
+    ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] {
+        return !(client = WaylandTestCompositor::rectOfColour(compositor_.screenshot(), clientColour)).isEmpty();
+    }));
     LayerShellOverlay overlay(*connection_);
     Panel panel;
     const auto surface = showAboveTheBlack(panel, overlay);
@@ -177,15 +154,16 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     EXPECT_TRUE(showsAt(changedMarkerColour, marker)) << "the change never showed";
 
     ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
-    EXPECT_TRUE(waitUntil([&] { return panel.clicks == 1; })) << "the click never reached the button";
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return panel.clicks == 1; }))
+        << "the click never reached the button";
 
     ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.field->geometry().center()));
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("Vesk 4!")));
-    EXPECT_TRUE(waitUntil([&] { return panel.field->text() == QStringLiteral("Vesk 4!"); }))
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return panel.field->text() == QStringLiteral("Vesk 4!"); }))
         << "typed: " << panel.field->text().toStdString();
     ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.text->geometry().center()));
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("it hid")));
-    EXPECT_TRUE(waitUntil([&] { return panel.text->toPlainText() == QStringLiteral("it hid"); }))
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return panel.text->toPlainText() == QStringLiteral("it hid"); }))
         << "typed: " << panel.text->toPlainText().toStdString();
 
     // The keyboard goes back to a window in a hole when it is clicked; sway
@@ -197,7 +175,7 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     ASSERT_TRUE(roundTrip());
     ASSERT_TRUE(compositor_.click(hole.center()));
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("q")));
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] {
         QFile log(clientLog);
         return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).split('\n').contains("key q");
     })) << "the window in the hole never got the key";
@@ -206,12 +184,13 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     int swallowed = 0;
     QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, [&] { ++swallowed; });
     ASSERT_TRUE(compositor_.click(QPoint(50, 50)));
-    ASSERT_TRUE(waitUntil([&] { return swallowed == 1; }));
+    ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] { return swallowed == 1; }));
     EXPECT_TRUE(showsAt(panelColour, panel.window.geometry())) << "a click on the black put it over the panel";
     surface->setIgnoresPointer(true);
     ASSERT_TRUE(roundTrip());
     ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
-    EXPECT_TRUE(waitUntil([&] { return swallowed == 2; })) << "the click did not go through to the black";
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return swallowed == 2; }))
+        << "the click did not go through to the black";
     EXPECT_EQ(panel.clicks, 1);
 
     panel.window.move(700, 400);

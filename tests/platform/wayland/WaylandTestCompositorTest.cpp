@@ -22,35 +22,8 @@
 
 namespace {
 
-constexpr int timeoutMs = 20000;
 constexpr QRgb windowColour = qRgb(0x20, 0xa0, 0x60);
 constexpr QRgb popupColour = qRgb(0xc0, 0x30, 0x90);
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-// The smallest rectangle holding every pixel of exactly that colour.
-QRect rectOfColour(const QImage& image, QRgb colour)
-{
-    QRect found;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if ((line[x] & 0xffffff) == (colour & 0xffffff))
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
-}
 
 bool wholeOfColour(const QImage& image, const QRect& rect, QRgb colour)
 {
@@ -110,10 +83,10 @@ protected:
     QRect shownRect(QRgb colour)
     {
         QRect rect;
-        const bool shown = waitUntil([&] {
+        const bool shown = WaylandTestCompositor::waitUntil([&] {
             const QImage shot = compositor_.screenshot();
             const QRect previous = rect;
-            rect = rectOfColour(shot, colour);
+            rect = WaylandTestCompositor::rectOfColour(shot, colour);
             return !rect.isEmpty() && rect == previous;
         });
         return shown ? rect : QRect();
@@ -128,7 +101,7 @@ protected:
 
     bool logHolds(const QString& line)
     {
-        return waitUntil([&] {
+        return WaylandTestCompositor::waitUntil([&] {
             QFile log(logPath());
             return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).split('\n').contains(line);
         });
@@ -210,7 +183,7 @@ TEST_P(WaylandTestCompositorTest, OneClientShowsSeveralWindows)
     std::vector<int> clicked;
     for (const QPoint corner : {both.topLeft() + QPoint(5, 5), both.bottomRight() - QPoint(5, 5)}) {
         ASSERT_TRUE(compositor_.click(corner));
-        ASSERT_TRUE(waitUntil([&] { return logLines().size() > qsizetype(clicked.size()); }));
+        ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] { return logLines().size() > qsizetype(clicked.size()); }));
         const QRegularExpressionMatch match =
             QRegularExpression(QStringLiteral("^window (\\d) button 1 ")).match(logLines().back());
         ASSERT_TRUE(match.hasMatch()) << logLines().back().toStdString();
@@ -231,14 +204,14 @@ TEST_P(WaylandTestCompositorTest, TwoOutputsShowSideBySide)
     ASSERT_TRUE(compositor_.pointerMove(second.center()));
     const QString secondName =
         WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("HEADLESS-2") : QStringLiteral("X11-1");
-    EXPECT_TRUE(waitUntil([&] { return activeOutput(compositor_) == secondName; }))
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return activeOutput(compositor_) == secondName; }))
         << activeOutput(compositor_).toStdString();
     ASSERT_NE(compositor_.startClient(
                   {QStringLiteral("--color"), QStringLiteral("20a060"), QStringLiteral("--log"), logPath()}),
               0);
     QRect window;
-    ASSERT_TRUE(waitUntil([&] {
-        window = rectOfColour(compositor_.screenshot(), windowColour);
+    ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] {
+        window = WaylandTestCompositor::rectOfColour(compositor_.screenshot(), windowColour);
         return !window.isEmpty();
     }));
     EXPECT_TRUE(second.contains(window)) << window.x() << "," << window.y();

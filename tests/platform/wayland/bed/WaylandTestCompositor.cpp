@@ -69,19 +69,6 @@ QString debian13RootMissing()
     return {};
 }
 
-// Waits (bounded) until `condition` holds, the event loop going on meanwhile.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = startTimeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 bool readLine(QProcess& process, QByteArray& line, int timeoutMs = startTimeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -123,7 +110,7 @@ void stopProcessesWith(const QByteArray& marker)
 {
     for (const pid_t pid : processesWithEnvironment(marker))
         ::kill(pid, SIGTERM);
-    if (!waitUntil([&] { return processesWithEnvironment(marker).empty(); }, 5000)) {
+    if (!WaylandTestCompositor::waitUntil([&] { return processesWithEnvironment(marker).empty(); }, 5000)) {
         for (const pid_t pid : processesWithEnvironment(marker))
             ::kill(pid, SIGKILL);
     }
@@ -251,7 +238,7 @@ bool placeOutputWindows(const QString& display, const std::vector<QRect>& output
 {
     xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     std::vector<xcb_window_t> windows;
-    const bool shown = !xcb_connection_has_error(c) && waitUntil([&] {
+    const bool shown = !xcb_connection_has_error(c) && WaylandTestCompositor::waitUntil([&] {
         windows = mappedWindows(c);
         return windows.size() == outputs.size();
     });
@@ -284,6 +271,31 @@ void WaylandTestCompositor::stopEverything()
     stop(bus_);
     stopProcessesWith(QByteArray(markerVariable) + '=' + QFile::encodeName(folder_.path()));
     stop(xvfb_);
+}
+
+bool WaylandTestCompositor::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QRect WaylandTestCompositor::rectOfColour(const QImage& image, QRgb colour)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xffffff) == (colour & 0xffffff))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
 }
 
 std::vector<WaylandCompositor> WaylandTestCompositor::everyCompositor()

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,11 @@ public:
     // What is missing to run that compositor here (a tool, the Debian 13
     // root, root's rights), empty when nothing is: the reason to skip.
     static QString missingTools(WaylandCompositor compositor);
+    // Waits (bounded) until `condition` holds, the event loop going on meanwhile.
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+    // The smallest rectangle holding every pixel of exactly that colour (a
+    // screenshot's), alpha aside.
+    static QRect rectOfColour(const QImage& image, QRgb colour);
 
     // Starts the compositor and waits until it answers (sway's IPC, KWin's
     // name on its bus, the Wayland socket); false with the reason in
