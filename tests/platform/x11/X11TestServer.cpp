@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11TestServer.h"
 
+#include "EnvironmentMarkedProcesses.h"
 #include "XvfbFramebuffer.h"
 
 #include <QCoreApplication>
@@ -71,35 +72,6 @@ void stop(QProcess& process)
 const char* const busMarkerVariable = "VESK_TEST_SESSION_BUS";
 
 // The processes whose environment holds `marker` ("NAME=value").
-std::vector<pid_t> processesWithEnvironment(const QByteArray& marker)
-{
-    std::vector<pid_t> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number || pid == ::getpid())
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
-            found.push_back(pid);
-    }
-    return found;
-}
-
-// Ends the services a session bus started (KWin's kglobalaccel, say): the
-// bus does not take them with it, and they would outlive the test.
-void stopServicesOf(const QByteArray& marker)
-{
-    const std::vector<pid_t> services = processesWithEnvironment(marker);
-    for (const pid_t pid : services)
-        ::kill(pid, SIGTERM);
-    QDeadlineTimer deadline(5000);
-    while (!processesWithEnvironment(marker).empty() && !deadline.hasExpired())
-        QThread::msleep(20);
-    for (const pid_t pid : processesWithEnvironment(marker))
-        ::kill(pid, SIGKILL);
-}
-
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 {
     xcb_intern_atom_reply_t* reply =
@@ -168,7 +140,8 @@ X11TestServer::~X11TestServer()
     stop(windowManager_);
     stop(bus_);
     if (!busMarker_.isEmpty())
-        stopServicesOf(busMarker_);
+        // The services a session bus started (KWin's kglobalaccel, say) outlive it.
+        vesk::test::stopProcessesWith(busMarker_);
     stop(nested_);
     stop(xvfb_);
 }

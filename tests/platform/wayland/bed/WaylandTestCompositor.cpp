@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WaylandTestCompositor.h"
 
+#include "EnvironmentMarkedProcesses.h"
 #include "XvfbFramebuffer.h"
 
 #include <QCoreApplication>
@@ -88,31 +89,6 @@ void stop(QProcess& process)
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished();
-    }
-}
-
-std::vector<pid_t> processesWithEnvironment(const QByteArray& marker)
-{
-    std::vector<pid_t> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number || pid == ::getpid())
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
-            found.push_back(pid);
-    }
-    return found;
-}
-
-void stopProcessesWith(const QByteArray& marker)
-{
-    for (const pid_t pid : processesWithEnvironment(marker))
-        ::kill(pid, SIGTERM);
-    if (!WaylandTestCompositor::waitUntil([&] { return processesWithEnvironment(marker).empty(); }, 5000)) {
-        for (const pid_t pid : processesWithEnvironment(marker))
-            ::kill(pid, SIGKILL);
     }
 }
 
@@ -269,7 +245,7 @@ void WaylandTestCompositor::stopEverything()
     }
     stop(compositorProcess_);
     stop(bus_);
-    stopProcessesWith(QByteArray(markerVariable) + '=' + QFile::encodeName(folder_.path()));
+    vesk::test::stopProcessesWith(QByteArray(markerVariable) + '=' + QFile::encodeName(folder_.path()));
     stop(xvfb_);
 }
 
