@@ -16,10 +16,8 @@
 #include "platform/wayland/WaylandOwnWindows.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,34 +29,18 @@ using namespace vesk::platform;
 
 namespace {
 
-constexpr int timeoutMs = 20000;
 constexpr QRgb lowColour = qRgb(0x20, 0x60, 0xc0);
 constexpr QRgb highColour = qRgb(0xc0, 0x80, 0x20);
 constexpr QRgb clientColour = qRgb(0x20, 0xa0, 0x60);
 
 bool waitUntil(const std::function<bool()>& condition)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return true;
+    return WaylandTestCompositor::waitUntil(condition);
 }
 
 QRect rectOfColour(const QImage& image, QRgb colour)
 {
-    QRect found;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if ((line[x] & 0xffffff) == (colour & 0xffffff))
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
+    return WaylandTestCompositor::rectOfColour(image, colour);
 }
 
 class OneScreen final : public ScreenProviding {
