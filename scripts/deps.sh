@@ -35,6 +35,8 @@ packages=(
   # keys and foot as a program that runs there; debootstrap makes the Debian 13
   # root with their newer releases (scripts/debian13-root.sh).
   libwayland-dev wayland-protocols libxkbcommon-dev sway grim wtype foot kwin-wayland debootstrap
+  # Qt's Wayland platform: Vesk's own windows in a session of sway or KDE Plasma on Wayland.
+  qt6-wayland
 )
 
 missing=()

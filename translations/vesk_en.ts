@@ -24,6 +24,10 @@
         <translation>X11 desktop</translation>
     </message>
     <message>
+        <source>Wayland-Desktop</source>
+        <translation>Wayland desktop</translation>
+    </message>
+    <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>

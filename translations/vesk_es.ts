@@ -24,6 +24,10 @@
         <translation>Escritorio X11</translation>
     </message>
     <message>
+        <source>Wayland-Desktop</source>
+        <translation>Escritorio Wayland</translation>
+    </message>
+    <message>
         <source>Version %1</source>
         <translation>Versión %1</translation>
     </message>

@@ -24,6 +24,10 @@
         <translation>Bureau X11</translation>
     </message>
     <message>
+        <source>Wayland-Desktop</source>
+        <translation>Bureau Wayland</translation>
+    </message>
+    <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>

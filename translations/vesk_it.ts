@@ -24,6 +24,10 @@
         <translation>Desktop X11</translation>
     </message>
     <message>
+        <source>Wayland-Desktop</source>
+        <translation>Desktop Wayland</translation>
+    </message>
+    <message>
         <source>Version %1</source>
         <translation>Versione %1</translation>
     </message>

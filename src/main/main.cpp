@@ -14,9 +14,11 @@
 #include "platform/simulated/RealDisplayPresenter.h"
 #include "platform/simulated/ScenarioOnDisplays.h"
 #include "platform/simulated/SimulatedDesktop.h"
-#include "platform/x11/DesktopChoice.h"
+#include "platform/desktop/DesktopChoice.h"
 #include "platform/x11/DisplayCompositing.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/desktop/RealDesktop.h"
+#include "platform/kwin/KWinScripting.h"
 #include "scripted/ScriptedRun.h"
 #include "session/SerialQueueSessionTimerFactory.h"
 #include "session/SessionManager.h"
@@ -26,6 +28,7 @@
 #include "update/OwnFolderInstallation.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -153,9 +156,8 @@ int runScripted(const QCommandLineParser& parser, const ScriptedOptions& options
     return runAndSummarise(std::move(runOptions));
 }
 
-// The desktops as the About window names them.
+// The simulated desktop as the About window names it.
 const char* const simulatedDesktopName = QT_TRANSLATE_NOOP("AboutWindow", "Simulierter Desktop");
-const char* const x11DesktopName = QT_TRANSLATE_NOOP("AboutWindow", "X11-Desktop");
 
 // The simulated desktop of the scenario asked for (else the default one),
 // shown on the display when there is one.
@@ -275,30 +277,30 @@ std::optional<int> startInstalledUpdate(vesk::InstanceClaim& claim, const QStrin
 }
 
 // Decided once the instance is this one's: the real desktop where the
-// display's window manager can be worked with, else none (the simulated one).
-std::unique_ptr<vesk::platform::X11Desktop> chooseX11Desktop(const QCommandLineParser& parser,
-                                                             const QCommandLineOption& desktopOption,
-                                                             const QCommandLineOption& simulatedOption,
-                                                             const vesk::VeskLogger& logger)
+// display's window manager or the Wayland compositor can be worked with,
+// else none (the simulated one).
+vesk::platform::RealDesktop chooseRealDesktop(const QCommandLineParser& parser, const QCommandLineOption& desktopOption,
+                                              const QCommandLineOption& simulatedOption, const vesk::VeskLogger& logger)
 {
+    using vesk::platform::DesktopChoice;
     std::unique_ptr<vesk::platform::X11Desktop> x11;
-    const vesk::platform::DesktopChoice choice = vesk::platform::DesktopChoice::choose(
+    DesktopChoice choice = DesktopChoice::choose(
         {parser.isSet(desktopOption), parser.isSet(simulatedOption), QGuiApplication::platformName(),
-         qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_SESSION_TYPE"), [&x11] {
+         qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+         [&x11] {
              x11 = vesk::platform::X11Desktop::create(QCoreApplication::applicationName());
              return x11 != nullptr;
-         }});
-    const bool onX11 = choice.kind == vesk::platform::DesktopChoice::Kind::x11;
+         },
+         qEnvironmentVariable("SWAYSOCK"),
+         [] { return vesk::platform::KWinScripting(QDBusConnection::sessionBus()).isKWinRunning(); }});
+    vesk::platform::RealDesktop desktop = vesk::platform::RealDesktop::open(choice, std::move(x11));
     logger.log(vesk::VeskLogLevel::info,
-               QStringLiteral("Desktop chosen — desktop=%1 reason=%2")
-                   .arg(onX11 ? QStringLiteral("X11") : QStringLiteral("simulated"), choice.reason));
+               QStringLiteral("Desktop chosen — desktop=%1 reason=%2").arg(desktop.logName(), choice.reason));
     if (!choice.notice.isEmpty()) {
         logger.log(vesk::VeskLogLevel::warning, choice.notice);
         printError(choice.notice);
     }
-    if (!onX11)
-        x11.reset();
-    return x11;
+    return desktop;
 }
 
 // The simulated desktop with its files in a new folder; none, and the error
@@ -344,12 +346,12 @@ vesk::VeskAppEnvironment applicationEnvironment(const vesk::platform::PlatformIn
 }
 
 // On the real desktop updates go where Vesk's program is installed.
-void fillInX11Desktop(vesk::VeskAppEnvironment& environment, vesk::platform::X11Desktop& x11)
+void fillInRealDesktop(vesk::VeskAppEnvironment& environment, const vesk::platform::RealDesktop& desktop)
 {
     environment.executablePath = QCoreApplication::applicationFilePath();
     environment.arguments = QCoreApplication::arguments().mid(1);
-    environment.desktopName = QString::fromUtf8(x11DesktopName);
-    environment.windowManagerName = [&x11] { return x11.windowCache().windowManagerName(); };
+    environment.desktopName = QString::fromUtf8(desktop.desktopName());
+    environment.windowManagerName = desktop.windowManagerName();
 }
 
 // The simulated desktop shown on an X server: the bars draw their shadows
@@ -395,28 +397,28 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     if (const std::optional<int> status = startInstalledUpdate(claim, storePath, logger))
         return *status;
 
-    std::unique_ptr<vesk::platform::X11Desktop> x11 = chooseX11Desktop(parser, desktopOption, simulatedOption, logger);
+    vesk::platform::RealDesktop real = chooseRealDesktop(parser, desktopOption, simulatedOption, logger);
     std::optional<QTemporaryDir> desktopRoot;
     vesk::QtScheduler scheduler;
     vesk::SystemClock clock;
     std::unique_ptr<SimulatedOnDisplay> simulated;
-    if (!x11) {
+    if (!real) {
         simulated = buildSimulatedDesktopIn(desktopRoot, parser, desktopOption, scheduler, storePath);
         if (!simulated)
             return 2;
     }
 
     vesk::VeskAppEnvironment environment =
-        applicationEnvironment(x11 ? x11->interfaces() : simulated->desktop.interfaces(), scheduler, clock, storePath,
+        applicationEnvironment(real ? real.interfaces() : simulated->desktop.interfaces(), scheduler, clock, storePath,
                                desktopRoot, claim);
-    if (x11)
-        fillInX11Desktop(environment, *x11);
+    if (real)
+        fillInRealDesktop(environment, real);
     else
         fillInSimulatedDesktop(environment);
     vesk::VeskApp vesk(std::move(environment));
     endTogether(app, vesk);
-    if (x11)
-        askAgainWhatGSettingsHasAtEachSessionStart(vesk, x11->commandRunner().gsettings());
+    if (real.x11())
+        askAgainWhatGSettingsHasAtEachSessionStart(vesk, real.x11()->commandRunner().gsettings());
     vesk.launch();
     // Started on trial after an update: the main window is up.
     QTimer::singleShot(0, &vesk, [] { vesk::OwnFolderInstallation::confirmStarted(); });
@@ -444,6 +446,14 @@ int main(int argc, char** argv)
     const bool demo = noDisplay && argc == 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || scripted || asksOnlyForText(argc, argv)))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // In a session of sway or KDE Plasma on Wayland the session runs on the
+    // compositor itself, and Qt draws Vesk's windows there.
+    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+             && vesk::platform::DesktopChoice::drawsOnWayland(qEnvironmentVariable("WAYLAND_DISPLAY"),
+                                                              qEnvironmentVariable("SWAYSOCK"),
+                                                              qEnvironmentVariable("XDG_CURRENT_DESKTOP"))
+             && !hasArgument(argc, argv, "--simulated") && !hasArgument(argc, argv, "--desktop"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
     // The simulated desktop shows on an X server, where windows can be
     // placed and stacked (through XWayland in a Wayland session).
     else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))

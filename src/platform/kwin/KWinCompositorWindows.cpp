@@ -108,4 +108,10 @@ void KWinCompositorWindows::setEmergencyHotkeyHandler(std::function<void()> hand
     script_.registerEmergencyHotkey(emergencyKeySequence_);
 }
 
+void KWinCompositorWindows::renewEmergencyHotkey()
+{
+    if (emergencyHotkey_)
+        script_.registerEmergencyHotkey(emergencyKeySequence_);
+}
+
 } // namespace vesk::platform

@@ -38,6 +38,9 @@ public:
     void close(const QString& id) override;
     void holdWorkspace(bool held) override;
     void setEmergencyHotkeyHandler(std::function<void()> handler) override;
+    // Registers the hotkey's script again, after a block of the global
+    // shortcuts that holds back the one registered before; none without a handler.
+    void renewEmergencyHotkey();
 
 signals:
     void changed();

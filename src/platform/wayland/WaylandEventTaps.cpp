@@ -2,6 +2,7 @@
 #include "platform/wayland/WaylandEventTaps.h"
 
 #include "platform/wayland/LayerShellOverlay.h"
+#include "platform/VirtualKeyCodes.h"
 #include "platform/wayland/WaylandScreenProvider.h"
 
 #include <linux/input-event-codes.h>
@@ -10,9 +11,18 @@
 
 namespace vesk::platform {
 
-WaylandEventTaps::WaylandEventTaps(LayerShellOverlay& overlay, const WaylandScreenProvider& screens) : screens_(screens)
+WaylandEventTaps::WaylandEventTaps(const WaylandScreenProvider& screens) : screens_(screens)
+{
+}
+
+void WaylandEventTaps::listenTo(LayerShellOverlay& overlay)
 {
     connect(&overlay, &LayerShellOverlay::clickSwallowed, this, &WaylandEventTaps::hearSwallowedClick);
+}
+
+void WaylandEventTaps::hearEmergencyHotkey()
+{
+    chain_.pass(InputEvent::key(EventType::keyDown, KeyCode::escape, EventFlag::command | EventFlag::shift));
 }
 
 std::optional<EventTapID> WaylandEventTaps::createTap(TapLocation location, TapPlacement placement, TapOptions options,
@@ -78,8 +88,9 @@ void WaylandEventTaps::sayMonitorsHearNothing()
 void WaylandEventTaps::sayKeysAreUnseen()
 {
     unseenKeysLog_.log(logger_, VeskLogLevel::info,
-                       QStringLiteral("Key taps hear nothing on Wayland: keys go to the focused window only; the "
-                                      "compositor blocks its own shortcuts and hears the emergency hotkey"));
+                       QStringLiteral("Key taps hear only the emergency hotkey on Wayland: keys go to the focused "
+                                      "window only; the compositor blocks its own shortcuts and hears the "
+                                      "emergency hotkey for Vesk"));
 }
 
 // The compositor delivered the click to the black already: whatever the taps

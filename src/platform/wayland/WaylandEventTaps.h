@@ -27,8 +27,9 @@ class WaylandScreenProvider;
 //   to the window there, and no tap hears it; a click on Vesk's own windows
 //   is theirs. No modifier flags: the keyboard is not the overlay's.
 // - Keys: the compositor's own shortcuts are blocked by the compositor
-//   itself and the emergency hotkey is its binding (CompositorWindows), so a
-//   key tap or a monitor is installed and hears nothing (said once).
+//   itself and the emergency hotkey is its binding (CompositorWindows): a
+//   key tap hears that hotkey only (`hearEmergencyHotkey`), as the chord's
+//   key-down, and a monitor is installed and hears nothing (said once).
 // - Anything else (gestures, the wheel) is refused (said once), so its
 //   service goes on without it and input passes (fail-open).
 // Main thread only.
@@ -42,7 +43,12 @@ public:
         eventMaskBit(EventType::keyDown) | eventMaskBit(EventType::keyUp) | eventMaskBit(EventType::flagsChanged);
 
     // The displays place the compositor's points in the top-left system.
-    WaylandEventTaps(LayerShellOverlay& overlay, const WaylandScreenProvider& screens);
+    explicit WaylandEventTaps(const WaylandScreenProvider& screens);
+
+    // The clicks on this black go through the taps for as long as it lives.
+    void listenTo(LayerShellOverlay& overlay);
+    // The compositor heard the emergency hotkey: its key-down passes the taps.
+    void hearEmergencyHotkey();
 
     std::optional<EventTapID> createTap(TapLocation location, TapPlacement placement, TapOptions options,
                                         std::uint64_t eventMask, EventTapCallback callback) override;

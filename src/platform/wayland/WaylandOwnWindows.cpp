@@ -158,6 +158,7 @@ void WaylandOwnWindows::followBlack()
 void WaylandOwnWindows::makeOverlay()
 {
     overlay_ = std::make_unique<LayerShellOverlay>(connection_);
+    emit overlayMade(*overlay_);
     if (rules_.clickRaisesTheBlack)
         connect(overlay_.get(), &LayerShellOverlay::clickSwallowed, this, &WaylandOwnWindows::raiseEveryPanel);
     if (rules_.laterSurfacesGoBelow)

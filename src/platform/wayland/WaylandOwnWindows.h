@@ -77,6 +77,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
+    // The black is made (it goes with the last black panel hidden or removed).
+    void overlayMade(vesk::platform::LayerShellOverlay& overlay);
     // A panel came on screen (shown, made key) and every panel is in order
     // since: what the compositor was asked for is sent.
     void panelsInOrder();

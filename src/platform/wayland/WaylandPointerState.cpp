@@ -32,9 +32,10 @@ std::uint8_t buttonBit(quint32 button)
 
 } // namespace
 
-WaylandPointerState::WaylandPointerState(WaylandConnection& connection, const LayerShellOverlay& overlay,
+WaylandPointerState::WaylandPointerState(WaylandConnection& connection,
+                                         std::function<const LayerShellOverlay*()> overlay,
                                          const WaylandScreenProvider& screens)
-    : overlay_(overlay)
+    : overlay_(std::move(overlay))
     , screens_(screens)
 {
     connect(&connection, &WaylandConnection::pointerMoved, this, &WaylandPointerState::follow);
@@ -64,7 +65,8 @@ QMetaObject::Connection WaylandPointerState::observeButtonChanges(QObject* recei
 
 void WaylandPointerState::follow(wl_surface* surface, QPointF surfacePoint)
 {
-    std::optional<QPointF> global = overlay_.globalPoint(surface, surfacePoint);
+    const LayerShellOverlay* overlay = overlay_();
+    std::optional<QPointF> global = overlay ? overlay->globalPoint(surface, surfacePoint) : std::nullopt;
     if (const QWidget* widget = WaylandOwnWindowSurface::widgetOf(surface); !global && widget)
         global = widget->geometry().topLeft() + surfacePoint;
     if (global)

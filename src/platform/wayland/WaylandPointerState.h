@@ -28,8 +28,9 @@ class WaylandScreenProvider;
 class WaylandPointerState final : public QObject, public PointerStateProviding {
     Q_OBJECT
 public:
-    // The displays place the compositor's points in the bottom-left system.
-    WaylandPointerState(WaylandConnection& connection, const LayerShellOverlay& overlay,
+    // The displays place the compositor's points in the bottom-left system;
+    // `overlay` is the black while one is shown, none otherwise.
+    WaylandPointerState(WaylandConnection& connection, std::function<const LayerShellOverlay*()> overlay,
                         const WaylandScreenProvider& screens);
 
     QPointF mouseLocation() const override;
@@ -45,7 +46,7 @@ private:
     void takeButton(wl_surface* surface, QPointF surfacePoint, quint32 button, bool pressed);
     void letGoOfButtons();
 
-    const LayerShellOverlay& overlay_;
+    std::function<const LayerShellOverlay*()> overlay_;
     const WaylandScreenProvider& screens_;
     QPointF location_;
     // Bit n: button n (0 left, 1 right, 2 centre) is down.

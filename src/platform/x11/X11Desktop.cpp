@@ -28,7 +28,7 @@ X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, const QString&
     , titleBarLayoutReader_(settingsTool_, xfconf_, [this] { return openboxConfigFile(); }, environment)
     , reduceMotion_(settingsTool_)
     , systemInfo_(LinuxSystemInfo::dmiFolder, settingsTool_)
-    , ownApplication_(X11OwnApplication::specOfThisProcess())
+    , ownApplication_(LinuxOwnApplication::specOfThisProcess())
     , eventTaps_(*connection_, [this]() -> const X11RootMapping& { return screens_.rootMapping(); })
     , commandRunner_(std::make_unique<GSettingsCommandRunner>(std::make_unique<GSettingsTool>(),
                                                               XdgEnvironment::fromProcess().currentDesktops.join(u':')),

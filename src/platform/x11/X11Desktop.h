@@ -15,18 +15,18 @@
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11ApplicationActivity.h"
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11DiagnosticPayloads.h"
+#include "platform/xdg/UnkeptDiagnosticPayloads.h"
 #include "platform/x11/X11EventTaps.h"
-#include "platform/x11/X11OwnApplication.h"
+#include "platform/xdg/LinuxOwnApplication.h"
 #include "platform/x11/X11OwnWindowStacking.h"
 #include "platform/x11/X11OwnWindows.h"
-#include "platform/x11/X11Permissions.h"
+#include "platform/xdg/GrantedPermissions.h"
 #include "platform/x11/X11PointerState.h"
 #include "platform/x11/X11PopupWindows.h"
 #include "platform/x11/X11ScreenCapturer.h"
 #include "platform/x11/X11ScreenProvider.h"
 #include "platform/x11/X11TitleBarButtons.h"
-#include "platform/x11/X11UnappliedKioskOptions.h"
+#include "platform/xdg/UnappliedKioskOptions.h"
 #include "platform/x11/X11WindowCache.h"
 #include "platform/x11/X11WindowControl.h"
 #include "platform/x11/X11WindowControlZones.h"
@@ -75,13 +75,13 @@ public:
     const X11ScreenProvider& screens() const { return screens_; }
     const X11ScreenCapturer& screenCapturer() const { return capturer_; }
     const X11PointerState& pointer() const { return pointer_; }
-    X11Permissions& permissions() { return permissions_; }
-    X11UnappliedKioskOptions& presentationOptions() { return presentationOptions_; }
+    GrantedPermissions& permissions() { return permissions_; }
+    UnappliedKioskOptions& presentationOptions() { return presentationOptions_; }
     GSettingsReduceMotion& reduceMotion() { return reduceMotion_; }
     const LinuxSystemInfo& systemInfo() const { return systemInfo_; }
-    X11DiagnosticPayloads& diagnosticPayloads() { return diagnosticPayloads_; }
+    UnkeptDiagnosticPayloads& diagnosticPayloads() { return diagnosticPayloads_; }
     StoreTransactionUpdates& storeTransactions() { return storeTransactions_; }
-    X11OwnApplication& ownApplication() { return ownApplication_; }
+    LinuxOwnApplication& ownApplication() { return ownApplication_; }
     X11EventTaps& eventTaps() { return eventTaps_; }
     DesktopSettingsCommandRunner& commandRunner() { return commandRunner_; }
     DefaultsDomains& defaultsDomains() { return defaultsDomains_; }
@@ -115,8 +115,8 @@ private:
     X11WindowListProvider windowList_;
     X11ScreenCapturer capturer_;
     X11PointerState pointer_;
-    X11Permissions permissions_;
-    X11UnappliedKioskOptions presentationOptions_;
+    GrantedPermissions permissions_;
+    UnappliedKioskOptions presentationOptions_{QStringLiteral("X11")};
     // The desktop's GSettings, for the settings read once here.
     GSettingsTool settingsTool_;
     XfconfSettings xfconf_;
@@ -126,9 +126,9 @@ private:
     QString titleBarLayoutManager_;
     GSettingsReduceMotion reduceMotion_;
     LinuxSystemInfo systemInfo_;
-    X11DiagnosticPayloads diagnosticPayloads_;
+    UnkeptDiagnosticPayloads diagnosticPayloads_{QStringLiteral("X11")};
     StoreTransactionUpdates storeTransactions_;
-    X11OwnApplication ownApplication_;
+    LinuxOwnApplication ownApplication_;
     X11EventTaps eventTaps_;
     DesktopSettingsCommandRunner commandRunner_;
     DefaultsDomains defaultsDomains_;

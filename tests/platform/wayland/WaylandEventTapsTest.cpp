@@ -2,7 +2,7 @@
 // The event taps on the real compositors: the mouse blocker's tap, installed
 // as the blocker installs it, hears each real click on the black at its
 // point and button, and none in a hole, to the pixel of the overlay's input
-// region; its answer changes nothing. Key taps install and hear nothing.
+// region; its answer changes nothing. Key taps install.
 #include "WaylandTestCompositor.h"
 
 #include "LogCapture.h"
@@ -124,7 +124,8 @@ TEST_P(WaylandEventTapsTest, TheMouseBlockersTapHearsTheClicksOnTheBlackAndNoneI
     // One output at the origin: the compositor's space is the top-left system.
     ASSERT_EQ(compositor_.outputArea().topLeft(), QPoint(0, 0));
     WaylandScreenProvider screens(*connection);
-    WaylandEventTaps taps(overlay, screens);
+    WaylandEventTaps taps(screens);
+    taps.listenTo(overlay);
 
     std::vector<HeardClick> heard;
     SystemMouseBlockerEventTapInstaller installer(taps);
@@ -213,13 +214,13 @@ TEST_P(WaylandEventTapsTest, TheMouseBlockersTapHearsTheClicksOnTheBlackAndNoneI
     EXPECT_EQ(heard.size(), heardBefore);
     EXPECT_EQ(clientLogLines().size(), expectedInWindow.size());
 
-    // Key taps install and hear nothing, which the log says once; gesture taps are refused.
+    // Key taps install and hear only the emergency hotkey, which the log says once; gesture taps are refused.
     const auto pass = [](int, const InputEvent& event) { return std::optional(event); };
     EXPECT_TRUE(taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::defaultFilter,
                                eventMaskBit(EventType::keyDown), pass));
     EXPECT_TRUE(taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::listenOnly,
                                eventMaskBit(EventType::keyDown), pass));
-    EXPECT_EQ(logs.count(QStringLiteral("Key taps hear nothing on Wayland")), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("Key taps hear only the emergency hotkey on Wayland")), 1);
     EXPECT_FALSE(taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::defaultFilter,
                                 eventMaskBit(EventType::magnify), pass));
 }
@@ -238,7 +239,7 @@ TEST_P(WaylandEventTapsTest, ThePointerIsKnownOverTheBlackAndWhereItLeftIt)
     const int height = compositor_.outputArea().height();
     const auto bottomLeft = [height](QPointF point) { return QPointF(point.x(), height - point.y()); };
     WaylandScreenProvider screens(*connection);
-    WaylandPointerState pointer(*connection, overlay, screens);
+    WaylandPointerState pointer(*connection, [&] { return &overlay; }, screens);
     std::vector<bool> leftDownAtChanges;
     QObject receiver;
     ASSERT_TRUE(

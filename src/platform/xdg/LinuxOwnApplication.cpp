@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11/X11OwnApplication.h"
+#include "platform/xdg/LinuxOwnApplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -15,11 +15,11 @@ std::optional<QString> unlessEmpty(const QString& text)
 
 } // namespace
 
-X11OwnApplication::X11OwnApplication(OwnApplicationSpec spec) : spec_(std::move(spec))
+LinuxOwnApplication::LinuxOwnApplication(OwnApplicationSpec spec) : spec_(std::move(spec))
 {
 }
 
-OwnApplicationSpec X11OwnApplication::specOfThisProcess()
+OwnApplicationSpec LinuxOwnApplication::specOfThisProcess()
 {
     OwnApplicationSpec spec;
     spec.pid = ProcessID(QCoreApplication::applicationPid());
@@ -31,7 +31,7 @@ OwnApplicationSpec X11OwnApplication::specOfThisProcess()
     return spec;
 }
 
-void X11OwnApplication::installOwnBundleUpdate(const QString& version, const QString& build)
+void LinuxOwnApplication::installOwnBundleUpdate(const QString& version, const QString& build)
 {
     // The package manager replaces the installed files; the running process
     // takes the new entries as the simulated desktop's does.
@@ -43,14 +43,14 @@ void X11OwnApplication::installOwnBundleUpdate(const QString& version, const QSt
                     .arg(version, build));
 }
 
-void X11OwnApplication::setTerminationHandlers(std::function<TerminateReply()> shouldTerminate,
+void LinuxOwnApplication::setTerminationHandlers(std::function<TerminateReply()> shouldTerminate,
                                                std::function<void()> willTerminate)
 {
     shouldTerminate_ = std::move(shouldTerminate);
     willTerminate_ = std::move(willTerminate);
 }
 
-bool X11OwnApplication::requestOwnTermination()
+bool LinuxOwnApplication::requestOwnTermination()
 {
     if (terminated_)
         return true;
@@ -69,7 +69,7 @@ bool X11OwnApplication::requestOwnTermination()
     return false;
 }
 
-void X11OwnApplication::replyToOwnTerminationRequest(bool shouldTerminate)
+void LinuxOwnApplication::replyToOwnTerminationRequest(bool shouldTerminate)
 {
     if (!pending_)
         return;
@@ -78,12 +78,12 @@ void X11OwnApplication::replyToOwnTerminationRequest(bool shouldTerminate)
         terminate();
 }
 
-QMetaObject::Connection X11OwnApplication::observeOwnTermination(QObject* receiver, std::function<void()> handler) const
+QMetaObject::Connection LinuxOwnApplication::observeOwnTermination(QObject* receiver, std::function<void()> handler) const
 {
-    return connect(this, &X11OwnApplication::willTerminate, receiver, std::move(handler));
+    return connect(this, &LinuxOwnApplication::willTerminate, receiver, std::move(handler));
 }
 
-void X11OwnApplication::terminate()
+void LinuxOwnApplication::terminate()
 {
     if (terminated_)
         return;

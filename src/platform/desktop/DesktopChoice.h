@@ -21,22 +21,35 @@ struct DesktopChoiceInputs {
     // Whether the display's window manager speaks EWMH; asked only when
     // everything else speaks for the real desktop (it connects to the server).
     std::function<bool()> ewmhWindowManagerRuns;
+    // $SWAYSOCK: sway's IPC socket.
+    QString swaySocket;
+    // Whether KWin answers on the session bus; asked only in a Wayland
+    // session without sway's socket.
+    std::function<bool()> kwinRuns;
 };
 
 // The desktop Vesk runs on and why. `notice` is the one line the user reads
 // when the desktop they would expect cannot be had.
 struct DesktopChoice {
-    enum class Kind { simulated, x11 };
+    enum class Kind { simulated, x11, sway, kwin };
 
     Kind kind = Kind::simulated;
     QString reason;
     QString notice;
 
-    // On a display whose window manager speaks EWMH the real desktop; a
-    // scenario, `--simulated`, a session without an X server to work with
-    // (offscreen) or a Wayland session (whose own windows an X client cannot
-    // see or move) keep the simulated desktop.
+    // On a display whose window manager speaks EWMH the X11 desktop; in a
+    // Wayland session sway's (its socket given) or KWin's (on the session
+    // bus); a scenario, `--simulated`, a session without an X server to work
+    // with (offscreen) or a Wayland session of another compositor (whose own
+    // windows an X client cannot see or move) keep the simulated desktop.
     static DesktopChoice choose(const DesktopChoiceInputs& inputs);
+
+    // Whether Qt is to draw Vesk's windows as a Wayland client, decided from
+    // the environment before Qt starts: in a Wayland session of sway
+    // (`swaySocket`) or of KDE Plasma ($XDG_CURRENT_DESKTOP), where the
+    // session runs on the compositor itself.
+    static bool drawsOnWayland(const QString& waylandDisplay, const QString& swaySocket,
+                               const QString& xdgCurrentDesktop);
 };
 
 } // namespace vesk::platform

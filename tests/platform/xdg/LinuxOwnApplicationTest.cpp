@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11/X11OwnApplication.h"
+#include "platform/xdg/LinuxOwnApplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,18 +9,18 @@
 namespace vesk::platform::testing {
 namespace {
 
-TEST(X11OwnApplicationTest, TakesItsEntriesFromThisProcess)
+TEST(LinuxOwnApplicationTest, TakesItsEntriesFromThisProcess)
 {
     const QString fileName = QGuiApplication::desktopFileName();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Vesk"));
-    const OwnApplicationSpec spec = X11OwnApplication::specOfThisProcess();
+    const OwnApplicationSpec spec = LinuxOwnApplication::specOfThisProcess();
     QGuiApplication::setDesktopFileName(fileName);
     EXPECT_EQ(spec.pid, ProcessID(QCoreApplication::applicationPid()));
     EXPECT_EQ(spec.bundleIdentifier, QStringLiteral("org.example.Vesk"));
     EXPECT_EQ(spec.name, QCoreApplication::applicationName());
 }
 
-TEST(X11OwnApplicationTest, TerminatesThroughTheDelegateAsItAnswers)
+TEST(LinuxOwnApplicationTest, TerminatesThroughTheDelegateAsItAnswers)
 {
     struct Case {
         TerminateReply reply;
@@ -34,7 +34,7 @@ TEST(X11OwnApplicationTest, TerminatesThroughTheDelegateAsItAnswers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.reply));
-        X11OwnApplication own{OwnApplicationSpec{}};
+        LinuxOwnApplication own{OwnApplicationSpec{}};
         int asked = 0;
         int willTerminate = 0;
         int observed = 0;
@@ -61,9 +61,9 @@ TEST(X11OwnApplicationTest, TerminatesThroughTheDelegateAsItAnswers)
     }
 }
 
-TEST(X11OwnApplicationTest, AnUpdateChangesTheEntriesTheProcessReads)
+TEST(LinuxOwnApplicationTest, AnUpdateChangesTheEntriesTheProcessReads)
 {
-    X11OwnApplication own{OwnApplicationSpec{}};
+    LinuxOwnApplication own{OwnApplicationSpec{}};
     own.installOwnBundleUpdate(QStringLiteral("2.0.0"), QStringLiteral("20"));
     EXPECT_EQ(own.ownApplication().version, QStringLiteral("2.0.0"));
     EXPECT_EQ(own.ownApplication().build, QStringLiteral("20"));

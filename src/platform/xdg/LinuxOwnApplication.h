@@ -13,10 +13,10 @@ namespace vesk::platform {
 // and its termination through the delegate, as on the simulated desktop. The
 // process itself ends where the program hears of the termination
 // (`observeOwnTermination`). Main thread only.
-class X11OwnApplication final : public QObject, public OwnApplicationControlling {
+class LinuxOwnApplication final : public QObject, public OwnApplicationControlling {
     Q_OBJECT
 public:
-    explicit X11OwnApplication(OwnApplicationSpec spec);
+    explicit LinuxOwnApplication(OwnApplicationSpec spec);
 
     // This process: its pid, desktop file name, application name and version.
     static OwnApplicationSpec specOfThisProcess();
@@ -41,7 +41,7 @@ private:
     std::function<void()> willTerminate_;
     bool pending_ = false;
     bool terminated_ = false;
-    VeskLogger logger_{QStringLiteral("X11OwnApplication")};
+    VeskLogger logger_{QStringLiteral("LinuxOwnApplication")};
 };
 
 } // namespace vesk::platform

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11/DesktopChoice.h"
+#include "platform/desktop/DesktopChoice.h"
 
 namespace vesk::platform {
 
@@ -24,9 +24,14 @@ DesktopChoice DesktopChoice::choose(const DesktopChoiceInputs& inputs)
         return simulated(QStringLiteral("a desktop scenario was given"));
     if (inputs.simulatedAsked)
         return simulated(QStringLiteral("--simulated was given"));
+    if (isWaylandSession(inputs) && !inputs.swaySocket.isEmpty())
+        return {Kind::sway, QStringLiteral("a Wayland session of sway (SWAYSOCK is set)"), QString()};
+    if (isWaylandSession(inputs) && inputs.kwinRuns && inputs.kwinRuns())
+        return {Kind::kwin, QStringLiteral("a Wayland session of KWin (on the session bus)"), QString()};
     if (isWaylandSession(inputs))
-        return simulated(QStringLiteral("Wayland session"),
-                         QStringLiteral("This is a Wayland session: Vesk can neither see nor control its windows, "
+        return simulated(QStringLiteral("Wayland session of neither sway nor KWin"),
+                         QStringLiteral("This Wayland session's compositor is neither KWin nor sway: Vesk can neither see "
+                                        "nor control its windows, "
                                         "so it runs on the simulated desktop (--simulated chooses it without this "
                                         "notice)."));
     if (inputs.platformName != QLatin1String("xcb"))
@@ -34,6 +39,15 @@ DesktopChoice DesktopChoice::choose(const DesktopChoiceInputs& inputs)
     if (!inputs.ewmhWindowManagerRuns || !inputs.ewmhWindowManagerRuns())
         return simulated(QStringLiteral("no window manager that speaks EWMH on the display"));
     return {Kind::x11, QStringLiteral("an EWMH window manager runs on the display"), QString()};
+}
+
+bool DesktopChoice::drawsOnWayland(const QString& waylandDisplay, const QString& swaySocket,
+                                   const QString& xdgCurrentDesktop)
+{
+    if (waylandDisplay.isEmpty())
+        return false;
+    return !swaySocket.isEmpty()
+           || xdgCurrentDesktop.split(QLatin1Char(':')).contains(QLatin1String("KDE"), Qt::CaseInsensitive);
 }
 
 } // namespace vesk::platform

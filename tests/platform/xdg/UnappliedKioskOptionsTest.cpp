@@ -1,39 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11/X11UnappliedKioskOptions.h"
+#include "platform/xdg/UnappliedKioskOptions.h"
 
 #include "LogCapture.h"
-#include "platform/x11/X11DiagnosticPayloads.h"
+#include "platform/xdg/UnkeptDiagnosticPayloads.h"
 
 #include <gtest/gtest.h>
 
 namespace vesk::platform::testing {
 namespace {
 
-TEST(X11UnappliedKioskOptionsTest, KeepsTheOptionsAndSaysOnceThatTheyAreNotApplied)
+TEST(UnappliedKioskOptionsTest, KeepsTheOptionsAndSaysOnceThatTheyAreNotApplied)
 {
     vesk::test::LogCapture log;
-    X11UnappliedKioskOptions options;
+    UnappliedKioskOptions options(QStringLiteral("X11"));
     options.setPresentationOptions(0);
-    EXPECT_TRUE(log.messages("X11UnappliedKioskOptions").isEmpty());
+    EXPECT_TRUE(log.messages("UnappliedKioskOptions").isEmpty());
     options.setPresentationOptions(PresentationHideDock | PresentationDisableProcessSwitching);
     EXPECT_EQ(options.presentationOptions(), PresentationHideDock | PresentationDisableProcessSwitching);
     options.setPresentationOptions(PresentationHideMenuBar);
     EXPECT_EQ(options.presentationOptions(), PresentationHideMenuBar);
     options.setPresentationOptions(0);
     EXPECT_EQ(options.presentationOptions(), 0);
-    EXPECT_EQ(log.messages("X11UnappliedKioskOptions").size(), 1);
+    EXPECT_EQ(log.messages("UnappliedKioskOptions").size(), 1);
 }
 
-TEST(X11DiagnosticPayloadsTest, ASubscriberHearsNothingAndTheAbsenceIsSaidOnce)
+TEST(UnkeptDiagnosticPayloadsTest, ASubscriberHearsNothingAndTheAbsenceIsSaidOnce)
 {
     vesk::test::LogCapture log;
-    X11DiagnosticPayloads payloads;
+    UnkeptDiagnosticPayloads payloads(QStringLiteral("Wayland"));
     int delivered = 0;
     payloads.subscribeToDiagnosticPayloads([&](const std::vector<QByteArray>&) { ++delivered; });
     payloads.subscribeToDiagnosticPayloads([&](const std::vector<QByteArray>&) { ++delivered; });
     payloads.subscribeToDiagnosticPayloads({});
     EXPECT_EQ(delivered, 0);
-    EXPECT_EQ(log.messages("X11DiagnosticPayloads").size(), 1);
+    ASSERT_EQ(log.messages("UnkeptDiagnosticPayloads").size(), 1);
+    EXPECT_TRUE(log.messages("UnkeptDiagnosticPayloads").first().contains(QStringLiteral("on Wayland")));
 }
 
 } // namespace

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/wayland/WaylandDesktop.h"
+
+#include "platform/wayland/CompositorWindows.h"
+#include "platform/wayland/LayerShellOverlay.h"
+#include "platform/xdg/XdgEnvironment.h"
+#include "platform/xdg/XdgLauncher.h"
+#include "platform/xdg/XdgNewWindowBrowsers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+namespace vesk::platform {
+
+namespace {
+
+constexpr int readyTimeoutMs = 5000;
+
+ProcessID ownPID()
+{
+    return ProcessID(QCoreApplication::applicationPid());
+}
+
+bool waitUntilReady(const WaylandConnection& connection)
+{
+    QDeadlineTimer deadline(readyTimeoutMs);
+    while (!connection.isReady() && !connection.isLost() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return connection.isReady();
+}
+
+} // namespace
+
+WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<Compositor> compositor,
+                               const QString& ownName, const QProcessEnvironment& environment)
+    : connection_(std::move(connection))
+    , compositor_(std::move(compositor))
+    , compositorName_(compositor_->windows().compositorName())
+    , screens_(*connection_)
+    , ownWindows_(*connection_, screens_, compositor_->stackingRules())
+    , windowList_(compositor_->windows(), ownWindows_, screens_.layout(), ownPID(), ownName)
+    , eventTaps_(screens_)
+    , pointer_(*connection_, [this] { return ownWindows_.overlay(); }, screens_)
+    , settingsTool_(environment)
+    , reduceMotion_(settingsTool_)
+    , systemInfo_(LinuxSystemInfo::dmiFolder, settingsTool_)
+    , ownApplication_(LinuxOwnApplication::specOfThisProcess())
+    , installedApplications_(XdgEnvironment::fromProcess())
+    , workspace_(compositor_->windows(), installedApplications_, XdgLauncher(installedApplications_.environment()),
+                 ownPID())
+    , activity_(compositor_->windows(), ownWindows_, ownPID())
+    , accessibilityBackend_(compositor_->windows())
+    , filesBackend_(installedApplications_)
+    , bundles_(installedApplications_)
+{
+    QObject::connect(&ownWindows_, &WaylandOwnWindows::overlayMade, &eventTaps_,
+                     [this](LayerShellOverlay& overlay) { eventTaps_.listenTo(overlay); });
+    QObject::connect(&ownWindows_, &WaylandOwnWindows::panelsInOrder, &activity_,
+                     &WaylandApplicationActivity::update);
+    compositor_->windows().setEmergencyHotkeyHandler([this] { eventTaps_.hearEmergencyHotkey(); });
+}
+
+// Vesk's surfaces go before the connection they live on.
+WaylandDesktop::~WaylandDesktop() = default;
+
+std::unique_ptr<WaylandDesktop> WaylandDesktop::open(std::unique_ptr<Compositor> compositor, const QString& ownName,
+                                                     const QString& socket, const QProcessEnvironment& environment)
+{
+    std::unique_ptr<WaylandConnection> connection = WaylandConnection::open(socket);
+    if (!compositor || !connection || !waitUntilReady(*connection) || !LayerShellOverlay::isAvailable(*connection))
+        return nullptr;
+    return std::unique_ptr<WaylandDesktop>(
+        new WaylandDesktop(std::move(connection), std::move(compositor), ownName, environment));
+}
+
+PlatformInterfaces WaylandDesktop::interfaces()
+{
+    return {windowList_,
+            screens_,
+            screens_,
+            workspace_,
+            files_,
+            bundles_,
+            accessibility_,
+            eventTaps_,
+            defaultsDomains_,
+            compositor_->commandRunner(),
+            ownWindows_,
+            presentationOptions_,
+            ownApplication_,
+            pointer_,
+            permissions_,
+            reduceMotion_,
+            capturer_,
+            diagnosticPayloads_,
+            systemInfo_,
+            activity_,
+            storeTransactions_,
+            nullptr,
+            [this](const QString& bundleID) {
+                const auto application = installedApplications_.application(bundleID);
+                return application && XdgNewWindowBrowsers::contains(*application);
+            },
+            // Every Wayland compositor composites.
+            [] { return true; }};
+}
+
+} // namespace vesk::platform
