@@ -54,6 +54,11 @@ QString KWinSessionScript::emergencyHotkeyPluginName()
 bool KWinSessionScript::unloadLeftover(const QDBusConnection& bus)
 {
     KWinScripting scripting(bus);
+    return unloadLeftover(scripting);
+}
+
+bool KWinSessionScript::unloadLeftover(KWinScripting& scripting)
+{
     const bool session = scripting.unload(pluginName());
     const bool emergencyHotkey = scripting.unload(emergencyHotkeyPluginName());
     return session || emergencyHotkey;
@@ -103,6 +108,10 @@ bool KWinSessionScript::start()
     }
     if (!channel_.open(service, objectPath))
         return false;
+    // Every script a crashed Vesk left goes before the new one is loaded:
+    // with its emergency hotkey's script still loaded, KWin 5.27 and 6 ran
+    // no new session script at all, and its session script held the desktop.
+    unloadLeftover(scripting_);
     if (!loadAndRun(pluginName(), {})) {
         channel_.close();
         return false;

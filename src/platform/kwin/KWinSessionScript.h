@@ -101,6 +101,7 @@ private:
     void list(const QJsonObject& message);
     QString writeScript(const QString& plugin, QJsonObject settings) const;
     bool loadAndRun(const QString& plugin, const QJsonObject& settings);
+    static bool unloadLeftover(KWinScripting& scripting);
 
     QString folder_;
     KWinScripting scripting_;
