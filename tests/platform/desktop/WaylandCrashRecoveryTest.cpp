@@ -371,7 +371,8 @@ TEST_P(WaylandCrashRecoveryTest, AKilledSessionLeavesAUsableDesktopAndTheNextLau
     EXPECT_TRUE(showsTheDesktopWhole()) << "after the crash";
     const QRect editor = settledRectOf(editorColour);
     ASSERT_FALSE(editor.isEmpty());
-    const QPoint inEditor = editor.center() + QPoint(editor.width() / 5, editor.height() / 5);
+    // Near its corner, which stays put while sway settles the window's size.
+    const QPoint inEditor = editor.topLeft() + QPoint(20, 20);
     ASSERT_TRUE(bed_.click(inEditor));
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] {
         QFile log(editorLog);
