@@ -226,13 +226,13 @@ protected:
             .toInt();
     }
 
-    // A shortcut of KWin's own works: Ctrl+F2 switches to the second
-    // desktop (and the test switches back).
+    // A shortcut of KWin's own works: Ctrl+F2 switches to the second desktop
+    // (and the test switches back). Right after an unblock KWin may let a
+    // press or two pass unheeded: pressed again until it switches (bounded).
     bool kwinShortcutWorks()
     {
-        if (!bed_.key(QStringLiteral("ctrl+F2")))
-            return false;
-        const bool switched = WaylandTestCompositor::waitUntil([&] { return currentDesktop() == 2; });
+        const bool switched = WaylandTestCompositor::waitUntil(
+            [&] { return bed_.key(QStringLiteral("ctrl+F2")) && currentDesktop() == 2; });
         callKWin(QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"), QStringLiteral("setCurrentDesktop"), {1});
         return switched && WaylandTestCompositor::waitUntil([&] { return currentDesktop() == 1; });
     }
@@ -321,8 +321,8 @@ protected:
     }
 
     // Nothing of a session is left: sway's own mode with every hidden window
-    // back; KWin's shortcuts work once Vesk has quit (while it runs, even
-    // between sessions, Ctrl+F2 does not switch desktops yet).
+    // back; KWin's shortcuts work, and once Vesk has quit none of its scripts
+    // is loaded.
     void expectNothingOfTheSessionLeft(const char* when, bool veskRuns)
     {
         SCOPED_TRACE(when);
@@ -332,8 +332,10 @@ protected:
                 << hiddenMarks().join(u' ').toStdString();
             EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return showsColour(chatColour); }))
                 << "the chat is shown again";
-        } else if (!veskRuns) {
+        } else {
             EXPECT_TRUE(kwinShortcutWorks()) << "Ctrl+F2 switches desktops again";
+        }
+        if (!isSway() && !veskRuns) {
             EXPECT_EQ(scriptLoaded(KWinSessionScript::pluginName()), false);
             EXPECT_EQ(scriptLoaded(KWinSessionScript::emergencyHotkeyPluginName()), false);
         }
