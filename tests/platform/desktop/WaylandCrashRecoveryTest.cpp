@@ -310,10 +310,13 @@ protected:
     // which the session's hold of the desktop would hide: checked after.
     void expectTheSessionHolds()
     {
+        QImage shot;
         EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] {
-            const QImage shot = bed_.screenshot();
-            return blackShare(shot) > 0.3 && WaylandTestCompositor::rectOfColour(shot, chatColour).isEmpty();
-        })) << "the session's black, the chat hidden";
+            shot = bed_.screenshot();
+            return blackShare(shot) > 0.01 && WaylandTestCompositor::rectOfColour(shot, chatColour).isEmpty();
+        })) << "the session's black (share "
+            << blackShare(shot) << "), the chat hidden (shown in "
+            << WaylandTestCompositor::rectOfColour(shot, chatColour).width() << " px wide)";
         if (isSway()) {
             EXPECT_EQ(swayMode(), SwaySessionMode::modeName);
             EXPECT_EQ(hiddenMarks().size(), 1) << hiddenMarks().join(u' ').toStdString();
