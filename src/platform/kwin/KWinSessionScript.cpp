@@ -109,8 +109,8 @@ bool KWinSessionScript::start()
     if (!channel_.open(service, objectPath))
         return false;
     // Every script a crashed Vesk left goes before the new one is loaded:
-    // with its emergency hotkey's script still loaded, KWin 5.27 and 6 ran
-    // no new session script at all, and its session script held the desktop.
+    // while its emergency hotkey's script was still loaded, KWin 5.27 and 6
+    // took the new session script but never ran it.
     unloadLeftover(scripting_);
     if (!loadAndRun(pluginName(), {})) {
         channel_.close();

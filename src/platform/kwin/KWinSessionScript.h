@@ -42,7 +42,8 @@ public:
     static bool unloadLeftover(const QDBusConnection& bus);
 
     // Registers the script's D-Bus object, writes the script and loads it
-    // into KWin (one left loaded before is replaced); false when any step
+    // into KWin (first unloading every script of Vesk's a crashed process
+    // left, the emergency hotkey's too); false when any step
     // failed (logged). The windows come with `windowsListed`.
     bool start();
     // Unloads the script and ends the hold; nothing of Vesk's stays in KWin.
