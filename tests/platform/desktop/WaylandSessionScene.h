@@ -210,7 +210,7 @@ protected:
             return setup.isStartReady() && app->mainWindow()->windowHandle()->isExposed() && ownToplevel();
         })) << "the setup screen is not a window of the compositor";
         const QWidget* acknowledge = app->setupView()->analyticsNotice()->acknowledgeButton();
-        ASSERT_TRUE(clickOn(acknowledge, acknowledge->rect().center())) << "the notice is not in sight";
+        ASSERT_TRUE(clickOn(acknowledge, acknowledge->rect().center())) << pointerTrouble;
         ASSERT_TRUE(runUntil([&] { return !acknowledge->isVisible(); }));
         const StartControl* start = app->setupView()->column()->startControl();
         const QPoint symbol = start->symbolSquare().center().toPoint();
@@ -222,7 +222,7 @@ protected:
         ASSERT_FALSE(session.isSessionActive());
         QElapsedTimer sinceTheClick;
         sinceTheClick.start();
-        ASSERT_TRUE(clickOn(start, symbol)) << "the start control is not in sight";
+        ASSERT_TRUE(clickOn(start, symbol)) << pointerTrouble;
         ASSERT_TRUE(runUntil([&] { return session.isSessionActive(); }))
             << "animation " << toRaw(setup.animator().phase()).toStdString();
         sayFigure(QStringLiteral("the session started %1 ms after the click on the start control")
@@ -279,8 +279,7 @@ protected:
             const QRect frame = own.frame.toAlignedRect();
             if (!own.isPanel || !own.visible || frame.size() == output.size())
                 continue;
-            panels.emplace_back(frame.x(), output.height() - frame.y() - frame.height(), frame.width(),
-                                frame.height());
+            panels.emplace_back(frame.x(), output.height() - frame.y() - frame.height(), frame.width(), frame.height());
         }
         return panels;
     }
@@ -291,7 +290,10 @@ protected:
         int count = 0;
         QRect where;
         std::string samples;
-        std::string text() const { return std::to_string(count) + " pixels differ, within " + rectString(where) + ":" + samples; }
+        std::string text() const
+        {
+            return std::to_string(count) + " pixels differ, within " + rectString(where) + ":" + samples;
+        }
     };
     static WrongPixels notBlackAround(const QImage& image, const std::vector<QRect>& allowed,
                                       const std::vector<QRect>& panels)
@@ -311,8 +313,11 @@ protected:
                 if ((line[x] & 0xffffff) == 0 || within(allowed, 1) || within(panels, panelShadow))
                     continue;
                 if (wrong.count < 8)
-                    wrong.samples += QStringLiteral(" %1,%2=%3").arg(x).arg(y).arg(line[x] & 0xffffff, 6, 16,
-                                                                                 QLatin1Char('0')).toStdString();
+                    wrong.samples += QStringLiteral(" %1,%2=%3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(line[x] & 0xffffff, 6, 16, QLatin1Char('0'))
+                                         .toStdString();
                 ++wrong.count;
                 wrong.where |= QRect(point, QSize(1, 1));
             }
@@ -329,42 +334,97 @@ protected:
         QImage shot;
         WrongPixels wrong;
         std::string windows;
-        const bool shows = runUntil([&] {
-            windows.clear();
-            std::vector<QRect> allowed;
-            for (const auto& [id, colour] : {std::pair(waylandEditorID, waylandEditorColour),
-                                             std::pair(waylandNotesID, waylandNotesColour)}) {
-                const std::optional<CompositorWindow> window = windowOf(id);
-                if (!window || window->hidden) {
-                    windows += " " + id.toStdString() + " not shown;";
-                    continue;
+        const bool shows = runUntil(
+            [&] {
+                windows.clear();
+                std::vector<QRect> allowed;
+                for (const auto& [id, colour] :
+                     {std::pair(waylandEditorID, waylandEditorColour), std::pair(waylandNotesID, waylandNotesColour)}) {
+                    const std::optional<CompositorWindow> window = windowOf(id);
+                    if (!window || window->hidden) {
+                        windows += " " + id.toStdString() + " not shown;";
+                        continue;
+                    }
+                    allowed.push_back(window->frame);
+                    shot = shot.isNull() ? screenshot() : shot;
+                    const QRect coloured = WaylandTestCompositor::rectOfColour(shot, colour);
+                    // The hole keeps the frame's edge black; the compositor's decorations take a title's height.
+                    const bool inItsHole = window->frame.contains(coloured)
+                                           && coloured.width() >= window->frame.width() - 16
+                                           && coloured.height() >= window->frame.height() - 48;
+                    if (!inItsHole)
+                        windows += " " + id.toStdString() + " in " + rectString(window->frame) + " shows its colour in "
+                                   + rectString(coloured) + ";";
                 }
-                allowed.push_back(window->frame);
+                const std::vector<QRect> panels = veskPanels();
+                if (panels.empty())
+                    windows += " no panel of Vesk's shows;";
                 shot = shot.isNull() ? screenshot() : shot;
-                const QRect coloured = WaylandTestCompositor::rectOfColour(shot, colour);
-                // The hole keeps the frame's edge black; the compositor's decorations take a title's height.
-                const bool inItsHole = window->frame.contains(coloured)
-                                       && coloured.width() >= window->frame.width() - 16
-                                       && coloured.height() >= window->frame.height() - 48;
-                if (!inItsHole)
-                    windows += " " + id.toStdString() + " in " + rectString(window->frame) + " shows its colour in "
-                               + rectString(coloured) + ";";
-            }
-            const std::vector<QRect> panels = veskPanels();
-            if (panels.empty())
-                windows += " no panel of Vesk's shows;";
-            shot = shot.isNull() ? screenshot() : shot;
-            wrong = notBlackAround(shot, allowed, panels);
-            const bool asExpected = windows.empty() && wrong.count == 0;
-            if (!asExpected)
-                shot = QImage();
-            return asExpected;
-        }, 30000);
+                for (const QRect& panel : panels) {
+                    if (!drawsSomething(shot, panel))
+                        windows += " the panel at " + rectString(panel) + " shows black;";
+                }
+                wrong = notBlackAround(shot, allowed, panels);
+                const bool asExpected = windows.empty() && wrong.count == 0;
+                if (!asExpected)
+                    shot = QImage();
+                return asExpected;
+            },
+            30000);
         if (shot.isNull())
             shot = screenshot();
         keepScreenshot(shot, name);
         EXPECT_TRUE(shows) << windows << " " << wrong.text() << " (gallery: " << name.toStdString() << "-"
                            << compositorName.toStdString() << ".png) " << listText();
+    }
+
+    // Whether the screenshot shows anything but black there.
+    static bool drawsSomething(const QImage& shot, const QRect& rect)
+    {
+        const QRect inside = rect & shot.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if ((shot.pixel(x, y) & 0xffffff) != 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // A point of the output clear of Vesk's panels (and their shadows) and
+    // of the allowed windows: only the black lies there.
+    QPoint clearOfTheWindows() const
+    {
+        std::vector<QRect> taken = veskPanels();
+        for (QRect& panel : taken)
+            panel.adjust(-panelShadow, -panelShadow, panelShadow, panelShadow);
+        for (const QString& id : {waylandEditorID, waylandNotesID}) {
+            if (const std::optional<CompositorWindow> window = windowOf(id))
+                taken.push_back(window->frame.adjusted(-8, -8, 8, 8));
+        }
+        const QRect output = QGuiApplication::primaryScreen()->geometry();
+        for (int y = 8; y < output.height() - 8; y += 8) {
+            for (int x = 8; x < output.width() - 8; x += 8) {
+                if (std::none_of(taken.begin(), taken.end(), [&](const QRect& rect) { return rect.contains(x, y); }))
+                    return {x, y};
+            }
+        }
+        return {};
+    }
+
+    // Where a widget of one of Vesk's panels lies on the output: the panel's
+    // surface follows its window's geometry.
+    static QPoint onTheOutput(const QWidget* widget, QPoint point)
+    {
+        return widget->window()->geometry().topLeft() + widget->mapTo(widget->window(), point);
+    }
+
+    // Moves the pointer onto the widget of one of Vesk's panels at `point`
+    // (its own coordinates) and, once the widget has it, clicks there.
+    bool clickOnPanel(const QWidget* widget, QPoint point)
+    {
+        const QPoint onOutput = onTheOutput(widget, point);
+        return movePointer(onOutput) && runUntil([&] { return widget->underMouse(); }) && click(onOutput);
     }
 
     void keepScreenshot(const QImage& image, const QString& name) const
@@ -393,16 +453,39 @@ protected:
     {
         const std::optional<CompositorWindow> toplevel = ownToplevel();
         QWindow* window = widget->window()->windowHandle();
-        if (!toplevel || !window)
+        if (!toplevel || !window) {
+            pointerTrouble = "Vesk's window is not listed: " + listText();
             return false;
-        ++probes;
-        const QPoint probe = toplevel->frame.center() + QPoint(probes % 7, probes % 5);
+        }
+        // A window the user started last may lie over it (KWin 6 gives a
+        // window started without an activation token no focus): brought
+        // forward, as from a task bar.
+        if (!toplevel->focused) {
+            desktop->compositor().windows().activate(toplevel->id);
+            if (!runUntil([&] { return ownToplevel() && ownToplevel()->focused; })) {
+                pointerTrouble = "Vesk's window does not come forward: " + listText();
+                return false;
+            }
+        }
+        // A pointer already at the probe's place moves no more: the next probe is a step aside.
         pointerWatch.window = window;
         pointerWatch.position.reset();
-        if (!movePointer(probe) || !runUntil([&] { return pointerWatch.position.has_value(); }))
+        QPoint probe;
+        for (int step = 0; step < 3 && !pointerWatch.position; ++step) {
+            probe = toplevel->frame.center() + QPoint(8 * step + probes++ % 4, 8 * step);
+            if (!movePointer(probe))
+                break;
+            runUntil([&] { return pointerWatch.position.has_value(); }, 3000);
+        }
+        if (!pointerWatch.position) {
+            pointerTrouble =
+                "no pointer event in Vesk's window at " + rectString(QRect(probe, QSize(1, 1))) + "; " + listText();
             return false;
+        }
         const QPoint origin = probe - *pointerWatch.position;
         pointedAt = origin + widget->mapTo(widget->window(), point);
+        pointerTrouble = "the widget at " + rectString(QRect(pointedAt, QSize(1, 1))) + " (the window at "
+                         + rectString(QRect(origin, window->size())) + ") does not have the pointer";
         return movePointer(pointedAt) && runUntil([&] { return widget->underMouse(); });
     }
     bool clickOn(const QWidget* widget, QPoint point) { return pointAt(widget, point) && click(pointedAt); }
@@ -492,6 +575,8 @@ protected:
     std::unique_ptr<VeskApp> app;
     PointerWatch pointerWatch;
     QPoint pointedAt;
+    // Why the pointer did not reach a widget.
+    std::string pointerTrouble;
     int probes = 0;
     int requests = 0;
 };
