@@ -612,15 +612,16 @@ inline bool answerBedRequest(WaylandTestCompositor& bed, const QString& request,
 // Runs the tests of a session fixture (`fixtureFilter`, "WaylandSessionRun.*")
 // in a child of this test program under Qt's Wayland platform on a bed of
 // its own with `compositor`, answers its requests for input and screenshots
-// with the bed, and expects `passed` of them to pass.
-inline void runSessionOnTheCompositor(WaylandCompositor compositor, const QString& fixtureFilter, int passed = 1)
+// with the bed, and expects `passed` of them to pass. `layout` adds to the bed's own (sway's bindings).
+inline void runSessionOnTheCompositor(WaylandCompositor compositor, const QString& fixtureFilter, int passed = 1,
+                                      const WaylandTestCompositor::Layout& layout = {})
 {
     if (const QString missing = WaylandTestCompositor::missingTools(compositor); !missing.isEmpty())
         GTEST_SKIP() << "needs " << missing.toStdString();
     QElapsedTimer wall;
     wall.start();
     WaylandTestCompositor bed;
-    ASSERT_TRUE(bed.start(compositor)) << bed.error().toStdString();
+    ASSERT_TRUE(bed.start(compositor, layout)) << bed.error().toStdString();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QDir root(folder.path());
