@@ -19,7 +19,9 @@ constexpr QSize sketchSize(300, 220);
 constexpr QRect menuPlace(250, 170, 160, 120);
 
 // sway's bindings as a user's configuration has them; the bed's own has none.
-const QString swayBindings = QStringLiteral("bindsym Mod4+2 workspace number 2\n"
+// sway names its first workspace after the first binding that names one.
+const QString swayBindings = QStringLiteral("bindsym Mod4+1 workspace number 1\n"
+                                            "bindsym Mod4+2 workspace number 2\n"
                                             "bindsym Mod4+Shift+2 move container to workspace number 2\n"
                                             "bindsym Mod4+Shift+q kill\n");
 
@@ -114,14 +116,20 @@ protected:
     }
 
     // The keys a user presses to get to another workspace, to the bare
-    // desktop, to another window, or to close, minimise and move the one
-    // in front: the compositor's own, as its default configuration has them.
-    QStringList compositorKeys() const
+    // desktop or to another window: the compositor's own, as its default
+    // configuration has them (sway's as a user's configuration has them).
+    QStringList keysThatLeave() const
     {
         if (sway)
-            return {QStringLiteral("super+2"), QStringLiteral("super+shift+2"), QStringLiteral("super+shift+q")};
-        return {QStringLiteral("ctrl+F2"), QStringLiteral("super+d"),         QStringLiteral("alt+Tab"),
-                QStringLiteral("alt+F4"),  QStringLiteral("super+Page_Down"), QStringLiteral("alt+F7"),
+            return {QStringLiteral("super+shift+2"), QStringLiteral("super+2")};
+        return {QStringLiteral("ctrl+F2"), QStringLiteral("super+d"), QStringLiteral("alt+Tab")};
+    }
+    // The keys that close, minimise or move the window in front.
+    QStringList keysOnTheWindowInFront() const
+    {
+        if (sway)
+            return {QStringLiteral("super+shift+q")};
+        return {QStringLiteral("alt+F4"), QStringLiteral("super+Page_Down"), QStringLiteral("alt+F7"),
                 QStringLiteral("Escape")};
     }
 
@@ -156,18 +164,24 @@ TEST_F(WaylandEnforcementRun, HidesAndBlocksWhatIsNotAllowedAndKeepsTheSessionAg
     })) << "the chat shows";
     EXPECT_EQ(focusGoneAstray(), "");
 
+    // The compositor's keys neither leave the allowed windows' workspace nor
+    // bare the desktop (or it is taken back).
+    for (const QString& chord : keysThatLeave())
+        ASSERT_TRUE(key(chord)) << chord.toStdString();
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("wayland-session-after-the-workspace-keys"));
+
     // A program started during the session brings the launch prompt.
     ASSERT_NO_FATAL_FAILURE(startClient(game, gameArguments()));
     ASSERT_TRUE(runUntil([&] { return launchPrompt() != nullptr; })) << "no launch prompt; " << listText();
     EXPECT_TRUE(runUntil([&] { return focusGoneAstray().empty(); })) << focusGoneAstray();
 
-    // The compositor's keys neither leave the allowed windows' workspace nor
-    // bare the desktop, nor close, minimise or move a window of Vesk's or an
-    // allowed one.
     const std::vector<QRect> panels = veskPanels();
     const qint64 editorPid = windowOf(waylandEditorID)->pid;
     const qint64 notesPid = windowOf(waylandNotesID)->pid;
-    for (const QString& chord : compositorKeys())
+
+    // While it asks, the compositor's keys close, minimise or move neither a
+    // window of Vesk's nor an allowed one.
+    for (const QString& chord : keysOnTheWindowInFront())
         ASSERT_TRUE(key(chord)) << chord.toStdString();
     expectOnlyTheAllowedWindowsShow(QStringLiteral("wayland-session-after-the-keys"));
     EXPECT_EQ(veskPanels(), panels) << "a panel of Vesk's closed, went or moved";
