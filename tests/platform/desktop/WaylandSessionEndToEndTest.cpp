@@ -13,15 +13,21 @@ namespace {
 
 class WaylandSessionRun : public WaylandSessionScene {
 protected:
-    // The top bar of the session's stage, once it shows.
-    static StageVeskTopControlView* topBar()
+    // The first shown widget of that class (inside `within`, anywhere
+    // without it) that `matches`; none while none shows.
+    template <typename Widget>
+    static Widget* shown(const std::function<bool(const Widget&)>& matches = {}, const QWidget* within = nullptr)
     {
         for (QWidget* widget : QApplication::allWidgets()) {
-            if (auto* bar = qobject_cast<StageVeskTopControlView*>(widget); bar && bar->isVisible())
-                return bar;
+            auto* found = qobject_cast<Widget*>(widget);
+            if (found && found->isVisible() && (!within || within->isAncestorOf(found))
+                && (!matches || matches(*found)))
+                return found;
         }
         return nullptr;
     }
+    // The top bar of the session's stage, once it shows.
+    static StageVeskTopControlView* topBar() { return shown<StageVeskTopControlView>(); }
 
     // The frame (top-left) the stage gives the program's window in the layout `phase`.
     QRect slotOf(const QString& id, StageVeskPhase phase)
