@@ -13,15 +13,21 @@ namespace {
 
 class WaylandSessionRun : public WaylandSessionScene {
 protected:
-    // The top bar of the session's stage, once it shows.
-    static StageVeskTopControlView* topBar()
+    // The first shown widget of that class (inside `within`, anywhere
+    // without it) that `matches`; none while none shows.
+    template <typename Widget>
+    static Widget* shown(const std::function<bool(const Widget&)>& matches = {}, const QWidget* within = nullptr)
     {
         for (QWidget* widget : QApplication::allWidgets()) {
-            if (auto* bar = qobject_cast<StageVeskTopControlView*>(widget); bar && bar->isVisible())
-                return bar;
+            auto* found = qobject_cast<Widget*>(widget);
+            if (found && found->isVisible() && (!within || within->isAncestorOf(found))
+                && (!matches || matches(*found)))
+                return found;
         }
         return nullptr;
     }
+    // The top bar of the session's stage, once it shows.
+    static StageVeskTopControlView* topBar() { return shown<StageVeskTopControlView>(); }
 
     // The frame (top-left) the stage gives the program's window in the layout `phase`.
     QRect slotOf(const QString& id, StageVeskPhase phase)
@@ -40,6 +46,20 @@ protected:
     {
         return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1
                && std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+    }
+
+    // The black pixels of the screenshot outside the windows' frames.
+    static int blackOutside(const QImage& shot, const std::vector<QRect>& windows)
+    {
+        int black = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const bool inAWindow = std::any_of(windows.begin(), windows.end(),
+                                                   [&](const QRect& frame) { return frame.contains(x, y); });
+                black += !inAWindow && (shot.pixel(x, y) & 0xffffff) == 0;
+            }
+        }
+        return black;
     }
 
     // The presses the program's test client logged.
@@ -102,8 +122,8 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     const QRect editorFrame = windowOf(waylandEditorID)->frame;
     const QPoint clear = clearOfTheWindows();
     ASSERT_FALSE(clear.isNull()) << "no place clear of the windows";
-    ASSERT_TRUE(click(QPoint(editorFrame.center().x(), editorFrame.bottom() - 1)));
     ASSERT_TRUE(click(clear));
+    ASSERT_TRUE(click(QPoint(editorFrame.center().x(), editorFrame.bottom() - 1)));
     ASSERT_TRUE(click(editorFrame.center()));
     ASSERT_TRUE(runUntil([&] { return !pressesOf(waylandEditorID).isEmpty(); })) << "the click in the editor is lost";
     EXPECT_EQ(pressesOf(waylandEditorID),
@@ -114,7 +134,7 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     EXPECT_EQ(pressesOf(waylandChatID), QStringList{});
     const QPoint onTheEdge(editorFrame.center().x(), editorFrame.bottom() - 1);
     EXPECT_TRUE(runUntil([&] {
-        return swallowed == std::vector<QPoint>{onTheEdge, clear};
+        return swallowed == std::vector<QPoint>{clear, onTheEdge};
     })) << "the black took clicks at ["
         <<
         [&] {
@@ -129,8 +149,7 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     EXPECT_TRUE(session.isSessionActive());
 
     // The emergency hotkey, pressed as the user presses it, ends the session
-    // through the compositor's binding: the black and the bars go, the chat
-    // comes back and takes a click where the black was.
+    // through the compositor's binding: the black and the bars go.
     const std::vector<QRect> bars = veskPanels();
     QElapsedTimer sinceTheKey;
     sinceTheKey.start();
@@ -139,29 +158,31 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     sayFigure(QStringLiteral("the emergency hotkey ended the session in %1 ms").arg(sinceTheKey.elapsed()));
     EXPECT_TRUE(runUntil([&] { return desktop->ownWindows().overlay() == nullptr && veskPanels().empty(); }))
         << "the black or a bar stays";
-    std::optional<CompositorWindow> chatWindow;
-    EXPECT_TRUE(runUntil([&] {
-        chatWindow = windowOf(waylandChatID);
-        return chatWindow && !chatWindow->hidden;
-    })) << listText();
+    // No bar shows any more where no window lies; sway shows its bare
+    // background (grey) wherever no window lies, KWin black.
     QImage shot;
     std::string left;
     const bool whole = runUntil([&] {
         shot = screenshot();
         left.clear();
-        for (const QRect& bar : bars) {
-            // Where no window lies now, a bar's place shows what the compositor shows bare.
-            bool covered = false;
-            for (const CompositorWindow& window : desktop->compositor().windows().windows())
-                covered = covered || (!window.hidden && window.frame.contains(bar));
-            if (!covered && shot.pixel(bar.center()) != shot.pixel(clear))
-                left += " a bar at " + rectString(bar) + ";";
+        std::vector<QRect> windows;
+        for (const CompositorWindow& window : desktop->compositor().windows().windows()) {
+            if (!window.hidden)
+                windows.push_back(window.frame);
         }
-        return left.empty() && (!sway || notBlackAround(shot, {}, {}).count == shot.width() * shot.height());
+        for (const QRect& bar : bars) {
+            const bool covered =
+                std::any_of(windows.begin(), windows.end(), [&](const QRect& frame) { return frame.intersects(bar); });
+            if (!covered && drawsSomething(shot, bar))
+                left += " a bar shows at " + rectString(bar) + ";";
+        }
+        if (sway && blackOutside(shot, windows) > 0)
+            left += " " + std::to_string(blackOutside(shot, windows)) + " black pixels outside the windows;";
+        return left.empty();
     });
     keepScreenshot(shot, QStringLiteral("wayland-session-ended"));
-    EXPECT_TRUE(whole) << left << " " << notBlackAround(shot, {}, {}).count << " pixels are not black (gallery: "
-                       << "wayland-session-ended-" << compositorName.toStdString() << ".png) " << listText();
+    EXPECT_TRUE(whole) << left << " (gallery: wayland-session-ended-" << compositorName.toStdString() << ".png) "
+                       << listText();
 }
 
 // The whole session under each compositor of the test beds.

@@ -251,11 +251,13 @@ protected:
         }
         return std::nullopt;
     }
-    // Vesk's own toplevel (the main window) as the compositor lists it.
+    // Vesk's own toplevel (the main window) as the compositor lists it. KWin
+    // lists Vesk's panels and the black too, as windows without an app id.
     std::optional<CompositorWindow> ownToplevel() const
     {
         for (const CompositorWindow& window : desktop->compositor().windows().windows()) {
-            if (window.pid == QCoreApplication::applicationPid() && !window.popup && !window.hidden)
+            if (window.pid == QCoreApplication::applicationPid() && !window.appId.isEmpty() && !window.popup
+                && !window.hidden)
                 return window;
         }
         return std::nullopt;
