@@ -351,9 +351,10 @@ protected:
                     shot = shot.isNull() ? screenshot() : shot;
                     const QRect coloured = WaylandTestCompositor::rectOfColour(shot, colour);
                     // The hole keeps the frame's edge black; the compositor's decorations take a title's height.
-                    const bool inItsHole = window->frame.contains(coloured)
-                                           && coloured.width() >= window->frame.width() - 16
-                                           && coloured.height() >= window->frame.height() - 48;
+                    // A window reaching past the output's edge shows its part on the output.
+                    const QRect onOutput = window->frame & shot.rect();
+                    const bool inItsHole = onOutput.contains(coloured) && coloured.width() >= onOutput.width() - 16
+                                           && coloured.height() >= onOutput.height() - 48;
                     if (!inItsHole)
                         windows += " " + id.toStdString() + " in " + rectString(window->frame) + " shows its colour in "
                                    + rectString(coloured) + ";";
