@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/WaylandDesktop.h"
 
+#include "logging/VeskLogger.h"
 #include "platform/wayland/CompositorWindows.h"
 #include "platform/wayland/LayerShellOverlay.h"
 #include "platform/xdg/XdgEnvironment.h"
@@ -55,10 +56,26 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, st
     , bundles_(installedApplications_)
 {
     QObject::connect(&ownWindows_, &WaylandOwnWindows::overlayMade, &eventTaps_,
-                     [this](LayerShellOverlay& overlay) { eventTaps_.listenTo(overlay); });
+                     [this](LayerShellOverlay& overlay) {
+                         eventTaps_.listenTo(overlay);
+                         sayOnceThatPopupsAreUnlisted();
+                     });
     QObject::connect(&ownWindows_, &WaylandOwnWindows::panelsInOrder, &activity_,
                      &WaylandApplicationActivity::update);
     compositor_->windows().setEmergencyHotkeyHandler([this] { eventTaps_.hearEmergencyHotkey(); });
+}
+
+// A compositor that lists no popups (sway) gives them no hole: a menu that
+// reaches out of its window is cut at the window's edge.
+void WaylandDesktop::sayOnceThatPopupsAreUnlisted()
+{
+    if (popupsUnlistedSaid_ || compositor_->windows().listsPopups())
+        return;
+    popupsUnlistedSaid_ = true;
+    VeskLogger(QStringLiteral("WaylandDesktop"))
+        .log(VeskLogLevel::info, compositorName_
+                                     + QStringLiteral(" lists no popups: an allowed window's menus show only within "
+                                                      "the window"));
 }
 
 // Vesk's surfaces go before the connection they live on.

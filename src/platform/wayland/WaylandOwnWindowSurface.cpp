@@ -129,6 +129,18 @@ void WaylandOwnWindowSurface::setIgnoresPointer(bool ignores)
     connection_.flush();
 }
 
+void WaylandOwnWindowSurface::setShadowMargins(const QMargins& margins)
+{
+    if (shadowMargins_ == margins)
+        return;
+    shadowMargins_ = margins;
+    if (!surface_)
+        return;
+    setInputRegion();
+    wl_surface_commit(surface_);
+    connection_.flush();
+}
+
 bool WaylandOwnWindowSurface::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != widget_)
@@ -218,6 +230,7 @@ void WaylandOwnWindowSurface::followWidget()
         return;
     }
     place();
+    setInputRegion();
     wl_surface_commit(surface_);
     connection_.flush();
 }
@@ -243,15 +256,16 @@ void WaylandOwnWindowSurface::setKeyboardInteractivity()
     zwlr_layer_surface_v1_set_keyboard_interactivity(layerSurface_, interactivity);
 }
 
+// The pointer lands on the window's frame, its shadow aside; nowhere when it ignores the pointer.
 void WaylandOwnWindowSurface::setInputRegion()
 {
+    wl_region* region = wl_compositor_create_region(connection_.compositor());
     if (!ignoresPointer_) {
-        wl_surface_set_input_region(surface_, nullptr);
-        return;
+        const QRect frame = QRect(QPoint(0, 0), widget_->size()).marginsRemoved(shadowMargins_);
+        wl_region_add(region, frame.x(), frame.y(), frame.width(), frame.height());
     }
-    wl_region* none = wl_compositor_create_region(connection_.compositor());
-    wl_surface_set_input_region(surface_, none);
-    wl_region_destroy(none);
+    wl_surface_set_input_region(surface_, region);
+    wl_region_destroy(region);
 }
 
 void WaylandOwnWindowSurface::configure(uint32_t serial)

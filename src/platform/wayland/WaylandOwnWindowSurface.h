@@ -3,6 +3,7 @@
 
 #include "platform/wayland/WaylandShmBuffer.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -54,6 +55,9 @@ public:
     void setHoldsKeyboard(bool holds);
     // Clicks go through the surface to what lies below it.
     void setIgnoresPointer(bool ignores);
+    // The room the window's shadow takes around its frame: clicks there go
+    // through to what lies below, as on the shadow of a window of X11's.
+    void setShadowMargins(const QMargins& margins);
     // Shows the window anew, above the surfaces of the overlay layer shown
     // since, where the compositor stacks a surface shown later above (KWin,
     // sway 1.10; not sway 1.7): a new surface, the old one going once the new
@@ -105,6 +109,7 @@ private:
     bool takesKeyboard_ = false;
     bool holdsKeyboard_ = false;
     bool ignoresPointer_ = false;
+    QMargins shadowMargins_;
     std::vector<std::unique_ptr<WaylandShmBuffer>> buffers_;
     Retired retired_;
 };

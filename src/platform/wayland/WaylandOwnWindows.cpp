@@ -221,6 +221,7 @@ void WaylandOwnWindows::followSpec(Entry& entry)
     if (!entry.surface)
         return;
     entry.surface->setIgnoresPointer(entry.spec.ignoresMouseEvents);
+    entry.surface->setShadowMargins(entry.spec.shadowMargins);
     // While a panel is key no other takes the keyboard: KWin 6.3 hands it
     // to a panel shown later on demand, sway 1.7 to the top one. Where the
     // layer shell knows no keyboard on demand, taking it is holding it.

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WaylandSessionScene.h"
+
+#include "panels/StageVeskTopControlView.h"
+#include "stage/StageVeskPhase.h"
+#include "stage/StageVeskScreenID.h"
+#include "stage/StageVeskService.h"
+
+#include <QApplication>
+
+namespace vesk::platform::testing {
+namespace {
+
+class WaylandSessionRun : public WaylandSessionScene {
+protected:
+    // The first shown widget of that class (inside `within`, anywhere
+    // without it) that `matches`; none while none shows.
+    template <typename Widget>
+    static Widget* shown(const std::function<bool(const Widget&)>& matches = {}, const QWidget* within = nullptr)
+    {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* found = qobject_cast<Widget*>(widget);
+            if (found && found->isVisible() && (!within || within->isAncestorOf(found))
+                && (!matches || matches(*found)))
+                return found;
+        }
+        return nullptr;
+    }
+    // The top bar of the session's stage, once it shows.
+    static StageVeskTopControlView* topBar() { return shown<StageVeskTopControlView>(); }
+
+    // The frame (top-left) the stage gives the program's window in the layout `phase`.
+    QRect slotOf(const QString& id, StageVeskPhase phase)
+    {
+        StageVeskService& stage = app->composition().stage();
+        const StageVeskAppState* state = stage.state().app(id);
+        if (!state || !state->slot)
+            return {};
+        const Rect slot = slotFrame(phase, *state->slot,
+                                    StageVeskScreenID::defaultWindowFrame(desktop->screens(), stage.anchorScreenID()));
+        const double outputHeight = QGuiApplication::primaryScreen()->geometry().height();
+        return QRectF(slot.x, outputHeight - slot.y - slot.height, slot.width, slot.height).toAlignedRect();
+    }
+
+    static bool nearlyEqual(const QRect& a, const QRect& b)
+    {
+        return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1
+               && std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+    }
+
+    // The black pixels of the screenshot outside the windows' frames.
+    static int blackOutside(const QImage& shot, const std::vector<QRect>& windows)
+    {
+        int black = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const bool inAWindow = std::any_of(windows.begin(), windows.end(),
+                                                   [&](const QRect& frame) { return frame.contains(x, y); });
+                black += !inAWindow && (shot.pixel(x, y) & 0xffffff) == 0;
+            }
+        }
+        return black;
+    }
+
+    // The presses the program's test client logged.
+    QStringList pressesOf(const QString& id) const
+    {
+        QStringList presses;
+        for (const QByteArray& line : logged(id).split('\n')) {
+            if (line.contains("button"))
+                presses << QString::fromUtf8(line);
+        }
+        return presses;
+    }
+};
+
+TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkeyGivesTheDesktopBack)
+{
+    SessionManager& session = app->sessionManager();
+    ASSERT_NO_FATAL_FAILURE(startTheSession(QStringLiteral("wayland-session-setup")));
+    EXPECT_EQ(session.currentAllowlist(), (std::set<QString>{waylandEditorID, waylandNotesID}));
+
+    // The session launches the two allowed programs from their entries and hides the chat.
+    ASSERT_NO_FATAL_FAILURE(waitForTheAllowedWindows());
+
+    // Every output is black but for the allowed windows, each in its hole,
+    // and Vesk's bars above the black.
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("wayland-session-started"));
+
+    // A real click on the top bar's "2" puts the stage in the split layout:
+    // the compositor places each allowed window in its slot's frame of the
+    // output's stage area (once the stage has seen both windows).
+    StageVeskService& stage = app->composition().stage();
+    ASSERT_TRUE(runUntil([&] {
+        const StageVeskAppState* editorState = stage.state().app(waylandEditorID);
+        const StageVeskAppState* notesState = stage.state().app(waylandNotesID);
+        return editorState && editorState->position && notesState && notesState->position && topBar();
+    })) << "the stage has not seen both windows, or its top bar does not show";
+    const FilledButton* split = topBar()->modeButton(StageVeskPhase::split);
+    ASSERT_TRUE(clickOnPanel(split, split->rect().center())) << "the top bar's \"2\" is not in sight";
+    ASSERT_TRUE(runUntil([&] { return stage.state().phase(stage.anchorScreenID()) == StageVeskPhase::split; }))
+        << "the click on the top bar's \"2\" did not reach it";
+    for (const QString& id : {waylandEditorID, waylandNotesID}) {
+        const bool placed = runUntil([&] {
+            const std::optional<CompositorWindow> window = windowOf(id);
+            return window && nearlyEqual(window->frame, slotOf(id, StageVeskPhase::split));
+        });
+        EXPECT_TRUE(placed) << id.toStdString() << " in " << rectString(windowOf(id).value_or(CompositorWindow{}).frame)
+                            << ", its slot " << rectString(slotOf(id, StageVeskPhase::split));
+    }
+
+    // The screen as the stage placed the windows.
+    expectOnlyTheAllowedWindowsShow(QStringLiteral("wayland-session"));
+
+    // A click on the black, on the edge of the editor that its hole leaves
+    // black and where no window lies, is swallowed; one inside the editor
+    // reaches it, and it alone.
+    std::vector<QPoint> swallowed;
+    ASSERT_TRUE(desktop->ownWindows().overlay());
+    QObject::connect(desktop->ownWindows().overlay(), &LayerShellOverlay::clickSwallowed,
+                     [&swallowed](QPointF point, quint32) { swallowed.push_back(point.toPoint()); });
+    const QRect editorFrame = windowOf(waylandEditorID)->frame;
+    const QPoint clear = clearOfTheWindows();
+    ASSERT_FALSE(clear.isNull()) << "no place clear of the windows";
+    ASSERT_TRUE(click(clear));
+    ASSERT_TRUE(click(QPoint(editorFrame.center().x(), editorFrame.bottom() - 1)));
+    ASSERT_TRUE(click(editorFrame.center()));
+    ASSERT_TRUE(runUntil([&] { return !pressesOf(waylandEditorID).isEmpty(); })) << "the click in the editor is lost";
+    EXPECT_EQ(pressesOf(waylandEditorID),
+              QStringList{QStringLiteral("button 1 %1 %2")
+                              .arg(editorFrame.width() / 2 - (editorFrame.width() + 1) % 2)
+                              .arg(editorFrame.height() / 2 - (editorFrame.height() + 1) % 2)});
+    EXPECT_EQ(pressesOf(waylandNotesID), QStringList{});
+    EXPECT_EQ(pressesOf(waylandChatID), QStringList{});
+    const QPoint onTheEdge(editorFrame.center().x(), editorFrame.bottom() - 1);
+    EXPECT_TRUE(runUntil([&] {
+        return swallowed == std::vector<QPoint>{clear, onTheEdge};
+    })) << "the black took clicks at ["
+        <<
+        [&] {
+            std::string points;
+            for (const QPoint& point : swallowed)
+                points += " " + rectString(QRect(point, QSize(1, 1)));
+            return points;
+        }()
+        << " ] for " << rectString(QRect(onTheEdge, QSize(1, 1))) << " and " << rectString(QRect(clear, QSize(1, 1)))
+        << "; the editor shows in "
+        << rectString(WaylandTestCompositor::rectOfColour(screenshot(), waylandEditorColour)) << "; " << listText();
+    EXPECT_TRUE(session.isSessionActive());
+
+    // The emergency hotkey, pressed as the user presses it, ends the session
+    // through the compositor's binding: the black and the bars go.
+    const std::vector<QRect> bars = veskPanels();
+    QElapsedTimer sinceTheKey;
+    sinceTheKey.start();
+    ASSERT_TRUE(key(QStringLiteral("super+shift+Escape")));
+    ASSERT_TRUE(runUntil([&] { return !session.isSessionActive(); })) << "the emergency hotkey did not end the session";
+    sayFigure(QStringLiteral("the emergency hotkey ended the session in %1 ms").arg(sinceTheKey.elapsed()));
+    EXPECT_TRUE(runUntil([&] { return desktop->ownWindows().overlay() == nullptr && veskPanels().empty(); }))
+        << "the black or a bar stays";
+    // No bar shows any more where no window lies; sway shows its bare
+    // background (grey) wherever no window lies, KWin black.
+    QImage shot;
+    std::string left;
+    const bool whole = runUntil([&] {
+        shot = screenshot();
+        left.clear();
+        std::vector<QRect> windows;
+        for (const CompositorWindow& window : desktop->compositor().windows().windows()) {
+            if (!window.hidden)
+                windows.push_back(window.frame);
+        }
+        for (const QRect& bar : bars) {
+            const bool covered =
+                std::any_of(windows.begin(), windows.end(), [&](const QRect& frame) { return frame.intersects(bar); });
+            if (!covered && drawsSomething(shot, bar))
+                left += " a bar shows at " + rectString(bar) + ";";
+        }
+        if (sway && blackOutside(shot, windows) > 0)
+            left += " " + std::to_string(blackOutside(shot, windows)) + " black pixels outside the windows;";
+        return left.empty();
+    });
+    keepScreenshot(shot, QStringLiteral("wayland-session-ended"));
+    EXPECT_TRUE(whole) << left << " (gallery: wayland-session-ended-" << compositorName.toStdString() << ".png) "
+                       << listText();
+}
+
+// The whole session under each compositor of the test beds.
+class WaylandSessionEndToEndTest : public ::testing::TestWithParam<WaylandCompositor> { };
+
+TEST_P(WaylandSessionEndToEndTest, RunsASessionOfTheApplicationOnTheCompositor)
+{
+    runSessionOnTheCompositor(GetParam(), QStringLiteral("WaylandSessionRun.*"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandSessionEndToEndTest,
+                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()), compositorTestName);
+
+} // namespace
+} // namespace vesk::platform::testing
