@@ -25,9 +25,9 @@
 #include "X11TestServer.h"
 #include "app/VeskApp.h"
 #include "core/QtScheduler.h"
+#include "platform/desktop/RealDesktop.h"
 #include "platform/simulated/DesktopScenarioLoader.h"
 #include "platform/simulated/SimulatedDesktop.h"
-#include "platform/desktop/RealDesktop.h"
 #include "platform/sway/SwayIpc.h"
 #include "platform/wayland/LayerShellOverlay.h"
 #include "platform/x11/X11Desktop.h"
@@ -37,8 +37,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -92,8 +92,7 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs)
 // heard on the steady clock, which other processes share.
 class HoleLatencyProbe {
 public:
-    HoleLatencyProbe(const vesk::platform::WindowListProviding& windowList,
-                     std::function<std::vector<QRect>()> holes)
+    HoleLatencyProbe(const vesk::platform::WindowListProviding& windowList, std::function<std::vector<QRect>()> holes)
         : windowList_(windowList)
         , holes_(std::move(holes))
     {
@@ -138,8 +137,7 @@ struct Measure {
 // The application over the platform, a session of the allowed applications,
 // and the share of one core it uses once warmed up.
 int measureSession(const vesk::platform::PlatformInterfaces& platform, vesk::QtScheduler& scheduler,
-                   const QString& folder, const Measure& measure, const char* label,
-                   HoleLatencyProbe* probe = nullptr)
+                   const QString& folder, const Measure& measure, const char* label, HoleLatencyProbe* probe = nullptr)
 {
     if (probe)
         probe->listenBeforeTheApplication();
@@ -381,8 +379,7 @@ int main(int argc, char** argv)
                                   "org.example.TextEditor,org.example.Terminal");
     const QCommandLineOption compare("compare-on-xvfb", "The X11 and the simulated desktop side by side on Xvfb.");
     const QCommandLineOption rounds("rounds", "Rounds of the comparison.", "rounds", "2");
-    const QCommandLineOption desktop("desktop", "x11, sway, kwin or simulated-one-display.",
-                                     "desktop");
+    const QCommandLineOption desktop("desktop", "x11, sway, kwin or simulated-one-display.", "desktop");
     parser.addOptions({seconds, warmUp, apps, compare, rounds, desktop});
     parser.process(app);
 
