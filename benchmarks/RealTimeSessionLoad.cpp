@@ -19,8 +19,8 @@
 //       sockets the environment names (SWAYSOCK, or KWin on the session
 //       bus; WAYLAND_DISPLAY), composed as the program composes it.
 // On the real desktops it also prints, for each report of the desktop's
-// window list that changed the overlay's holes, when Vesk heard it and how
-// long Vesk took until the new holes were sent ("session_load: holes ...").
+// window list, when Vesk heard it, how long Vesk took to answer it and
+// whether that changed the overlay's holes ("session_load: report ...").
 
 #include "X11TestServer.h"
 #include "app/VeskApp.h"
@@ -88,8 +88,8 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs)
 // How long Vesk takes to answer a report of the desktop's window list with
 // new holes. The application hears the report between a listener made before
 // it and one made once its session runs, and sends the holes within its own
-// handling; a report that changed the holes is printed with the time it was
-// heard on the steady clock, which other processes share.
+// handling; each report is printed with the time it was heard on the steady
+// clock, which other processes share, and whether it changed the holes.
 class HoleLatencyProbe {
 public:
     HoleLatencyProbe(const vesk::platform::WindowListProviding& windowList, std::function<std::vector<QRect>()> holes)
@@ -110,12 +110,11 @@ public:
     {
         windowList_.observeWindowListChanges(&context_, [this] {
             const auto answered = std::chrono::steady_clock::now();
-            if (holes_() == holesHeard_)
-                return;
-            std::printf("session_load: holes heard_ns %lld answered_in_ms %.3f\n",
+            std::printf("session_load: report heard_ns %lld answered_in_ms %.3f holes_changed %d\n",
                         static_cast<long long>(
                             std::chrono::duration_cast<std::chrono::nanoseconds>(heard_.time_since_epoch()).count()),
-                        std::chrono::duration<double, std::milli>(answered - heard_).count());
+                        std::chrono::duration<double, std::milli>(answered - heard_).count(),
+                        holes_() != holesHeard_ ? 1 : 0);
             std::fflush(stdout);
         });
     }

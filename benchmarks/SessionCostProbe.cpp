@@ -314,6 +314,7 @@ public:
     struct Heard {
         long long atNanoseconds = 0;
         double answeredInMs = 0;
+        bool holesChanged = false;
     };
 
     bool start(const Desktop& desktop, const QString& sessionLoad, const QString& data)
@@ -372,8 +373,8 @@ private:
             if (line == QStringLiteral("session_load: session running"))
                 running_ = true;
             const QStringList words = line.split(u' ');
-            if (words.size() == 6 && words[1] == QStringLiteral("holes"))
-                heard_.push_back({words[3].toLongLong(), words[5].toDouble()});
+            if (words.size() == 8 && words[1] == QStringLiteral("report"))
+                heard_.push_back({words[3].toLongLong(), words[5].toDouble(), words[7] == QStringLiteral("1")});
         }
     }
 
@@ -397,8 +398,9 @@ Latency moveAndTime(Desktop& desktop, const Session& session, int moves)
         const size_t known = session.heard().size();
         const auto after = [&] {
             for (size_t index = known; index < session.heard().size(); ++index) {
-                if (session.heard()[index].atNanoseconds > issued)
-                    return &session.heard()[index];
+                const Session::Heard& heard = session.heard()[index];
+                if (heard.atNanoseconds > issued && heard.holesChanged)
+                    return &heard;
             }
             return static_cast<const Session::Heard*>(nullptr);
         };
@@ -469,13 +471,16 @@ int main(int argc, char** argv)
     }
     session.endItsOtherPrograms();
     runFor(3000);
+    const size_t reportsBefore = session.heard().size();
     const std::vector<double> inSession = coreShares({{session.pid()}, desktop->compositorProcesses()}, idle);
+    const size_t idleReports = session.heard().size() - reportsBefore;
     const double vesk = inSession[0];
     const double compositorInSession = inSession[1];
     const Latency latency = moveAndTime(*desktop, session, parser.value(movesOption).toInt());
 
-    std::printf("cost %s %.3f %.3f %.3f %.3f %.2f %.3f %.3f %d\n", qPrintable(name), compositorIdle, vesk,
-                compositorInSession, compositorInSession - compositorIdle, percentile(latency.reportMs, 0.5),
-                percentile(latency.holesMs, 0.5), percentile(latency.holesMs, 0.9), latency.missed);
+    std::printf("cost %s %.3f %.3f %.3f %.3f %zu %.2f %.3f %.3f %d\n", qPrintable(name), compositorIdle, vesk,
+                compositorInSession, compositorInSession - compositorIdle, idleReports,
+                percentile(latency.reportMs, 0.5), percentile(latency.holesMs, 0.5), percentile(latency.holesMs, 0.9),
+                latency.missed);
     return 0;
 }

@@ -20,7 +20,8 @@
 #     processes; under KWin also the Xvfb it draws into; on X11 the server
 #     and openbox), share of one core over --idle-seconds;
 #   - vesk%, compositor%: Vesk and the compositor over as long in an idle
-#     session; above%: the compositor above its own idle;
+#     session; above%: the compositor above its own idle; reports: the
+#     desktop's reports of its windows that Vesk heard meanwhile;
 #   - report_ms: median time from asking the desktop to move the program's
 #     window (sway's `move position`, a KWin script, xdotool through openbox)
 #     to Vesk's hearing of the desktop's report of it (sway tells no such
@@ -89,15 +90,17 @@ measure() { # desktop
     fi
 }
 
-printf '%-10s %6s %16s %7s %11s %7s %10s %9s %13s %7s\n' desktop sample compositor_idle% vesk% compositor% \
-    above% report_ms holes_ms holes_p90_ms missed
+format='%-10s %6s %16s %7s %11s %7s %8s %10s %9s %13s %7s\n'
+# shellcheck disable=SC2059
+printf "$format" desktop sample compositor_idle% vesk% compositor% above% reports report_ms holes_ms holes_p90_ms \
+    missed
 for sample in $(seq "$samples"); do
     for desktop in $desktops; do
         out=$(measure "$desktop")
         row=$(echo "$out" | awk '$1 == "cost" { $1 = ""; $2 = ""; print; exit }')
         if [ -n "$row" ]; then
-            # shellcheck disable=SC2086
-            printf '%-10s %6s %16s %7s %11s %7s %10s %9s %13s %7s\n' "$desktop" "$sample" $row
+            # shellcheck disable=SC2086,SC2059
+            printf "$format" "$desktop" "$sample" $row
         else
             printf '%-10s %6s %s\n' "$desktop" "$sample" "$(echo "$out" | tail -1)"
         fi
