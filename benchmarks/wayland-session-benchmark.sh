@@ -63,7 +63,8 @@ cleanup() {
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
     wait 2>/dev/null
-    wm_pid= server_pid=
+    wm_pid=''
+    server_pid=''
 }
 trap 'cleanup; rm -rf "$work"' EXIT
 
@@ -72,7 +73,8 @@ start_x11() {
     Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     server_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=:$(cat "$work/display")
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
     export HOME=$work/home XDG_CONFIG_HOME=$work/config
     mkdir -p "$HOME" "$XDG_CONFIG_HOME"
     openbox --sm-disable >/dev/null 2>&1 &
