@@ -13,13 +13,23 @@
 //       on the simulated desktop (the default scenario on one display of
 //       the server's size), each in a process of its own under Qt's xcb
 //       platform on the server; prints each share;
-//   session_load --desktop x11|simulated-one-display   one such process.
+//   session_load --desktop x11|simulated-one-display   one such process;
+//   session_load --desktop sway|kwin
+//       the same session on the Wayland desktop of the compositor whose
+//       sockets the environment names (SWAYSOCK, or KWin on the session
+//       bus; WAYLAND_DISPLAY), composed as the program composes it.
+// On the real desktops it also prints, for each report of the desktop's
+// window list, when Vesk heard it, how long Vesk took to answer it and
+// whether that changed the overlay's holes ("session_load: report ...").
 
 #include "X11TestServer.h"
 #include "app/VeskApp.h"
 #include "core/QtScheduler.h"
+#include "platform/desktop/RealDesktop.h"
 #include "platform/simulated/DesktopScenarioLoader.h"
 #include "platform/simulated/SimulatedDesktop.h"
+#include "platform/sway/SwayIpc.h"
+#include "platform/wayland/LayerShellOverlay.h"
 #include "platform/x11/X11Desktop.h"
 #include "session/SerialQueueSessionTimerFactory.h"
 #include "session/SessionManager.h"
@@ -27,6 +37,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +48,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -73,6 +85,48 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+// How long Vesk takes to answer a report of the desktop's window list with
+// new holes. The application hears the report between a listener made before
+// it and one made once its session runs, and sends the holes within its own
+// handling; each report is printed with the time it was heard on the steady
+// clock, which other processes share, and whether it changed the holes.
+class HoleLatencyProbe {
+public:
+    HoleLatencyProbe(const vesk::platform::WindowListProviding& windowList, std::function<std::vector<QRect>()> holes)
+        : windowList_(windowList)
+        , holes_(std::move(holes))
+    {
+    }
+
+    void listenBeforeTheApplication()
+    {
+        windowList_.observeWindowListChanges(&context_, [this] {
+            heard_ = std::chrono::steady_clock::now();
+            holesHeard_ = holes_();
+        });
+    }
+
+    void listenAfterTheApplication()
+    {
+        windowList_.observeWindowListChanges(&context_, [this] {
+            const auto answered = std::chrono::steady_clock::now();
+            std::printf("session_load: report heard_ns %lld answered_in_ms %.3f holes_changed %d\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(heard_.time_since_epoch()).count()),
+                        std::chrono::duration<double, std::milli>(answered - heard_).count(),
+                        holes_() != holesHeard_ ? 1 : 0);
+            std::fflush(stdout);
+        });
+    }
+
+private:
+    const vesk::platform::WindowListProviding& windowList_;
+    std::function<std::vector<QRect>()> holes_;
+    QObject context_;
+    std::chrono::steady_clock::time_point heard_;
+    std::vector<QRect> holesHeard_;
+};
+
 struct Measure {
     double seconds = 20;
     double warmUp = 2;
@@ -82,8 +136,10 @@ struct Measure {
 // The application over the platform, a session of the allowed applications,
 // and the share of one core it uses once warmed up.
 int measureSession(const vesk::platform::PlatformInterfaces& platform, vesk::QtScheduler& scheduler,
-                   const QString& folder, const Measure& measure, const char* label)
+                   const QString& folder, const Measure& measure, const char* label, HoleLatencyProbe* probe = nullptr)
 {
+    if (probe)
+        probe->listenBeforeTheApplication();
     vesk::SystemClock clock;
     vesk::VeskApp vesk({platform, scheduler, clock, std::make_shared<vesk::SerialQueueSessionTimerFactory>(),
                         QDir(folder).filePath(vesk::ModelContainer::storeFileName), QDir(folder).filePath("defaults")});
@@ -94,6 +150,10 @@ int measureSession(const vesk::platform::PlatformInterfaces& platform, vesk::QtS
         std::fprintf(stderr, "session_load: the session did not start\n");
         return 1;
     }
+    if (probe)
+        probe->listenAfterTheApplication();
+    std::printf("session_load: session running\n");
+    std::fflush(stdout);
 
     QElapsedTimer wall;
     const double processorBefore = processorSeconds();
@@ -142,6 +202,64 @@ QString windowClassOf(int application)
     return QStringLiteral("VeskLoadApp%1").arg(application);
 }
 
+// Every client window listed with its application before the session starts.
+bool allowedApplicationsKnown(vesk::platform::Workspace& workspace, const Measure& measure)
+{
+    return runUntil(
+        [&] {
+            for (const QString& id : measure.allowed) {
+                const auto running = workspace.runningApplications();
+                if (std::none_of(running.begin(), running.end(),
+                                 [&](const auto& app) { return app->bundleIdentifier() == id; }))
+                    return false;
+            }
+            return true;
+        },
+        10000);
+}
+
+// The overlay's holes on the X11 desktop: its panels' shapes.
+std::vector<QRect> overlayPanelMasks()
+{
+    std::vector<QRect> shapes;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->inherits("vesk::OverlayPanel"))
+            continue;
+        for (const QRect& rect : widget->mask())
+            shapes.push_back(rect.translated(widget->pos()));
+    }
+    return shapes;
+}
+
+// The session on the Wayland desktop of sway or KWin, on the sockets the
+// environment names. KWin reads Vesk's script from a folder it can read.
+int runOnWayland(const QString& folder, const Measure& measure, bool sway)
+{
+    const QString scriptFolder = QDir(folder).filePath("kwin");
+    QDir().mkpath(scriptFolder);
+    for (const QString& path : {folder, scriptFolder})
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    vesk::QtScheduler scheduler;
+    const std::unique_ptr<vesk::platform::WaylandDesktop> desktop =
+        sway ? vesk::platform::RealDesktop::openSway(vesk::platform::SwayIpc::socketPathFromEnvironment())
+             : vesk::platform::RealDesktop::openKWin(QDBusConnection::sessionBus(), scriptFolder);
+    if (!desktop) {
+        std::fprintf(stderr, "session_load: no Wayland desktop on this compositor\n");
+        return 1;
+    }
+    if (!allowedApplicationsKnown(desktop->workspace(), measure)) {
+        std::fprintf(stderr, "session_load: the allowed applications are not known on the Wayland desktop\n");
+        return 1;
+    }
+    HoleLatencyProbe probe(desktop->windowList(), [&desktop] {
+        const vesk::platform::LayerShellOverlay* overlay = desktop->ownWindows().overlay();
+        return overlay ? overlay->holes() : std::vector<QRect>();
+    });
+    const QString label = QStringLiteral("Wayland desktop on %1: ").arg(desktop->compositorName());
+    return measureSession(desktop->interfaces(), scheduler, folder, measure, qPrintable(label), &probe);
+}
+
 // The default scenario's applications as X clients, each with a desktop
 // entry (in the data home this process was given) that names its class.
 int runOnX11(const QString& folder, const Measure& measure)
@@ -184,25 +302,13 @@ int runOnX11(const QString& folder, const Measure& measure)
         std::fprintf(stderr, "session_load: no X11 desktop on this display\n");
         return 1;
     }
-    // Every client window listed with its application before the session starts.
-    vesk::platform::Workspace& workspace = desktop->workspace();
-    const bool known = runUntil(
-        [&] {
-            for (const QString& id : measure.allowed) {
-                const auto running = workspace.runningApplications();
-                if (std::none_of(running.begin(), running.end(),
-                                 [&](const auto& app) { return app->bundleIdentifier() == id; }))
-                    return false;
-            }
-            return true;
-        },
-        10000);
-    if (!known) {
+    if (!allowedApplicationsKnown(desktop->workspace(), measure)) {
         std::fprintf(stderr, "session_load: the allowed applications are not known on the X11 desktop\n");
         return 1;
     }
+    HoleLatencyProbe probe(desktop->windowList(), overlayPanelMasks);
     const int status =
-        measureSession(desktop->interfaces(), scheduler, folder, measure, "X11 desktop on Xvfb+openbox: ");
+        measureSession(desktop->interfaces(), scheduler, folder, measure, "X11 desktop on Xvfb+openbox: ", &probe);
     for (auto& client : clients) {
         client->kill();
         client->waitForFinished();
@@ -272,8 +378,7 @@ int main(int argc, char** argv)
                                   "org.example.TextEditor,org.example.Terminal");
     const QCommandLineOption compare("compare-on-xvfb", "The X11 and the simulated desktop side by side on Xvfb.");
     const QCommandLineOption rounds("rounds", "Rounds of the comparison.", "rounds", "2");
-    const QCommandLineOption desktop("desktop", "x11 or simulated-one-display (a process of the comparison).",
-                                     "desktop");
+    const QCommandLineOption desktop("desktop", "x11, sway, kwin or simulated-one-display.", "desktop");
     parser.addOptions({seconds, warmUp, apps, compare, rounds, desktop});
     parser.process(app);
 
@@ -287,5 +392,7 @@ int main(int argc, char** argv)
         measure.allowed.insert(id);
     if (parser.value(desktop) == QStringLiteral("x11"))
         return runOnX11(folder.path(), measure);
+    if (parser.value(desktop) == QStringLiteral("sway") || parser.value(desktop) == QStringLiteral("kwin"))
+        return runOnWayland(folder.path(), measure, parser.value(desktop) == QStringLiteral("sway"));
     return runSimulated(folder.path(), measure, parser.value(desktop) == QStringLiteral("simulated-one-display"));
 }

@@ -149,6 +149,19 @@ std::optional<KWinWindow> KWinSessionScript::window(const QString& id) const
     return found == windows_.constEnd() ? std::nullopt : std::optional<KWinWindow>(*found);
 }
 
+// The script tells the stacking after each batch of commands, a quiet answer's
+// empty one too: only a change is news.
+void KWinSessionScript::takeStacking(const QJsonObject& message)
+{
+    const QStringList order = message.value(QStringLiteral("order")).toVariant().toStringList();
+    const QString desktop = message.value(QStringLiteral("desktop")).toString();
+    if (order == stackingOrder_ && desktop == currentDesktop_)
+        return;
+    stackingOrder_ = order;
+    currentDesktop_ = desktop;
+    emit stackingChanged();
+}
+
 void KWinSessionScript::received(const QJsonObject& message)
 {
     const QString event = message.value(QStringLiteral("event")).toString();
@@ -167,9 +180,7 @@ void KWinSessionScript::received(const QJsonObject& message)
         activeWindowId_ = message.value(QStringLiteral("id")).toString();
         emit windowActivated(activeWindowId_);
     } else if (event == QLatin1String("stacking")) {
-        stackingOrder_ = message.value(QStringLiteral("order")).toVariant().toStringList();
-        currentDesktop_ = message.value(QStringLiteral("desktop")).toString();
-        emit stackingChanged();
+        takeStacking(message);
     } else if (event == QLatin1String("desktopTakenBack")) {
         emit desktopTakenBack();
     } else if (event == QLatin1String("emergencyHotkeyRegistered")) {

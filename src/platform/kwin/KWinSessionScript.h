@@ -99,6 +99,7 @@ signals:
 
 private:
     void received(const QJsonObject& message);
+    void takeStacking(const QJsonObject& message);
     void list(const QJsonObject& message);
     QString writeScript(const QString& plugin, QJsonObject settings) const;
     bool loadAndRun(const QString& plugin, const QJsonObject& settings);

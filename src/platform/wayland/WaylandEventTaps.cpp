@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/WaylandEventTaps.h"
 
-#include "platform/wayland/LayerShellOverlay.h"
 #include "platform/VirtualKeyCodes.h"
+#include "platform/wayland/LayerShellOverlay.h"
 #include "platform/wayland/WaylandScreenProvider.h"
 
 #include <linux/input-event-codes.h>
@@ -28,15 +28,15 @@ void WaylandEventTaps::hearEmergencyHotkey()
 std::optional<EventTapID> WaylandEventTaps::createTap(TapLocation location, TapPlacement placement, TapOptions options,
                                                       std::uint64_t eventMask, EventTapCallback callback)
 {
-    if (eventMask == 0 || (eventMask & ~(mouseDownKinds | keyKinds)) != 0) {
+    if (eventMask == 0) {
         refusalLog_.log(logger_, VeskLogLevel::warning,
-                        QStringLiteral("Event taps for these events are not available on Wayland — tap refused, "
-                                       "input passes (event mask 0x%1)")
-                            .arg(eventMask, 0, 16));
+                        QStringLiteral("An event tap for no events was asked for on Wayland — tap refused"));
         return std::nullopt;
     }
     if (eventMask & keyKinds)
         sayKeysAreUnseen();
+    if (eventMask & ~(mouseDownKinds | keyKinds))
+        sayOtherKindsAreUnheard(eventMask);
     return chain_.addTap(location, placement, options, eventMask, std::move(callback));
 }
 
@@ -91,6 +91,14 @@ void WaylandEventTaps::sayKeysAreUnseen()
                        QStringLiteral("Key taps hear only the emergency hotkey on Wayland: keys go to the focused "
                                       "window only; the compositor blocks its own shortcuts and hears the "
                                       "emergency hotkey for Vesk"));
+}
+
+void WaylandEventTaps::sayOtherKindsAreUnheard(std::uint64_t eventMask)
+{
+    unheardKindsLog_.log(logger_, VeskLogLevel::warning,
+                         QStringLiteral("Event taps hear no gestures, wheel or other input on Wayland: the compositor "
+                                        "keeps it and it passes (event mask 0x%1)")
+                             .arg(eventMask, 0, 16));
 }
 
 // The compositor delivered the click to the black already: whatever the taps

@@ -30,8 +30,10 @@ class WaylandScreenProvider;
 //   itself and the emergency hotkey is its binding (CompositorWindows): a
 //   key tap hears that hotkey only (`hearEmergencyHotkey`), as the chord's
 //   key-down, and a monitor is installed and hears nothing (said once).
-// - Anything else (gestures, the wheel) is refused (said once), so its
-//   service goes on without it and input passes (fail-open).
+// - A tap for anything else (gestures, the wheel) installs and hears none of
+//   it (said once): the compositor keeps that input and it passes
+//   (fail-open), while the tap's service finds its tap in place rather than
+//   asking for it again at every health check. A tap for no events is refused.
 // Main thread only.
 class WaylandEventTaps final : public QObject, public EventTapping {
     Q_OBJECT
@@ -66,11 +68,13 @@ public:
 private:
     void hearSwallowedClick(QPointF compositorPoint, quint32 button);
     void sayKeysAreUnseen();
+    void sayOtherKindsAreUnheard(std::uint64_t eventMask);
     void sayMonitorsHearNothing();
 
     const WaylandScreenProvider& screens_;
     EventTapChain chain_;
     VeskLogOnce refusalLog_;
+    VeskLogOnce unheardKindsLog_;
     VeskLogOnce unseenKeysLog_;
     VeskLogOnce unseenMonitorsLog_;
     VeskLogger logger_{QStringLiteral("WaylandEventTaps")};

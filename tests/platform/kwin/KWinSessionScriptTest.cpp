@@ -329,18 +329,23 @@ TEST_P(KWinSessionScriptTest, HoldsTheDesktopItsWindowsAndTheDesktopShown)
 
 // KWin gives up a D-Bus call after its timeout: the script's call for
 // commands is answered when there are none for a while, and it calls again.
+// The stacking it tells after each answer is news only when it changed.
 TEST_P(KWinSessionScriptTest, KeepsTakingCommandsAcrossQuietAnswers)
 {
     constexpr int quietMs = 20;
     script_ = std::make_unique<KWinSessionScript>(bus(), scriptFolder_.path(), quietMs);
     QObject::connect(script_.get(), &KWinSessionScript::pong, [this](int serial) { pong_ = serial; });
     ASSERT_TRUE(startScript());
+    ASSERT_TRUE(scriptCaughtUp());
+    int stackingChanges = 0;
+    QObject::connect(script_.get(), &KWinSessionScript::stackingChanged, [&] { ++stackingChanges; });
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer quiet;
         quiet.start();
         ASSERT_TRUE(waitUntil([&] { return quiet.elapsed() > 5 * quietMs; }));
         EXPECT_TRUE(scriptCaughtUp()) << "round " << round;
     }
+    EXPECT_EQ(stackingChanges, 0);
 }
 
 // kglobalaccel's block (what a session asks of KDE Plasma) holds back every

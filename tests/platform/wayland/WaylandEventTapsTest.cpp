@@ -214,15 +214,23 @@ TEST_P(WaylandEventTapsTest, TheMouseBlockersTapHearsTheClicksOnTheBlackAndNoneI
     EXPECT_EQ(heard.size(), heardBefore);
     EXPECT_EQ(clientLogLines().size(), expectedInWindow.size());
 
-    // Key taps install and hear only the emergency hotkey, which the log says once; gesture taps are refused.
+    // Key taps install and hear only the emergency hotkey; gesture taps install and hear nothing, so that
+    // their service's health check finds them in place; the log says each once.
     const auto pass = [](int, const InputEvent& event) { return std::optional(event); };
     EXPECT_TRUE(taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::defaultFilter,
                                eventMaskBit(EventType::keyDown), pass));
     EXPECT_TRUE(taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::listenOnly,
                                eventMaskBit(EventType::keyDown), pass));
     EXPECT_EQ(logs.count(QStringLiteral("Key taps hear only the emergency hotkey on Wayland")), 1);
-    EXPECT_FALSE(taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::defaultFilter,
-                                eventMaskBit(EventType::magnify), pass));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<EventTapID> gestures =
+            taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::defaultFilter,
+                           eventMaskBit(EventType::magnify) | eventMaskBit(EventType::gesture), pass);
+        ASSERT_TRUE(gestures);
+        EXPECT_TRUE(taps.isTapEnabled(*gestures));
+    }
+    EXPECT_EQ(logs.count(QStringLiteral("Event taps hear no gestures, wheel or other input on Wayland")), 1);
+    EXPECT_FALSE(taps.createTap(TapLocation::session, TapPlacement::headInsert, TapOptions::defaultFilter, 0, pass));
 }
 
 // The pointer as far as the compositor shows it: over the black and over
@@ -239,7 +247,8 @@ TEST_P(WaylandEventTapsTest, ThePointerIsKnownOverTheBlackAndWhereItLeftIt)
     const int height = compositor_.outputArea().height();
     const auto bottomLeft = [height](QPointF point) { return QPointF(point.x(), height - point.y()); };
     WaylandScreenProvider screens(*connection);
-    WaylandPointerState pointer(*connection, [&] { return &overlay; }, screens);
+    WaylandPointerState pointer(
+        *connection, [&] { return &overlay; }, screens);
     std::vector<bool> leftDownAtChanges;
     QObject receiver;
     ASSERT_TRUE(
