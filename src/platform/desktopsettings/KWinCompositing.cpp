@@ -25,18 +25,27 @@ KWinCompositing::KWinCompositing(const QDBusConnection& bus, int timeoutMillisec
             });
 }
 
+// KWin on Wayland is the compositor itself: its compositing cannot be
+// suspended, and there is no state of it to keep.
 std::optional<bool> KWinCompositing::isActive() const
+{
+    if (booleanProperty(QStringLiteral("platformRequiresCompositing")).value_or(false))
+        return std::nullopt;
+    return booleanProperty(QStringLiteral("active"));
+}
+
+std::optional<bool> KWinCompositing::booleanProperty(const QString& name) const
 {
     QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
-    get << interface << QStringLiteral("active");
+    get << interface << name;
     const QDBusMessage reply = bus_.call(get, QDBus::Block, timeoutMilliseconds_);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
-    const QVariant active = reply.arguments().constFirst().value<QDBusVariant>().variant();
-    if (active.typeId() != QMetaType::Bool)
+    const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
+    if (value.typeId() != QMetaType::Bool)
         return std::nullopt;
-    return active.toBool();
+    return value.toBool();
 }
 
 QString KWinCompositing::suspend()

@@ -19,7 +19,7 @@ public:
     KWinCompositing(const QDBusConnection& bus, int timeoutMilliseconds);
 
     // None when KWin's compositor does not answer (no KWin, or one that
-    // cannot be asked).
+    // cannot be asked) or cannot be suspended (KWin on Wayland).
     std::optional<bool> isActive() const;
     // Empty when KWin did as asked; else why not.
     QString suspend();
@@ -39,6 +39,7 @@ private slots:
 
 private:
     QString call(const QString& method);
+    std::optional<bool> booleanProperty(const QString& name) const;
     void suspendAgainIfActive();
 
     QDBusConnection bus_;

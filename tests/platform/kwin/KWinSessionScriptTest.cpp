@@ -4,7 +4,10 @@
 // the held desktop, the emergency hotkey while KWin's global shortcuts are
 // blocked, and nothing of Vesk's left loaded.
 #include "platform/kwin/KWinSessionScript.h"
+#include "LogCapture.h"
 #include "WaylandTestCompositor.h"
+#include "platform/DefaultsCommand.h"
+#include "platform/desktopsettings/KGlobalAccelCommandRunner.h"
 #include "platform/kwin/KWinScripting.h"
 
 #include <QCoreApplication>
@@ -431,6 +434,33 @@ TEST(KWinSessionScriptCrash, DISABLED_StartsTheScriptAndEndsWithoutStopping)
 }
 
 } // namespace
+
+// KWin on Wayland is the compositor itself: the session's shortcut block
+// leaves its compositing alone, neither claims to suspend it nor keeps it
+// in the backup.
+TEST_P(KWinSessionScriptTest, TheShortcutBlockLeavesTheCompositingOfKWinOnWaylandAlone)
+{
+    vesk::test::LogCapture log;
+    vesk::platform::KGlobalAccelCommandRunner runner(bus());
+    const auto run = [&runner](const QStringList& arguments) {
+        return runner.run(std::get<vesk::platform::DefaultsCommand>(vesk::platform::DefaultsCommand::parse(arguments)));
+    };
+    const QString domain = vesk::platform::DefaultsCommand::dockDomain;
+    const vesk::platform::CommandResult backup =
+        run({QStringLiteral("read"), domain, QStringLiteral("mcx-expose-disabled")});
+    ASSERT_EQ(backup.exitStatus, 0) << backup.standardError.toStdString();
+    EXPECT_FALSE(backup.standardOutput.contains(QStringLiteral("compositing"))) << backup.standardOutput.toStdString();
+    EXPECT_EQ(run({QStringLiteral("write"), domain, QStringLiteral("mcx-expose-disabled"), QStringLiteral("-bool"),
+                   QStringLiteral("true")})
+                  .exitStatus,
+              0);
+    EXPECT_EQ(log.count(QStringLiteral("compositing")), 0)
+        << log.messages(QStringLiteral("KGlobalAccelCommandRunner")).join(u'\n').toStdString();
+    EXPECT_EQ(run({QStringLiteral("write"), domain, QStringLiteral("mcx-expose-disabled"),
+                   backup.standardOutput.trimmed()})
+                  .exitStatus,
+              0);
+}
 
 INSTANTIATE_TEST_SUITE_P(EveryKWin, KWinSessionScriptTest,
                          ::testing::Values(WaylandCompositor::kwin_5_27, WaylandCompositor::kwin_6_3),
