@@ -224,6 +224,7 @@ void WaylandOwnWindowInput::pointerMoved(QPointF point)
 {
     pointerPoint_ = point;
     sendMouse(QEvent::MouseMove, Qt::NoButton);
+    followWidgetUnderPointer();
 }
 
 void WaylandOwnWindowInput::pointerButton(uint32_t code, bool pressed)
@@ -233,6 +234,27 @@ void WaylandOwnWindowInput::pointerButton(uint32_t code, bool pressed)
         return;
     buttons_.setFlag(button, pressed);
     sendMouse(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, button);
+    followWidgetUnderPointer();
+}
+
+// Qt takes a widget that is not shown on screen for one embedded elsewhere
+// and, once a button was pressed on it, leaves the hover to the embedder: it
+// tells no widget any more that the pointer moved onto it. With no button
+// held, the window is left and entered anew at the pointer's place whenever
+// the widget there does not know it has the pointer.
+void WaylandOwnWindowInput::followWidgetUnderPointer()
+{
+    if (!pointerWidget_ || !pointerWidget_->windowHandle() || buttons_ != Qt::NoButton)
+        return;
+    const QWidget* child = pointerWidget_->childAt(pointerPoint_.toPoint());
+    if ((child ? child : pointerWidget_.data())->underMouse())
+        return;
+    QWindow* window = pointerWidget_->windowHandle();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &leave);
+    const QPointF global = pointerWidget_->geometry().topLeft() + pointerPoint_;
+    QEnterEvent enter(pointerPoint_, pointerPoint_, global);
+    QCoreApplication::sendEvent(window, &enter);
 }
 
 void WaylandOwnWindowInput::pointerAxis(uint32_t axis, double value)

@@ -53,6 +53,7 @@ private:
     void pointerButton(uint32_t button, bool pressed);
     void pointerAxis(uint32_t axis, double value);
     void sendMouse(QEvent::Type type, Qt::MouseButton button);
+    void followWidgetUnderPointer();
 
     void takeKeymap(int fd, uint32_t size);
     void updateModifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WaylandSessionScene.h"
 
+#include "feedback/BugReportView.h"
+#include "panels/StageVeskSettingsControlView.h"
 #include "panels/StageVeskTopControlView.h"
 #include "stage/StageVeskPhase.h"
 #include "stage/StageVeskScreenID.h"
 #include "stage/StageVeskService.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace vesk::platform::testing {
 namespace {
@@ -146,6 +150,40 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
         << " ] for " << rectString(QRect(onTheEdge, QSize(1, 1))) << " and " << rectString(QRect(clear, QSize(1, 1)))
         << "; the editor shows in "
         << rectString(WaylandTestCompositor::rectOfColour(screenshot(), waylandEditorColour)) << "; " << listText();
+    EXPECT_TRUE(session.isSessionActive());
+
+    // Real clicks on the control bar's settings button and then on the
+    // settings' "Bug melden" open the bug-report panel above the black; a
+    // click into its text field and the user's typing fill it, and its
+    // "Abbrechen" closes it.
+    const auto named = [](const QString& name) {
+        return
+            [name](const QAbstractButton& button) { return button.text() == name || button.accessibleName() == name; };
+    };
+    const FilledButton* settings = shown<FilledButton>(named(QStringLiteral("Einstellungen")));
+    ASSERT_TRUE(settings) << "the control bar's settings button does not show";
+    ASSERT_TRUE(clickOnPanel(settings, settings->rect().center())) << "the settings button is not in sight";
+    ASSERT_TRUE(runUntil([&] { return shown<StageVeskSettingsControlView>(); })) << "the settings do not open";
+    const FilledButton* bugReport =
+        shown<FilledButton>(named(QStringLiteral("Bug melden")), shown<StageVeskSettingsControlView>());
+    ASSERT_TRUE(bugReport);
+    ASSERT_TRUE(clickOnPanel(bugReport, bugReport->rect().center()))
+        << "\"Bug melden\" at " << rectString(QRect(onTheOutput(bugReport, bugReport->rect().center()), QSize(1, 1)))
+        << " does not have the pointer; " << listText();
+    ASSERT_TRUE(runUntil([&] { return shown<BugReportView>(); })) << "the click on \"Bug melden\" did not reach it";
+    QPlainTextEdit* details = shown<QPlainTextEdit>({}, shown<BugReportView>());
+    ASSERT_TRUE(details);
+    ASSERT_NE(details->window()->focusWidget(), details);
+    ASSERT_TRUE(clickOnPanel(details, details->rect().center())) << "the report's text field is not in sight";
+    ASSERT_TRUE(runUntil([&] { return details->window()->focusWidget() == details; }))
+        << "the click did not put the text field in focus";
+    ASSERT_TRUE(typeText(QStringLiteral("Fenster weg")));
+    EXPECT_TRUE(runUntil([&] { return details->toPlainText() == QStringLiteral("Fenster weg"); }))
+        << "the text field holds \"" << details->toPlainText().toStdString() << "\"";
+    const QPushButton* cancel = shown<QPushButton>(named(QStringLiteral("Abbrechen")), shown<BugReportView>());
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(clickOnPanel(cancel, cancel->rect().center())) << "the report's \"Abbrechen\" is not in sight";
+    EXPECT_TRUE(runUntil([&] { return !shown<BugReportView>(); })) << "the bug-report panel stays";
     EXPECT_TRUE(session.isSessionActive());
 
     // The emergency hotkey, pressed as the user presses it, ends the session

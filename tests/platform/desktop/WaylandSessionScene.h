@@ -423,11 +423,21 @@ protected:
     }
 
     // Moves the pointer onto the widget of one of Vesk's panels at `point`
-    // (its own coordinates) and, once the widget has it, clicks there.
+    // (its own coordinates) and, once the widget has it, clicks there. sway
+    // looks for the surface under the pointer only when the pointer moves:
+    // one that came or went up since shows after a move, so the pointer
+    // moves on by a pixel while the widget does not have it, as a user's hand does.
     bool clickOnPanel(const QWidget* widget, QPoint point)
     {
-        const QPoint onOutput = onTheOutput(widget, point);
-        return movePointer(onOutput) && runUntil([&] { return widget->underMouse(); }) && click(onOutput);
+        QPoint onOutput = onTheOutput(widget, point);
+        for (int step = 0; step < 10; ++step) {
+            onOutput = onTheOutput(widget, point + QPoint(step % 2, 0));
+            if (!movePointer(onOutput))
+                return false;
+            if (runUntil([&] { return widget->underMouse(); }, 2000))
+                return click(onOutput);
+        }
+        return false;
     }
 
     void keepScreenshot(const QImage& image, const QString& name) const
