@@ -17,10 +17,22 @@ public:
 
     virtual bool isActive() const = 0;
 
+protected:
+    // Tells of a change from the activity told last (none at first).
+    void follow(bool active);
+    // willTerminate, the first time only.
+    void terminate();
+    // The process ends when Qt is about to quit.
+    void endWithQt();
+
 signals:
     void didBecomeActive();
     void didResignActive();
     void willTerminate();
+
+private:
+    bool active_ = false;
+    bool terminated_ = false;
 };
 
 } // namespace vesk::platform

@@ -20,8 +20,7 @@ DesktopApplicationActivity::DesktopApplicationActivity(const SimulatedDesktop& d
             emit didResignActive();
     });
     connect(&desktop, &SimulatedDesktop::ownApplicationWillTerminate, this, &DesktopApplicationActivity::terminate);
-    if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &DesktopApplicationActivity::terminate);
+    endWithQt();
 }
 
 bool DesktopApplicationActivity::isActive() const
@@ -29,12 +28,5 @@ bool DesktopApplicationActivity::isActive() const
     return desktop_.frontmostPID() == desktop_.ownPID();
 }
 
-void DesktopApplicationActivity::terminate()
-{
-    if (terminated_)
-        return;
-    terminated_ = true;
-    emit willTerminate();
-}
 
 } // namespace vesk::platform

@@ -19,10 +19,8 @@ public:
     bool isActive() const override;
 
 private:
-    void terminate();
 
     const SimulatedDesktop& desktop_;
-    bool terminated_ = false;
 };
 
 } // namespace vesk::platform

@@ -4,8 +4,6 @@
 #include "platform/OwnWindowRegistering.h"
 #include "platform/wayland/CompositorWindows.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 
 namespace vesk::platform {
@@ -17,11 +15,10 @@ WaylandApplicationActivity::WaylandApplicationActivity(const CompositorWindows& 
     , windows_(windows)
     , ownWindows_(ownWindows)
     , ownPID_(ownPID)
-    , active_(isActive())
 {
+    follow(isActive());
     windows_.observeChanges(this, [this] { update(); });
-    if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &WaylandApplicationActivity::terminate);
+    endWithQt();
 }
 
 bool WaylandApplicationActivity::isActive() const
@@ -35,22 +32,8 @@ bool WaylandApplicationActivity::isActive() const
 
 void WaylandApplicationActivity::update()
 {
-    const bool active = isActive();
-    if (active == active_)
-        return;
-    active_ = active;
-    if (active)
-        emit didBecomeActive();
-    else
-        emit didResignActive();
+    follow(isActive());
 }
 
-void WaylandApplicationActivity::terminate()
-{
-    if (terminated_)
-        return;
-    terminated_ = true;
-    emit willTerminate();
-}
 
 } // namespace vesk::platform

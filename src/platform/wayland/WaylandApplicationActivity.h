@@ -23,13 +23,9 @@ public:
     void update();
 
 private:
-    void terminate();
-
     const CompositorWindows& windows_;
     const OwnWindowRegistering& ownWindows_;
     const ProcessID ownPID_;
-    bool active_ = false;
-    bool terminated_ = false;
 };
 
 } // namespace vesk::platform

@@ -12,6 +12,8 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 
+#include <utility>
+
 namespace vesk::platform {
 
 namespace {
@@ -58,24 +60,28 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, st
     QObject::connect(&ownWindows_, &WaylandOwnWindows::overlayMade, &eventTaps_,
                      [this](LayerShellOverlay& overlay) {
                          eventTaps_.listenTo(overlay);
-                         sayOnceThatPopupsAreUnlisted();
+                         sayOnceWhatTheCompositorKeeps();
                      });
     QObject::connect(&ownWindows_, &WaylandOwnWindows::panelsInOrder, &activity_,
                      &WaylandApplicationActivity::update);
     compositor_->windows().setEmergencyHotkeyHandler([this] { eventTaps_.hearEmergencyHotkey(); });
 }
 
-// A compositor that lists no popups (sway) gives them no hole: a menu that
-// reaches out of its window is cut at the window's edge.
-void WaylandDesktop::sayOnceThatPopupsAreUnlisted()
+// Said at the first black: the title bar's buttons are drawn and heard by
+// the compositor alone, and one that lists no popups (sway) gives them no
+// hole: a menu that reaches out of its window is cut at the window's edge.
+void WaylandDesktop::sayOnceWhatTheCompositorKeeps()
 {
-    if (popupsUnlistedSaid_ || compositor_->windows().listsPopups())
+    if (std::exchange(compositorKeepsSaid_, true))
         return;
-    popupsUnlistedSaid_ = true;
-    VeskLogger(QStringLiteral("WaylandDesktop"))
-        .log(VeskLogLevel::info, compositorName_
-                                     + QStringLiteral(" lists no popups: an allowed window's menus show only within "
-                                                      "the window"));
+    const VeskLogger logger(QStringLiteral("WaylandDesktop"));
+    logger.log(VeskLogLevel::info, compositorName_
+                                       + QStringLiteral(" keeps an allowed window's title-bar buttons: their clicks go "
+                                                        "to it, not to the session"));
+    if (!compositor_->windows().listsPopups())
+        logger.log(VeskLogLevel::info, compositorName_
+                                           + QStringLiteral(" lists no popups: an allowed window's menus show only "
+                                                            "within the window"));
 }
 
 // Vesk's surfaces go before the connection they live on.

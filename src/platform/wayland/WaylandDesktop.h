@@ -71,7 +71,7 @@ public:
 private:
     WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<Compositor> compositor,
                    const QString& ownName, const QProcessEnvironment& environment);
-    void sayOnceThatPopupsAreUnlisted();
+    void sayOnceWhatTheCompositorKeeps();
 
     std::unique_ptr<WaylandConnection> connection_;
     std::unique_ptr<Compositor> compositor_;
@@ -99,7 +99,7 @@ private:
     XdgFileBrowser filesBackend_;
     FileBrowser files_{filesBackend_};
     XdgApplicationInfoReader bundles_;
-    bool popupsUnlistedSaid_ = false;
+    bool compositorKeepsSaid_ = false;
 };
 
 } // namespace vesk::platform

@@ -3,7 +3,6 @@
 
 #include "platform/x11/X11WindowCache.h"
 
-#include <QCoreApplication>
 
 namespace vesk::platform {
 
@@ -11,11 +10,10 @@ X11ApplicationActivity::X11ApplicationActivity(const X11WindowCache& cache, Proc
     : ApplicationActivity(parent)
     , cache_(cache)
     , ownPID_(ownPID)
-    , active_(isActive())
 {
-    connect(&cache_, &X11WindowCache::changed, this, &X11ApplicationActivity::update);
-    if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &X11ApplicationActivity::terminate);
+    follow(isActive());
+    connect(&cache_, &X11WindowCache::changed, this, [this] { follow(isActive()); });
+    endWithQt();
 }
 
 bool X11ApplicationActivity::isActive() const
@@ -24,24 +22,6 @@ bool X11ApplicationActivity::isActive() const
     return window && window->pid == ownPID_;
 }
 
-void X11ApplicationActivity::update()
-{
-    const bool active = isActive();
-    if (active == active_)
-        return;
-    active_ = active;
-    if (active)
-        emit didBecomeActive();
-    else
-        emit didResignActive();
-}
 
-void X11ApplicationActivity::terminate()
-{
-    if (terminated_)
-        return;
-    terminated_ = true;
-    emit willTerminate();
-}
 
 } // namespace vesk::platform

@@ -19,13 +19,8 @@ public:
     bool isActive() const override;
 
 private:
-    void update();
-    void terminate();
-
     const X11WindowCache& cache_;
     const ProcessID ownPID_;
-    bool active_ = false;
-    bool terminated_ = false;
 };
 
 } // namespace vesk::platform

@@ -235,6 +235,8 @@ TEST_F(WaylandEnforcementRun, HidesAndBlocksWhatIsNotAllowedAndKeepsTheSessionAg
             << "the log does not say that the menus are cut";
         EXPECT_EQ(timesLogged(QStringLiteral("lists no popups")), 1);
     }
+    // The title bar's buttons are the compositor's alone, which the log says once.
+    EXPECT_EQ(timesLogged(QStringLiteral("keeps an allowed window's title-bar buttons")), 1);
     EXPECT_TRUE(session.isSessionActive());
 }
 
