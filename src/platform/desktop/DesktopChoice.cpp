@@ -30,8 +30,7 @@ DesktopChoice DesktopChoice::choose(const DesktopChoiceInputs& inputs)
         return {Kind::kwin, QStringLiteral("a Wayland session of KWin (on the session bus)"), QString()};
     if (isWaylandSession(inputs))
         return simulated(QStringLiteral("Wayland session of neither sway nor KWin"),
-                         QStringLiteral("This Wayland session's compositor is neither KWin nor sway: Vesk can neither see "
-                                        "nor control its windows, "
+                         QStringLiteral("This is a Wayland session: Vesk can neither see nor control its windows, "
                                         "so it runs on the simulated desktop (--simulated chooses it without this "
                                         "notice)."));
     if (inputs.platformName != QLatin1String("xcb"))
