@@ -435,7 +435,7 @@ protected:
             return window && window->mapped;
         }));
 
-        app = composeVeskApp(*desktop, scheduler, root);
+        app = composeVeskApp(desktop->interfaces(), scheduler, root);
         ASSERT_TRUE(app->isReady());
         app->launch();
     }
@@ -555,10 +555,7 @@ protected:
     // The setup screen lists the application as its search list offers it for a pick.
     std::optional<InstalledApp> listedApp(const QString& id) const
     {
-        const std::vector<InstalledApp>& listed = app->setupView()->model().installedApps();
-        const auto found =
-            std::find_if(listed.begin(), listed.end(), [&](const InstalledApp& entry) { return entry.id == id; });
-        return found == listed.end() ? std::nullopt : std::optional(*found);
+        return test::listedApp(app->setupView()->model(), id);
     }
 
     // Moves the pointer through the server onto the widget at `point` (its
@@ -725,9 +722,7 @@ protected:
 
     void keepScreenshot(const QImage& image, const QString& name) const
     {
-        QDir().mkpath(QStringLiteral(VESK_GALLERY_DIR));
-        image.save(QStringLiteral(VESK_GALLERY_DIR "/") + name + QStringLiteral("-") + windowManager
-                   + QStringLiteral(".png"));
+        test::keepScreenshot(image, name, windowManager);
     }
 
     // The allowed windows as the screen should show them, the front one
