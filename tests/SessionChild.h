@@ -66,6 +66,19 @@ inline std::optional<InstalledApp> listedApp(const SessionSetupModel& setup, con
     return found == listed.end() ? std::nullopt : std::optional(*found);
 }
 
+// The user picks these applications from the setup screen's list, chooses
+// an hour and types the goal.
+inline void pickAnHourOfWriting(SessionSetupModel& setup, const std::vector<QString>& ids)
+{
+    for (const QString& id : ids) {
+        const std::optional<InstalledApp> listed = listedApp(setup, id);
+        ASSERT_TRUE(listed) << id.toStdString() << " is not listed";
+        setup.addPickedApp(*listed);
+    }
+    setup.setSessionDuration(3600);
+    setup.setSessionGoalText(QStringLiteral("Write"));
+}
+
 // Keeps the screenshot in the gallery as "NAME-DESKTOP.png".
 inline void keepScreenshot(const QImage& image, const QString& name, const QString& desktop)
 {

@@ -192,13 +192,7 @@ protected:
     void startTheSession(const QString& setupPicture = {})
     {
         SessionSetupModel& setup = app->setupView()->model();
-        for (const QString& id : {waylandEditorID, waylandNotesID}) {
-            const std::optional<InstalledApp> listed = listedApp(id);
-            ASSERT_TRUE(listed) << id.toStdString() << " is not listed";
-            setup.addPickedApp(*listed);
-        }
-        setup.setSessionDuration(3600);
-        setup.setSessionGoalText(QStringLiteral("Write"));
+        ASSERT_NO_FATAL_FAILURE(test::pickAnHourOfWriting(setup, {waylandEditorID, waylandNotesID}));
         ASSERT_TRUE(runUntil([&] {
             return setup.isStartReady() && app->mainWindow()->windowHandle()->isExposed() && ownToplevel();
         })) << "the setup screen is not a window of the compositor";
@@ -436,12 +430,6 @@ protected:
     void keepScreenshot(const QImage& image, const QString& name) const
     {
         test::keepScreenshot(image, name, compositorName);
-    }
-
-    // The setup screen lists the application as its search list offers it for a pick.
-    std::optional<InstalledApp> listedApp(const QString& id) const
-    {
-        return test::listedApp(app->setupView()->model(), id);
     }
 
     // Moves the pointer through the compositor onto the widget at `point`

@@ -461,13 +461,7 @@ protected:
     void startTheSession(const QString& setupPicture = {})
     {
         SessionSetupModel& setup = app->setupView()->model();
-        for (const QString& id : {editorID, notesID}) {
-            const std::optional<InstalledApp> listed = listedApp(id);
-            ASSERT_TRUE(listed) << id.toStdString() << " is not listed";
-            setup.addPickedApp(*listed);
-        }
-        setup.setSessionDuration(3600);
-        setup.setSessionGoalText(QStringLiteral("Write"));
+        ASSERT_NO_FATAL_FAILURE(test::pickAnHourOfWriting(setup, {editorID, notesID}));
         ASSERT_TRUE(runUntil([&] { return setup.isStartReady() && app->mainWindow()->windowHandle()->isExposed(); }));
         // The first run's analytics notice lies over the start control until it is acknowledged.
         const QWidget* acknowledge = app->setupView()->analyticsNotice()->acknowledgeButton();
@@ -550,12 +544,6 @@ protected:
             QTest::qSleep(10);
         }
         return true;
-    }
-
-    // The setup screen lists the application as its search list offers it for a pick.
-    std::optional<InstalledApp> listedApp(const QString& id) const
-    {
-        return test::listedApp(app->setupView()->model(), id);
     }
 
     // Moves the pointer through the server onto the widget at `point` (its
