@@ -6,6 +6,7 @@
 // what outlived it (sway's binding mode and the windows it hid, KWin's
 // shortcut block and Vesk's scripts). That launch's own session then ends
 // normally and Vesk quits: nothing is left behind either.
+#include "StandardInputLine.h"
 #include "WaylandTestCompositor.h"
 #include "app/VeskApp.h"
 #include "core/ManualScheduler.h"
@@ -62,19 +63,6 @@ void say(const char* answer)
 {
     std::printf("%s%s\n", answerPrefix.constData(), answer);
     std::fflush(stdout);
-}
-
-// One line of standard input without its end; none at its end.
-std::optional<std::string> readLine()
-{
-    std::string line;
-    char c = 0;
-    while (::read(STDIN_FILENO, &c, 1) == 1) {
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-    return std::nullopt;
 }
 
 // The share of the screenshot's pixels that are black, as Vesk's overlay is.
@@ -450,7 +438,7 @@ TEST(WaylandSessionProcess, DISABLED_RunsVeskOnTheCompositor)
     SessionManager& manager = vesk.sessionManager();
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&commands, &QSocketNotifier::activated, &loop, [&] {
-        const std::optional<std::string> command = readLine();
+        const std::optional<std::string> command = vesk::test::readLine();
         if (command == "start") {
             const std::optional<QUrl> url = desktop->interfaces().workspace.urlForApplication(editorID);
             manager.startSession(600, {editorID}, {{editorID, url.value_or(QUrl())}}, std::nullopt, false, 3);

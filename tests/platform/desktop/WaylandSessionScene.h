@@ -2,6 +2,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "SessionChild.h"
 #include "WaylandTestCompositor.h"
 #include "app/MainWindow.h"
 #include "app/SessionManagerComposition.h"
@@ -95,14 +96,10 @@ inline QStringList waylandClientArguments(const QString& appId, const QString& t
 inline void writeWaylandEntry(const QString& dataHome, const QString& id, const QString& name,
                               const QStringList& arguments)
 {
-    QDir().mkpath(dataHome + QStringLiteral("/applications"));
-    QFile file(dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     QString exec = QStringLiteral("\"%1\"").arg(QStringLiteral(VESK_WAYLAND_TEST_CLIENT));
     for (const QString& argument : arguments)
         exec += QStringLiteral(" \"%1\"").arg(argument);
-    file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nStartupWMClass=" + id.toUtf8()
-               + "\nExec=" + exec.toUtf8() + "\n");
+    test::writeEntry(dataHome, id, name, id, "Exec=" + exec.toUtf8() + "\n");
 }
 
 // A session of the whole application, composed as the program composes it,
@@ -141,11 +138,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openTheDesktop());
         ASSERT_TRUE(runUntil([&] { return windowOf(waylandChatID).has_value(); })) << "the chat is not listed";
 
-        app = std::make_unique<VeskApp>(VeskAppEnvironment{desktop->interfaces(), scheduler, scheduler,
-                                                           std::make_shared<SchedulerSessionTimerFactory>(scheduler),
-                                                           root.filePath(QStringLiteral("VeskData.store")),
-                                                           root.filePath(QStringLiteral("defaults")),
-                                                           [](int) { FAIL() << "the store opens"; }});
+        app = test::composeVeskApp(desktop->interfaces(), scheduler, root);
         ASSERT_TRUE(app->isReady());
         app->launch();
         qApp->installEventFilter(&pointerWatch);
@@ -199,13 +192,7 @@ protected:
     void startTheSession(const QString& setupPicture = {})
     {
         SessionSetupModel& setup = app->setupView()->model();
-        for (const QString& id : {waylandEditorID, waylandNotesID}) {
-            const std::optional<InstalledApp> listed = listedApp(id);
-            ASSERT_TRUE(listed) << id.toStdString() << " is not listed";
-            setup.addPickedApp(*listed);
-        }
-        setup.setSessionDuration(3600);
-        setup.setSessionGoalText(QStringLiteral("Write"));
+        ASSERT_NO_FATAL_FAILURE(test::pickAnHourOfWriting(setup, {waylandEditorID, waylandNotesID}));
         ASSERT_TRUE(runUntil([&] {
             return setup.isStartReady() && app->mainWindow()->windowHandle()->isExposed() && ownToplevel();
         })) << "the setup screen is not a window of the compositor";
@@ -442,18 +429,7 @@ protected:
 
     void keepScreenshot(const QImage& image, const QString& name) const
     {
-        QDir().mkpath(QStringLiteral(VESK_GALLERY_DIR));
-        image.save(QStringLiteral(VESK_GALLERY_DIR "/") + name + QStringLiteral("-") + compositorName
-                   + QStringLiteral(".png"));
-    }
-
-    // The setup screen lists the application as its search list offers it for a pick.
-    std::optional<InstalledApp> listedApp(const QString& id) const
-    {
-        const std::vector<InstalledApp>& listed = app->setupView()->model().installedApps();
-        const auto found =
-            std::find_if(listed.begin(), listed.end(), [&](const InstalledApp& entry) { return entry.id == id; });
-        return found == listed.end() ? std::nullopt : std::optional(*found);
+        test::keepScreenshot(image, name, compositorName);
     }
 
     // Moves the pointer through the compositor onto the widget at `point`
@@ -546,12 +522,7 @@ protected:
     // the condition holds (bounded).
     bool runUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
     {
-        return QTest::qWaitFor(
-            [&] {
-                scheduler.advance(1.0 / 60);
-                return condition();
-            },
-            timeoutMs);
+        return test::runFramesUntil(scheduler, condition, timeoutMs);
     }
     // Turns of the event loop, frame by frame, for that much of the session's time.
     void runFor(double seconds)

@@ -107,7 +107,7 @@ protected:
         desktop = X11Desktop::create(QStringLiteral("Vesk"));
         ASSERT_TRUE(desktop) << "no X11 desktop on " << qgetenv("DISPLAY").constData();
         ASSERT_TRUE(runUntil([&] { return isMapped(earlierClockWindow) && isMapped(padWindow); }));
-        app = composeVeskApp(*desktop, scheduler, root);
+        app = composeVeskApp(desktop->interfaces(), scheduler, root);
         ASSERT_TRUE(app->isReady());
         app->launch();
 

@@ -223,7 +223,7 @@ TEST(X11SetupScreenMoveTest, ATapOnTheSummaryLineOpensItsPopoverAndMovesNothingA
     const std::unique_ptr<X11Desktop> desktop = X11Desktop::create(QStringLiteral("Vesk"));
     ASSERT_TRUE(desktop);
     const std::unique_ptr<VeskApp> app =
-        composeVeskApp(*desktop, scheduler, QDir(qEnvironmentVariable(setupRootVariable)));
+        composeVeskApp(desktop->interfaces(), scheduler, QDir(qEnvironmentVariable(setupRootVariable)));
     ASSERT_TRUE(app->isReady());
     app->launch();
     MainWindow& window = *app->mainWindow();

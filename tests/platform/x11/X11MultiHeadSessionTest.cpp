@@ -218,7 +218,7 @@ protected:
         }));
         otherRect = desktop->windowCache().window(otherWindow)->clientGeometry;
 
-        app = composeVeskApp(*desktop, scheduler, root);
+        app = composeVeskApp(desktop->interfaces(), scheduler, root);
         ASSERT_TRUE(app->isReady());
         app->launch();
     }

@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/VeskApp.h"
-#include "core/ManualScheduler.h"
-#include "platform/x11/X11Desktop.h"
-#include "session/SchedulerSessionTimerFactory.h"
+#include "SessionChild.h"
 #include "X11TestServer.h"
+#include "platform/x11/X11Desktop.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,10 +18,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 namespace vesk::platform::testing {
+
+using vesk::test::composeVeskApp;
+using vesk::test::runFramesUntil;
+using vesk::test::writeEntry;
 
 // A colour as the test client's --background takes it ("30c040").
 inline QString colourText(QRgb colour)
@@ -67,28 +66,6 @@ inline bool requestClientPopup(xcb_window_t window, const QRect& place, QRgb col
     std::free(atom);
     xcb_disconnect(c);
     return sent;
-}
-
-// Installs a desktop entry in the data folder whose windows match by `className`.
-inline void writeEntry(const QString& dataHome, const QString& id, const QString& name, const QString& className,
-                       const QByteArray& exec)
-{
-    QDir().mkpath(dataHome + QStringLiteral("/applications"));
-    QFile file(dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nStartupWMClass=" + className.toUtf8()
-               + "\n" + exec);
-}
-
-// The whole application, composed as the program composes it over the X11
-// desktop, in the session's virtual time, with its store and settings in `root`.
-inline std::unique_ptr<VeskApp> composeVeskApp(X11Desktop& desktop, ManualScheduler& scheduler, const QDir& root)
-{
-    return std::make_unique<VeskApp>(VeskAppEnvironment{desktop.interfaces(), scheduler, scheduler,
-                                                        std::make_shared<SchedulerSessionTimerFactory>(scheduler),
-                                                        root.filePath(QStringLiteral("VeskData.store")),
-                                                        root.filePath(QStringLiteral("defaults")),
-                                                        [](int) { FAIL() << "the store opens"; }});
 }
 
 // The environment of a test process that runs the application on the test
@@ -135,18 +112,6 @@ inline void runTestChild(const QProcessEnvironment& environment, const QString& 
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] %1 test%2").arg(passed).arg(passed == 1 ? "" : "s")))
         << output.toStdString();
-}
-
-// Turns of the event loop, each with a frame of the session's time, until
-// the condition holds (bounded).
-inline bool runFramesUntil(ManualScheduler& scheduler, const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    return QTest::qWaitFor(
-        [&] {
-            scheduler.advance(1.0 / 60);
-            return condition();
-        },
-        timeoutMs);
 }
 
 } // namespace vesk::platform::testing

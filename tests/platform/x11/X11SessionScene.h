@@ -435,7 +435,7 @@ protected:
             return window && window->mapped;
         }));
 
-        app = composeVeskApp(*desktop, scheduler, root);
+        app = composeVeskApp(desktop->interfaces(), scheduler, root);
         ASSERT_TRUE(app->isReady());
         app->launch();
     }
@@ -461,13 +461,7 @@ protected:
     void startTheSession(const QString& setupPicture = {})
     {
         SessionSetupModel& setup = app->setupView()->model();
-        for (const QString& id : {editorID, notesID}) {
-            const std::optional<InstalledApp> listed = listedApp(id);
-            ASSERT_TRUE(listed) << id.toStdString() << " is not listed";
-            setup.addPickedApp(*listed);
-        }
-        setup.setSessionDuration(3600);
-        setup.setSessionGoalText(QStringLiteral("Write"));
+        ASSERT_NO_FATAL_FAILURE(test::pickAnHourOfWriting(setup, {editorID, notesID}));
         ASSERT_TRUE(runUntil([&] { return setup.isStartReady() && app->mainWindow()->windowHandle()->isExposed(); }));
         // The first run's analytics notice lies over the start control until it is acknowledged.
         const QWidget* acknowledge = app->setupView()->analyticsNotice()->acknowledgeButton();
@@ -550,15 +544,6 @@ protected:
             QTest::qSleep(10);
         }
         return true;
-    }
-
-    // The setup screen lists the application as its search list offers it for a pick.
-    std::optional<InstalledApp> listedApp(const QString& id) const
-    {
-        const std::vector<InstalledApp>& listed = app->setupView()->model().installedApps();
-        const auto found =
-            std::find_if(listed.begin(), listed.end(), [&](const InstalledApp& entry) { return entry.id == id; });
-        return found == listed.end() ? std::nullopt : std::optional(*found);
     }
 
     // Moves the pointer through the server onto the widget at `point` (its
@@ -725,9 +710,7 @@ protected:
 
     void keepScreenshot(const QImage& image, const QString& name) const
     {
-        QDir().mkpath(QStringLiteral(VESK_GALLERY_DIR));
-        image.save(QStringLiteral(VESK_GALLERY_DIR "/") + name + QStringLiteral("-") + windowManager
-                   + QStringLiteral(".png"));
+        test::keepScreenshot(image, name, windowManager);
     }
 
     // The allowed windows as the screen should show them, the front one

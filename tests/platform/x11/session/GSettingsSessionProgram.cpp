@@ -22,6 +22,7 @@
 // The end of standard input terminates too. SIGTERM and the other termination
 // signals end it through the application's own handler.
 
+#include "StandardInputLine.h"
 #include "analytics/NoopAnalyticsService.h"
 #include "app/VeskApp.h"
 #include "core/ManualScheduler.h"
@@ -167,19 +168,6 @@ void say(const char* answer)
     std::fflush(stdout);
 }
 
-// One line of standard input without its end; none at its end.
-std::optional<std::string> readLine()
-{
-    std::string line;
-    char c = 0;
-    while (::read(STDIN_FILENO, &c, 1) == 1) {
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -231,7 +219,7 @@ int main(int argc, char** argv)
     QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
         // A session's start turns the event loop: the next command waits for this one's answer.
         commands.setEnabled(false);
-        const std::optional<std::string> command = readLine();
+        const std::optional<std::string> command = vesk::test::readLine();
         SessionManager& manager = vesk.sessionManager();
         if (command == "start") {
             const std::optional<QUrl> url = desktop.workspace().urlForApplication(editor);
