@@ -60,7 +60,7 @@ bool SwayWindowControl::hide(const SwayWindow& window)
     return run(window.id, QStringLiteral("mark --add %1, move scratchpad").arg(quoted(hiddenMarkOf(window))));
 }
 
-bool SwayWindowControl::hideProcess(qint64 pid, const std::vector<SwayWindow>& windows)
+bool SwayWindowControl::hideProcess(qint64 pid, std::vector<SwayWindow> windows)
 {
     bool allHidden = true;
     for (const SwayWindow& window : windows) {
@@ -90,7 +90,7 @@ bool SwayWindowControl::show(const SwayWindow& window)
     return run(window.id, commands.join(QLatin1String(", ")));
 }
 
-bool SwayWindowControl::showProcess(qint64 pid, const std::vector<SwayWindow>& windows)
+bool SwayWindowControl::showProcess(qint64 pid, std::vector<SwayWindow> windows)
 {
     bool allShown = true;
     for (const SwayWindow& window : windows) {
@@ -100,7 +100,7 @@ bool SwayWindowControl::showProcess(qint64 pid, const std::vector<SwayWindow>& w
     return allShown;
 }
 
-bool SwayWindowControl::showHiddenWindows(const std::vector<SwayWindow>& windows)
+bool SwayWindowControl::showHiddenWindows(std::vector<SwayWindow> windows)
 {
     bool allShown = true;
     for (const SwayWindow& window : windows) {

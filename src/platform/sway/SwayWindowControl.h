@@ -33,14 +33,15 @@ public:
     explicit SwayWindowControl(SwayIpc& ipc);
 
     bool hide(const SwayWindow& window);
-    // Hides every window of the process that is not hidden yet.
-    bool hideProcess(qint64 pid, const std::vector<SwayWindow>& windows);
+    // Hides every window of the process that is not hidden yet. The windows
+    // are a copy: the list they come from is read anew while sway answers.
+    bool hideProcess(qint64 pid, std::vector<SwayWindow> windows);
     // Puts a window hidden by `hide` back where it was and drops its mark;
     // false for a window without one.
     bool show(const SwayWindow& window);
-    bool showProcess(qint64 pid, const std::vector<SwayWindow>& windows);
+    bool showProcess(qint64 pid, std::vector<SwayWindow> windows);
     // Shows every window hidden by `hide`, this process's or an earlier one's.
-    bool showHiddenWindows(const std::vector<SwayWindow>& windows);
+    bool showHiddenWindows(std::vector<SwayWindow> windows);
 
     // Floats the window and gives its frame (title bar and border included) this place.
     bool place(qint64 id, const QRect& frame);

@@ -586,6 +586,12 @@ QProcessEnvironment WaylandTestCompositor::environment() const
     setOrRemove("SWAYSOCK", swaySocket_);
     setOrRemove("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     setOrRemove("DISPLAY", display_);
+    // Qt's Wayland platform keeps its protocol objects until the process
+    // ends; libwayland-client, which allocates them, has no frame pointers,
+    // so only the slow unwinder names Qt's frames for the leak suppressions.
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
     return environment;
 }
 
