@@ -23,12 +23,13 @@ const char* const waylandDesktopName = QT_TRANSLATE_NOOP("AboutWindow", "Wayland
 
 // The session's settings commands through the desktop's own switches
 // (kglobalaccel on KDE Plasma, GSettings elsewhere).
-std::unique_ptr<CommandRunning> desktopCommands(const QString& compositor, const QProcessEnvironment& environment)
+std::unique_ptr<CommandRunning> desktopCommands(const QString& compositor, const QDBusConnection& bus,
+                                                const QProcessEnvironment& environment)
 {
     const QString desktops = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP"));
     return std::make_unique<DesktopSettingsCommandRunner>(
-        std::make_unique<GSettingsCommandRunner>(std::make_unique<GSettingsTool>(environment), desktops),
-        QDBusConnection::sessionBus(), desktops, [compositor] { return compositor; });
+        std::make_unique<GSettingsCommandRunner>(std::make_unique<GSettingsTool>(environment), desktops), bus,
+        desktops, [compositor] { return compositor; });
 }
 
 // The script KWin reads is written into Vesk's runtime folder.
@@ -45,7 +46,8 @@ QString kwinScriptFolder()
 std::unique_ptr<WaylandDesktop> RealDesktop::openSway(const QString& swaySocket, const QString& waylandSocket,
                                                       const QProcessEnvironment& environment)
 {
-    return WaylandDesktop::open(SwayCompositor::connect(swaySocket, desktopCommands(QStringLiteral("sway"), environment)),
+    return WaylandDesktop::open(SwayCompositor::connect(swaySocket, desktopCommands(QStringLiteral("sway"), QDBusConnection::sessionBus(),
+                                                                      environment)),
                                 QCoreApplication::applicationName(), waylandSocket, environment);
 }
 
@@ -54,7 +56,7 @@ std::unique_ptr<WaylandDesktop> RealDesktop::openKWin(const QDBusConnection& bus
                                                       const QProcessEnvironment& environment)
 {
     return WaylandDesktop::open(
-        KWinCompositor::connect(bus, scriptFolder, desktopCommands(QStringLiteral("KWin"), environment)),
+        KWinCompositor::connect(bus, scriptFolder, desktopCommands(QStringLiteral("KWin"), bus, environment)),
         QCoreApplication::applicationName(), waylandSocket, environment);
 }
 

@@ -33,22 +33,19 @@ WaylandOwnWindows::StackingRules SwayCompositor::stackingRulesOf(const QString& 
 
 CommandResult SwayCompositor::run(const QString& executable, const QStringList& arguments)
 {
-    if (!isSessionCommand(executable, arguments))
-        return others_->run(executable, arguments);
-    return sessionCommands_.run(std::get<DefaultsCommand>(DefaultsCommand::parse(arguments)));
+    if (executable == DefaultsCommand::toolPath) {
+        const std::variant<DefaultsCommand, CommandResult> parsed = DefaultsCommand::parse(arguments);
+        if (const DefaultsCommand* command = std::get_if<DefaultsCommand>(&parsed); command && isSessionCommand(*command))
+            return sessionCommands_.run(*command);
+    }
+    return others_->run(executable, arguments);
 }
 
 // The binding mode's key, or a backup of it left to put back.
-bool SwayCompositor::isSessionCommand(const QString& executable, const QStringList& arguments) const
+bool SwayCompositor::isSessionCommand(const DefaultsCommand& command)
 {
-    if (executable != DefaultsCommand::toolPath)
-        return false;
-    const std::variant<DefaultsCommand, CommandResult> parsed = DefaultsCommand::parse(arguments);
-    const DefaultsCommand* command = std::get_if<DefaultsCommand>(&parsed);
-    if (!command)
-        return false;
-    const std::optional<QString> text = command->writtenText();
-    return SwayCommandRunner::handles(*command) || (text && SwayCommandRunner::isBackupText(*text));
+    const std::optional<QString> text = command.writtenText();
+    return SwayCommandRunner::handles(command) || (text && SwayCommandRunner::isBackupText(*text));
 }
 
 } // namespace vesk::platform

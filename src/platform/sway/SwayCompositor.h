@@ -35,7 +35,7 @@ public:
 
 private:
     explicit SwayCompositor(std::unique_ptr<CommandRunning> others);
-    bool isSessionCommand(const QString& executable, const QStringList& arguments) const;
+    static bool isSessionCommand(const DefaultsCommand& command);
 
     SwayIpc ipc_;
     SwayWindowList list_{ipc_};

@@ -113,19 +113,26 @@ void WaylandOwnWindows::setOwnWindowShape(WindowNumber number, const QRegion& sh
         followBlack();
 }
 
-// The widget stays a live widget that never comes on screen, as a panel's
-// does; a widget already shown is hidden for the moment, within one turn.
+// A widget already shown through Qt's own connection is hidden while Vesk
+// takes it over: within one turn of the event loop, so that the compositor
+// never gets a frame of its window.
+void WaylandOwnWindows::takeOffQtsDisplay(QWidget& widget, const std::function<void()>& takeOver)
+{
+    const bool shown = widget.isVisible();
+    if (shown)
+        widget.hide();
+    takeOver();
+    if (shown)
+        widget.show();
+}
+
+// The widget stays a live widget that never comes on screen, as a panel's does.
 void WaylandOwnWindows::takeBlack(Entry& entry)
 {
     QWidget* widget = widgetOf(entry.handle);
     if (!widget)
         return;
-    const bool shown = widget->isVisible();
-    if (shown)
-        widget->hide();
-    widget->setAttribute(Qt::WA_DontShowOnScreen);
-    if (shown)
-        widget->show();
+    takeOffQtsDisplay(*widget, [widget] { widget->setAttribute(Qt::WA_DontShowOnScreen); });
     entry.blackWidget = widget;
     followBlack();
 }
@@ -180,24 +187,18 @@ QWidget* WaylandOwnWindows::widgetOf(const QWindow* window)
     return it == windows.end() ? nullptr : *it;
 }
 
-// A widget already shown through Qt's own connection is hidden for the
-// moment the surface takes over: within one turn of the event loop, so that
-// the compositor never gets a frame of its window.
 void WaylandOwnWindows::makeSurface(Entry& entry)
 {
     QWidget* widget = widgetOf(entry.handle);
     if (!widget)
         return;
-    const bool shown = widget->isVisible();
-    if (shown)
-        widget->hide();
-    entry.surface = std::make_unique<WaylandOwnWindowSurface>(connection_, *widget);
-    connect(entry.surface.get(), &WaylandOwnWindowSurface::shown, this,
-            [this, number = entry.number] { surfaceShown(number); });
-    followSpec(entry);
-    entry.handle->installEventFilter(this);
-    if (shown)
-        widget->show();
+    takeOffQtsDisplay(*widget, [&] {
+        entry.surface = std::make_unique<WaylandOwnWindowSurface>(connection_, *widget);
+        connect(entry.surface.get(), &WaylandOwnWindowSurface::shown, this,
+                [this, number = entry.number] { surfaceShown(number); });
+        followSpec(entry);
+        entry.handle->installEventFilter(this);
+    });
 }
 
 // The compositor hands a panel the keyboard on demand only while no panel

@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -104,6 +105,7 @@ private:
     Entry* find(WindowNumber number);
     const Entry* find(WindowNumber number) const;
     static QWidget* widgetOf(const QWindow* window);
+    static void takeOffQtsDisplay(QWidget& widget, const std::function<void()>& takeOver);
     void makeSurface(Entry& entry);
     void takeBlack(Entry& entry);
     void followBlack();
