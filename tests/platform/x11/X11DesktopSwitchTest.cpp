@@ -602,17 +602,20 @@ TEST_P(X11DesktopHoldTest, AWindowThatLeavesTheHeldDesktopComesBack)
     xcb_ewmh_request_change_current_desktop(connection->ewmh(), connection->screenNumber(), 1, XCB_CURRENT_TIME);
     xcb_ewmh_request_change_wm_desktop(connection->ewmh(), connection->screenNumber(), allowed, 1,
                                        XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-    connection->flush();
+    // The window manager carries out requests in turn: once the iconified
+    // window's move is seen, both before it are done. Mutter may set the
+    // window's desktop only after the switch back, or bring it back itself
+    // when the take-back activates it, before Vesk reads where it went.
+    sendToDesktop(iconified, 2);
 
-    // Mutter may set the window's desktop only after the switch back: until
-    // the window has been on desktop 1 and come back, it has not come back.
     EXPECT_TRUE(waitFor([&] {
-        return log.count("Switch to desktop 1 taken back") == 1 && log.count("left for desktop 1") >= 1
-               && cache->currentDesktop() == 0u && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped;
+        return log.count("Switch to desktop 1 taken back") == 1 && log.count("left for desktop 2") == 3
+               && cache->currentDesktop() == 0u && windowOf(allowed).desktop == 0u && windowOf(allowed).mapped
+               && windowOf(iconified).desktop == 0u;
     })) << "on desktop "
         << cache->currentDesktop() << ", the window on " << windowOf(allowed).desktop.value_or(99) << "\n"
         << log.messages("X11Workspace").join('\n').toStdString();
-    EXPECT_EQ(log.count("left for desktop 1"), 1) << log.messages("X11Workspace").join('\n').toStdString();
+    EXPECT_LE(log.count("left for desktop 1"), 1) << log.messages("X11Workspace").join('\n').toStdString();
     EXPECT_TRUE(windowOf(iconified).isMinimized());
 
     // A window manager late with the activation brings the window along
@@ -675,13 +678,14 @@ TEST_P(X11DesktopHoldTest, AWindowAnotherClientIconifiesIsMappedBackWhileTheDesk
         return true;
     };
     ASSERT_TRUE(waitForTheServer(true, 15000));
+    const int askedAgain = log.count("asked again");
     ASSERT_TRUE(anotherClient.minimize(allowed));
     // A window manager may still hold the activation of the take-back
     // before (xfwm4 under load): it shows the window again before the
     // server is seen to iconify it, and there is nothing left to answer.
     const bool seenIconified = waitForTheServer(false, 2000);
     EXPECT_TRUE(waitFor([&] {
-        return (!seenIconified || log.count("asked again") == 1 || log.count("iconified by another client") == 3)
+        return (!seenIconified || log.count("asked again") > askedAgain || log.count("iconified by another client") == 3)
                && !windowOf(allowed).hidden && windowOf(allowed).mapped;
     })) << "the window "
         << (windowOf(allowed).hidden ? "hidden" : "shown") << "\n"

@@ -166,21 +166,25 @@ TEST_F(X11OwnWindowsSessionRun, AnotherClientNeitherPassesForVeskNorTakesItsWind
     EXPECT_TRUE(runUntil([&] { return showing(overlays); }));
     expectOnlyTheAllowedWindowsShow(QStringLiteral("x11-own-windows-unmapped"));
 
-    // Another client destroys a bar (the one that draws the most, once the
-    // screen shows it drawn): it is made anew, where it was, and shows as it did.
+    // Another client destroys a bar (of those the screen shows drawn the same
+    // over a second, as the countdown's is not, the one that draws the most):
+    // it is made anew, where it was, and shows as it did.
     QWindow* bar = nullptr;
     QImage before;
-    ASSERT_TRUE(runUntil([&] {
+    for (int tries = 0; !bar && tries < 20; ++tries) {
+        const QImage earlier = RootScreen::grab();
+        runFor(1.1);
         before = RootScreen::grab();
-        int most = 0;
+        int most = 500;
         for (QWindow* window : veskBars()) {
-            if (const int count = drawn(before, before, window->frameGeometry(), allowedAreas()).first; count > most) {
+            const auto [count, same] = drawn(earlier, before, window->frameGeometry(), allowedAreas());
+            if (count > most && same > 0.99) {
                 most = count;
                 bar = window;
             }
         }
-        return most > 500;
-    })) << "no bar draws anything: " << barsText(before, overlays);
+    }
+    ASSERT_NE(bar, nullptr) << "no bar draws anything the same for a second: " << barsText(before, overlays);
     keepScreenshot(before, QStringLiteral("x11-own-windows-bar-before"));
     const QRect barRect = bar->frameGeometry();
     const auto destroyed = xcb_window_t(bar->winId());

@@ -299,13 +299,19 @@ TEST_F(X11SessionRun, KeepsOnlyTheAllowedWindowInSightWhateverTheWindowManagerDo
         vesk::test::LogCapture log;
         int passesWhileAway = 0;
         const QMetaObject::Connection stagePasses = reconcileWhileTheEditorIsAway(passesWhileAway);
-        ASSERT_TRUE(showTheDesktop()) << "the window manager did not show the desktop";
-        EXPECT_TRUE(runUntil([&] {
-            return screen->rootCardinal("_NET_SHOWING_DESKTOP") == 0u
-                   && log.count("Showing the desktop taken back") == 1;
-        })) << "showing the desktop: "
-            << screen->rootCardinal("_NET_SHOWING_DESKTOP").value_or(99) << "\n"
-            << log.messages("X11Workspace").join('\n').toStdString();
+        // Vesk may hear of the editor put away and already back in one read
+        // (a loaded machine): the desktop is shown again until a pass saw it away.
+        for (int shown = 1; shown <= 3 && (shown == 1 || (putsWindowsAway && passesWhileAway == 0)); ++shown) {
+            if (shown > 1)
+                runFor(0.5);
+            ASSERT_TRUE(showTheDesktop()) << "the window manager did not show the desktop";
+            EXPECT_TRUE(runUntil([&] {
+                return screen->rootCardinal("_NET_SHOWING_DESKTOP") == 0u
+                       && log.count("Showing the desktop taken back") == shown;
+            })) << "showing the desktop: "
+                << screen->rootCardinal("_NET_SHOWING_DESKTOP").value_or(99) << "\n"
+                << log.messages("X11Workspace").join('\n').toStdString();
+        }
         QObject::disconnect(stagePasses);
         if (putsWindowsAway) {
             EXPECT_GT(passesWhileAway, 0) << "no pass of the stage ran while the editor was put away";
