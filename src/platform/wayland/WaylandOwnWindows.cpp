@@ -113,9 +113,6 @@ void WaylandOwnWindows::setOwnWindowShape(WindowNumber number, const QRegion& sh
         followBlack();
 }
 
-// A widget already shown through Qt's own connection is hidden while Vesk
-// takes it over: within one turn of the event loop, so that the compositor
-// never gets a frame of its window.
 void WaylandOwnWindows::takeOffQtsDisplay(QWidget& widget, const std::function<void()>& takeOver)
 {
     const bool shown = widget.isVisible();
