@@ -21,25 +21,6 @@ struct OwnWindowFrame {
 
 Q_DECLARE_METATYPE(OwnWindowFrame)
 
-// A hole, (iiii).
-static QDBusArgument& operator<<(QDBusArgument& argument, const QRect& rect)
-{
-    argument.beginStructure();
-    argument << rect.x() << rect.y() << rect.width() << rect.height();
-    argument.endStructure();
-    return argument;
-}
-
-static const QDBusArgument& operator>>(const QDBusArgument& argument, QRect& rect)
-{
-    int x = 0, y = 0, width = 0, height = 0;
-    argument.beginStructure();
-    argument >> x >> y >> width >> height;
-    argument.endStructure();
-    rect = QRect(x, y, width, height);
-    return argument;
-}
-
 // One of Vesk's windows as SetOwnWindows takes it, (siiii).
 static QDBusArgument& operator<<(QDBusArgument& argument, const OwnWindowFrame& window)
 {
@@ -61,11 +42,10 @@ static const QDBusArgument& operator>>(const QDBusArgument& argument, OwnWindowF
 
 namespace vesk::platform {
 
-GnomeShellOwnWindows::GnomeShellOwnWindows(QDBusConnection bus, const ScreenProviding& screens)
+GnomeShellOwnWindows::GnomeShellOwnWindows(QDBusConnection bus, const ScreenLayout& screens)
     : bus_(std::move(bus))
     , screens_(screens)
 {
-    qDBusRegisterMetaType<QRect>();
     qDBusRegisterMetaType<QList<QRect>>();
     qDBusRegisterMetaType<OwnWindowFrame>();
     qDBusRegisterMetaType<QList<OwnWindowFrame>>();
@@ -202,13 +182,19 @@ GnomeShellOwnWindows::Overlay GnomeShellOwnWindows::overlay() const
         if (!entry->isBlack() || !entry->spec.visible || !entry->blackWidget)
             continue;
         overlay.shown = true;
-        const QWidget& widget = *entry->blackWidget;
-        const QRegion whole(widget.rect());
-        holes += (whole - (entry->shape.isEmpty() ? whole : entry->shape)).translated(widget.pos());
+        const QRect frame = globalRect(*entry);
+        const QRegion whole(QRect(QPoint(), frame.size()));
+        holes += (whole - (entry->shape.isEmpty() ? whole : entry->shape)).translated(frame.topLeft());
     }
     for (const QRect& hole : holes)
         overlay.holes.append(hole);
     return overlay;
+}
+
+QRect GnomeShellOwnWindows::globalRect(const Entry& entry) const
+{
+    const QRectF topLeft = screens_.topLeftRect(entry.spec.frame).translated(screens_.primaryOrigin());
+    return topLeft.toAlignedRect().marginsAdded(entry.spec.shadowMargins);
 }
 
 std::vector<GnomeShellOwnWindows::Placed> GnomeShellOwnWindows::panelsBottomToTop() const
@@ -224,17 +210,17 @@ std::vector<GnomeShellOwnWindows::Placed> GnomeShellOwnWindows::panelsBottomToTo
     });
     std::vector<Placed> panels;
     for (const Entry* entry : shown)
-        panels.push_back({panelTitle(entry->number), entry->handle->geometry()});
+        panels.push_back({panelTitle(entry->number), globalRect(*entry)});
     return panels;
 }
 
 void GnomeShellOwnWindows::call(const QString& method, const QVariantList& arguments)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.vesk.Vesk.Shell"), QStringLiteral("/org/vesk/Vesk/Shell"),
-        QStringLiteral("org.vesk.Vesk.Shell1"), method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.vesk.Vesk.Shell"), QStringLiteral("/org/vesk/Vesk/Shell"),
+                                       QStringLiteral("org.vesk.Vesk.Shell1"), method);
     message.setArguments(arguments);
-    bus_.asyncCall(message);
+    bus_.send(message);
 }
 
 void GnomeShellOwnWindows::makeOwnWindowKey(WindowNumber number)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/OwnWindowRegistering.h"
-#include "platform/ScreenProviding.h"
+#include "platform/ScreenLayout.h"
 
 #include <QDBusConnection>
 #include <QList>
@@ -34,8 +34,10 @@ public:
     static constexpr WindowNumber firstNumber = 0xE0000001;
 
     // `bus` reaches the extension (org.vesk.Vesk.Shell); this process owns
-    // org.vesk.Vesk on it.
-    GnomeShellOwnWindows(QDBusConnection bus, const ScreenProviding& screens);
+    // org.vesk.Vesk on it. `screens` are the shell's monitors: a panel's
+    // frame in the shell's global space comes from them (Qt's Wayland
+    // platform knows no window's position).
+    GnomeShellOwnWindows(QDBusConnection bus, const ScreenLayout& screens);
     ~GnomeShellOwnWindows() override;
 
     WindowNumber addOwnWindow(const OwnWindowSpec& spec) override;
@@ -87,11 +89,13 @@ private:
     void nameWindow(Entry& entry);
     void publish();
     Overlay overlay() const;
+    // Where the window of a registered frame lies in the shell's space, its shadow's room included.
+    QRect globalRect(const Entry& entry) const;
     std::vector<Placed> panelsBottomToTop() const;
     void call(const QString& method, const QVariantList& arguments);
 
     QDBusConnection bus_;
-    const ScreenProviding& screens_;
+    const ScreenLayout& screens_;
     std::vector<std::unique_ptr<Entry>> entries_;
     WindowNumber nextNumber_ = firstNumber;
     quint64 nextShownOrder_ = 1;
