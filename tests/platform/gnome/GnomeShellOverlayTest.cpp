@@ -208,17 +208,12 @@ TEST_F(GnomeShellOverlayTest, BlackHolesPanelsHoldAndHotkeyHoldUntilVeskGoes)
     const QRect panel(hole.right() - 50, hole.bottom() - 40, 160, 90);
     ASSERT_TRUE(vesk.send(
         QStringLiteral("panel %1 %2 %3 %4").arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())));
-    EXPECT_TRUE(
-        screenShows([&](QPoint p) { return panel.contains(p)  ? green
-                                           : hole.contains(p) ? red
-                                                              : black; }, &amiss))
-        << amiss << " pixels amiss";
-    std::fprintf(
-        eval(QStringLiteral(
-                 "JSON.stringify(global.get_window_actors().map(a=>{const w=a.meta_window; const r=w.get_frame_rect(); "
-                 "return [w.get_title(), w.get_pid(), w.is_above(), r.x,r.y,r.width,r.height]}))"))
-            .toUtf8()
-            .constData());
+    const auto showsPanel = [&](QPoint p) { return panel.contains(p) ? green : hole.contains(p) ? red : black; };
+    EXPECT_TRUE(screenShows(showsPanel, &amiss)) << amiss << " pixels amiss";
+    // The window clicked is raised, the panel stays above it.
+    ASSERT_TRUE(bed_.click(hole.topLeft() + QPoint(5, 5)));
+    ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] { return lines(clientLog).count(QLatin1Char('\n')) == 2; }));
+    EXPECT_TRUE(screenShows(showsPanel, &amiss)) << amiss << " pixels amiss";
     ASSERT_TRUE(bed_.click(panel.center()));
     EXPECT_EQ(vesk.awaitAnswer(QStringLiteral("panel-pressed")), QStringLiteral("panel-pressed"));
 
