@@ -82,7 +82,11 @@ export class Overlay {
     set(shown, holes) {
         this._shown = shown;
         this._holes = holes.map(hole => [...hole]);
-        this._layOut();
+        // Vesk's process may have become known since its windows were asked for.
+        if (this._own.size < this._wanted.length)
+            this._findOwnWindows();
+        else
+            this._layOut();
     }
 
     setOwnWindows(windows) {
