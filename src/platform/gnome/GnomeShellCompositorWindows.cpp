@@ -44,9 +44,10 @@ std::vector<CompositorWindow> GnomeShellCompositorWindows::windows() const
 }
 
 QMetaObject::Connection GnomeShellCompositorWindows::observeChanges(QObject* receiver,
-                                                                   std::function<void()> handler) const
+                                                                    std::function<void()> handler) const
 {
-    return connect(this, &GnomeShellCompositorWindows::changed, receiver, [handler = std::move(handler)] { handler(); });
+    return connect(this, &GnomeShellCompositorWindows::changed, receiver,
+                   [handler = std::move(handler)] { handler(); });
 }
 
 void GnomeShellCompositorWindows::hideProcess(qint64 pid)

@@ -146,9 +146,7 @@ QString GnomeShellExtension::describe(State state)
     return {};
 }
 
-GnomeShellExtension::GnomeShellExtension(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent)
-    , bus_(bus)
+GnomeShellExtension::GnomeShellExtension(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus)
 {
     qDBusRegisterMetaType<Hole>();
     qDBusRegisterMetaType<QList<Hole>>();
@@ -178,10 +176,10 @@ GnomeShellExtension::State GnomeShellExtension::state() const
 {
     if (!bus_.interface()->isServiceRegistered(shellService))
         return State::shellAbsent;
-    const QDBusMessage info = bus_.call(
-        QDBusMessage::createMethodCall(shellService, QStringLiteral("/org/gnome/Shell"),
-                                       QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"))
-        << uuid);
+    const QDBusMessage info = bus_.call(QDBusMessage::createMethodCall(shellService, QStringLiteral("/org/gnome/Shell"),
+                                                                       QStringLiteral("org.gnome.Shell.Extensions"),
+                                                                       QStringLiteral("GetExtensionInfo"))
+                                        << uuid);
     if (info.type() != QDBusMessage::ReplyMessage)
         return State::shellAbsent;
     const QVariantMap fields = qdbus_cast<QVariantMap>(info.arguments().value(0));
@@ -192,10 +190,10 @@ GnomeShellExtension::State GnomeShellExtension::state() const
         return State::failed;
     if (state != extensionActive)
         return State::disabled;
-    const QDBusMessage version =
-        bus_.call(QDBusMessage::createMethodCall(extensionService, extensionPath,
-                                                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
-                  << extensionInterface << QStringLiteral("Version"));
+    const QDBusMessage version = bus_.call(
+        QDBusMessage::createMethodCall(extensionService, extensionPath,
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+        << extensionInterface << QStringLiteral("Version"));
     if (version.type() != QDBusMessage::ReplyMessage)
         return State::failed;
     return qdbus_cast<QDBusVariant>(version.arguments().value(0)).variant().toUInt() == builtVersion()
@@ -205,10 +203,10 @@ GnomeShellExtension::State GnomeShellExtension::state() const
 
 QString GnomeShellExtension::shellVersion() const
 {
-    const QDBusMessage reply =
-        bus_.call(QDBusMessage::createMethodCall(shellService, QStringLiteral("/org/gnome/Shell"),
-                                                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
-                  << QStringLiteral("org.gnome.Shell") << QStringLiteral("ShellVersion"));
+    const QDBusMessage reply = bus_.call(
+        QDBusMessage::createMethodCall(shellService, QStringLiteral("/org/gnome/Shell"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+        << QStringLiteral("org.gnome.Shell") << QStringLiteral("ShellVersion"));
     return qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toString();
 }
 

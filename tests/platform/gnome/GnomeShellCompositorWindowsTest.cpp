@@ -34,10 +34,7 @@ const char* const workspaceKeyCounter = R"js((() => {
 
 class GnomeShellBed final : public CompositorWindowsBed {
 public:
-    explicit GnomeShellBed(WaylandTestCompositor& shell)
-        : shell_(shell)
-    {
-    }
+    explicit GnomeShellBed(WaylandTestCompositor& shell) : shell_(shell) { }
 
     ~GnomeShellBed() override
     {

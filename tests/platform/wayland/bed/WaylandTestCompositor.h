@@ -40,6 +40,8 @@ public:
         std::vector<QSize> outputs{QSize(1280, 720)};
         // Lines added to sway's configuration (the bed's own: no bar, no bindings).
         QString swayConfig;
+        // The folder of Vesk's extension GNOME Shell gets; empty: the source tree's.
+        QString gnomeExtension;
     };
 
     WaylandTestCompositor() = default;
@@ -141,7 +143,7 @@ private:
     bool startBus(QProcess& bus, const QString& type, const QString& socket);
     bool startGnomeShell(const Layout& layout);
     bool configureGnomeShell();
-    bool installGnomeExtension();
+    bool installGnomeExtension(const QString& folder);
     bool readyGnomeShell();
     bool shellInput(const QString& code) const;
     bool findWaylandSocket();
