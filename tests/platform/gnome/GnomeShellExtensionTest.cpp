@@ -262,9 +262,8 @@ TEST_F(GnomeShellExtensionTest, SaysTheShellRunsAnotherRelease)
         ASSERT_TRUE(QFile::copy(source.filePath(name), other.filePath(name)));
     ASSERT_TRUE(writeMetadata(other.path(),
                               metadataWith(QStringLiteral("version"), int(GnomeShellExtension::builtVersion() + 1))));
-    WaylandTestCompositor::Layout layout;
-    layout.gnomeExtension = other.path();
-    ASSERT_TRUE(start(layout));
+    shell_.setGnomeExtension(other.path());
+    ASSERT_TRUE(start());
     GnomeShellExtension vesk(connect());
     ASSERT_TRUE(vesk.registerVesk());
     EXPECT_TRUE(waitUntil([&] { return vesk.state() == State::otherVersion; }))

@@ -706,9 +706,7 @@ bool WaylandTestCompositor::startGnomeShell(const Layout& layout)
     if (!startSessionBus()
         || !startBus(systemBus_, QStringLiteral("system"), folder_.filePath(QStringLiteral("run/system-bus"))))
         return false;
-    if (!installGnomeExtension(layout.gnomeExtension.isEmpty() ? QStringLiteral(VESK_GNOME_EXTENSION_SOURCE)
-                                                               : layout.gnomeExtension)
-        || !configureGnomeShell())
+    if (!installGnomeExtension(gnomeExtension_) || !configureGnomeShell())
         return false;
     QStringList arguments{QStringLiteral("--headless"),        QStringLiteral("--wayland"),
                           QStringLiteral("--no-x11"),          QStringLiteral("--unsafe-mode"),

@@ -40,8 +40,6 @@ public:
         std::vector<QSize> outputs{QSize(1280, 720)};
         // Lines added to sway's configuration (the bed's own: no bar, no bindings).
         QString swayConfig;
-        // The folder of Vesk's extension GNOME Shell gets; empty: the source tree's.
-        QString gnomeExtension;
     };
 
     WaylandTestCompositor() = default;
@@ -70,6 +68,8 @@ public:
     // `error()` when it does not.
     bool start(WaylandCompositor compositor, const Layout& layout);
     bool start(WaylandCompositor compositor) { return start(compositor, Layout{}); }
+    // Before the start: the folder of Vesk's extension GNOME Shell gets (the source tree's unless set).
+    void setGnomeExtension(const QString& folder) { gnomeExtension_ = folder; }
     WaylandCompositor compositor() const { return compositor_; }
     QString name() const { return name(compositor_); }
     const QString& error() const { return error_; }
@@ -164,6 +164,7 @@ private:
     QString swaySocket_;
     QString busAddress_;
     QString display_;
+    QString gnomeExtension_ = QStringLiteral(VESK_GNOME_EXTENSION_SOURCE);
     // The bed's own connection to GNOME Shell's session bus.
     QString busConnection_;
     QString error_;
