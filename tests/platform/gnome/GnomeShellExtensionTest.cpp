@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using vesk::platform::GnomeShellExtension;
 using State = GnomeShellExtension::State;
@@ -134,6 +136,49 @@ TEST_F(GnomeShellExtensionTest, ServesTheOwnerOfVeskAlone)
     EXPECT_EQ(other.call(extensionCall(QStringLiteral("GetWindows"))).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(first.call(extensionCall(QStringLiteral("GetWindows"))).errorName().toStdString(),
               "org.vesk.Vesk.Shell1.Error.NotVesk");
+}
+
+// A move alone is reported in the list of the next frame: once the shell
+// has the window at its new place and has gone through the start of a
+// frame, Vesk holds the new list (the time it took is the test's
+// "windowsChangedAfterMoveMs" property).
+TEST_F(GnomeShellExtensionTest, ReportsAMoveInTheNextFrame)
+{
+    ASSERT_TRUE(start());
+    const qint64 pid = shell_.startClient({QStringLiteral("--color"), QStringLiteral("d02020")});
+    ASSERT_GT(pid, 0);
+    GnomeShellExtension vesk(connect());
+    ASSERT_TRUE(vesk.registerVesk());
+    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::usable; }));
+    std::optional<vesk::platform::GnomeShellWindow> reported;
+    QObject::connect(&vesk, &GnomeShellExtension::windowsChanged, [&](const auto& windows) {
+        for (const auto& window : windows) {
+            if (window.pid == pid)
+                reported = window;
+        }
+    });
+    const auto listed = [&]() -> std::optional<vesk::platform::GnomeShellWindow> {
+        for (const auto& window : vesk.windows()) {
+            if (window.pid == pid && window.frame.isValid())
+                return window;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return listed().has_value(); }));
+    const QRect moved(listed()->frame.topLeft() + QPoint(40, 30), listed()->frame.size());
+    QElapsedTimer took;
+    took.start();
+    vesk.place(listed()->id, moved);
+    ASSERT_TRUE(waitUntil([&] { return listed()->frame == moved; }));
+    // The shell's next frame begins; the list it sent comes before the answer to Vesk's next call.
+    ASSERT_EQ(shell_.shellEval(QStringLiteral("new Promise(done => global.compositor.get_laters().add("
+                                              "Meta.LaterType.BEFORE_REDRAW, () => done(true)))")),
+              QStringLiteral("true"));
+    ASSERT_TRUE(listed().has_value());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_EQ(reported->frame, moved);
+    ::testing::Test::RecordProperty("windowsChangedAfterMoveMs", int(took.elapsed()));
 }
 
 // Killed while it hides a program, holds the desktop and shows the black,

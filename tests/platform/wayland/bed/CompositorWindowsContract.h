@@ -246,14 +246,15 @@ TEST_P(CompositorWindowsContract, HidesAProcessAndShowsItAgainInItsPlace)
     }));
 }
 
-// The frame goes where it is asked, decorations included, and the program draws inside it.
+// The frame goes where it is asked, decorations included, and the program
+// draws inside it; the last is a move alone.
 TEST_P(CompositorWindowsContract, PlacesAWindowsFrame)
 {
     const qint64 pid = startClient(QStringLiteral("vesk-red"), red);
     ASSERT_GT(pid, 0);
     ASSERT_FALSE(waitUntilShownInItsFrame(pid, red).isEmpty());
     const QString id = windowOf(pid)->id;
-    for (const QRect& frame : {QRect(200, 150, 500, 340), QRect(40, 60, 300, 420)}) {
+    for (const QRect& frame : {QRect(200, 150, 500, 340), QRect(40, 60, 300, 420), QRect(90, 100, 300, 420)}) {
         windows().place(id, frame);
         EXPECT_TRUE(waitUntil([&] { return windowOf(pid)->frame == frame && drawnInFrame(shownRectOf(red), frame); }))
             << "listed at " << windowOf(pid)->frame.x() << "," << windowOf(pid)->frame.y() << " "
