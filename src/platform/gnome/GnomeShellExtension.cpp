@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gnome/GnomeShellExtension.h"
 
+#include "logging/VeskLogger.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 
@@ -296,12 +299,21 @@ QDBusMessage GnomeShellExtension::shellCall(const QString& method, const QVarian
     return bus_.call(message);
 }
 
-// Its outcome shows in the windows, the screen or the keys; no answer is waited for.
+// Its outcome shows in the windows, the screen or the keys; no answer is
+// waited for, a refusal goes to the log.
 void GnomeShellExtension::request(const QString& method, const QVariantList& arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(extensionService, extensionPath, extensionInterface, method);
     message.setArguments(arguments);
-    bus_.asyncCall(message);
+    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [method](QDBusPendingCallWatcher* call) {
+        if (call->isError()) {
+            VeskLogger(QStringLiteral("GnomeShellExtension"))
+                .log(VeskLogLevel::warning, QStringLiteral("Vesk's GNOME Shell extension did not take %1: %2")
+                                                .arg(method, call->error().message()));
+        }
+        call->deleteLater();
+    });
 }
 
 } // namespace vesk::platform

@@ -3,6 +3,7 @@
 // extension from the source tree: only Vesk is served, a Vesk that dies
 // leaves the desktop as it found it, and Vesk tells truthfully why the
 // extension cannot serve it.
+#include "LogCapture.h"
 #include "WaylandTestCompositor.h"
 
 #include "platform/gnome/GnomeShellExtension.h"
@@ -136,6 +137,11 @@ TEST_F(GnomeShellExtensionTest, ServesTheOwnerOfVeskAlone)
     EXPECT_EQ(other.call(extensionCall(QStringLiteral("GetWindows"))).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(first.call(extensionCall(QStringLiteral("GetWindows"))).errorName().toStdString(),
               "org.vesk.Vesk.Shell1.Error.NotVesk");
+    // A request refused goes to Vesk's log.
+    vesk::test::LogCapture log;
+    GnomeShellExtension notVesk(first);
+    notVesk.hideProcess(pid);
+    EXPECT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("did not take HideProcess")); }));
 }
 
 // A move alone is reported in the list of the next frame: once the shell
