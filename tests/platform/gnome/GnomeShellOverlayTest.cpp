@@ -29,7 +29,9 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using vesk::platform::GnomeShellOwnWindows;
 using vesk::platform::OwnWindowSpec;
@@ -144,7 +146,9 @@ protected:
         const QString missing = WaylandTestCompositor::missingTools(WaylandCompositor::gnome_shell_48);
         if (!missing.isEmpty())
             GTEST_SKIP() << "needs " << missing.toStdString();
-        ASSERT_TRUE(bed_.start(WaylandCompositor::gnome_shell_48)) << bed_.error().toStdString();
+        // Two monitors of different sizes: the black covers each.
+        ASSERT_TRUE(bed_.start(WaylandCompositor::gnome_shell_48, {{QSize(1280, 720), QSize(800, 600)}, {}}))
+            << bed_.error().toStdString();
     }
 
     QString eval(const QString& code) const { return bed_.shellEval(code); }
@@ -293,13 +297,15 @@ TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
                 SLOT(overlayPressed(int, int, uint)));
     bus.connect(shellService, shellPath, shellInterface, QStringLiteral("EmergencyHotkeyPressed"), &shellSignals,
                 SLOT(hotkeyPressed()));
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect screen = primary->geometry();
     ScreenLayout screens;
-    screens.setDisplays({{primary->name(), screen, primary->availableGeometry(), 1.0}});
+    std::vector<ScreenLayout::Display> displays;
+    for (const QScreen* screen : QGuiApplication::screens())
+        displays.push_back({screen->name(), screen->geometry(), screen->availableGeometry(), 1.0});
+    screens.setDisplays(displays);
     GnomeShellOwnWindows ownWindows(bus, screens);
 
-    QWidget blackPanel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    // One black panel a screen, as Vesk's overlay has.
+    std::vector<std::unique_ptr<QWidget>> blackPanels;
     QWidget greenPanel(nullptr, vesk::panelWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                                            | Qt::WindowDoesNotAcceptFocus,
                                                        &ownWindows));
@@ -340,8 +346,13 @@ TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
             OwnWindowSpec spec;
             spec.blackBackground = true;
             spec.ignoresMouseEvents = true;
-            const auto number = show(blackPanel, screen, spec);
-            ownWindows.setOwnWindowShape(number, QRegion(blackPanel.rect()) - rect.translated(-screen.topLeft()));
+            for (const QScreen* screen : QGuiApplication::screens()) {
+                auto& panel =
+                    blackPanels.emplace_back(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint));
+                const auto number = show(*panel, screen->geometry(), spec);
+                ownWindows.setOwnWindowShape(number,
+                                             QRegion(panel->rect()) - rect.translated(-screen->geometry().topLeft()));
+            }
         } else if (command == QStringLiteral("panel")) {
             show(greenPanel, rect, OwnWindowSpec{});
             greenPanel.windowHandle()->installEventFilter(&presses);
