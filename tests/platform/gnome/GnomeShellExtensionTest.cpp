@@ -130,6 +130,8 @@ TEST_F(GnomeShellExtensionTest, ServesTheOwnerOfVeskAlone)
     ASSERT_NE(client, windows.end());
     EXPECT_FALSE(client->minimized);
     EXPECT_FALSE(minimizedInTheShell(pid));
+    ASSERT_TRUE(shell_.pointerMove(QPoint(321, 234)));
+    EXPECT_EQ(vesk->pointer().at, QPoint(321, 234));
 
     // Once another process owns the name, it is served and the first no longer.
     vesk.reset();
@@ -217,6 +219,24 @@ TEST_F(GnomeShellExtensionTest, AVeskThatDiesLeavesTheDesktopUsable)
     EXPECT_TRUE(waitUntil([&] {
         return !minimizedInTheShell(pid) && WaylandTestCompositor::rectOfColour(shell_.screenshot(), red) == shown;
     }));
+}
+
+// Switched off by the user mid-session, the extension gives back what Vesk hid.
+TEST_F(GnomeShellExtensionTest, DisablingTheExtensionShowsWhatVeskHid)
+{
+    ASSERT_TRUE(start());
+    const qint64 pid = shell_.startClient({QStringLiteral("--color"), QStringLiteral("d02020")});
+    ASSERT_GT(pid, 0);
+    QDBusConnection bus = connect();
+    GnomeShellExtension vesk(bus);
+    ASSERT_TRUE(vesk.registerVesk());
+    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::usable; }));
+    vesk.hideProcess(pid);
+    ASSERT_TRUE(waitUntil([&] { return minimizedInTheShell(pid); }));
+
+    ASSERT_EQ(bus.call(shellExtensionsCall(QStringLiteral("DisableExtension"))).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitUntil([&] { return !minimizedInTheShell(pid); }));
+    EXPECT_EQ(vesk.state(), State::disabled);
 }
 
 // Run by AVeskThatDiesLeavesTheDesktopUsable as a process of its own, until it is killed.
