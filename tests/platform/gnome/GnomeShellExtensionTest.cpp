@@ -132,6 +132,16 @@ TEST_F(GnomeShellExtensionTest, ServesTheOwnerOfVeskAlone)
     EXPECT_FALSE(minimizedInTheShell(pid));
     ASSERT_TRUE(shell_.pointerMove(QPoint(321, 234)));
     EXPECT_EQ(vesk->pointer().at, QPoint(321, 234));
+    // The black goes up for Vesk alone, with its hole where Vesk asks.
+    const QPoint outside(client->frame.right() + 20, client->frame.bottom() + 20);
+    const auto colourAt = [&](QPoint point) { return shell_.screenshot().pixel(point) & 0xffffff; };
+    EXPECT_NE(colourAt(outside), 0x000000u);
+    vesk->setOverlay(true, {client->frame});
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage shot = shell_.screenshot();
+        return (shot.pixel(outside) & 0xffffff) == 0x000000
+               && WaylandTestCompositor::rectOfColour(shot, red) == client->frame;
+    }));
 
     // Once another process owns the name, it is served and the first no longer.
     vesk.reset();
