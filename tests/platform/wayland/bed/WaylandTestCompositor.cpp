@@ -706,7 +706,7 @@ bool WaylandTestCompositor::startGnomeShell(const Layout& layout)
     if (!startSessionBus()
         || !startBus(systemBus_, QStringLiteral("system"), folder_.filePath(QStringLiteral("run/system-bus"))))
         return false;
-    if (!installGnomeExtension() || !configureGnomeShell())
+    if (!installGnomeExtension(gnomeExtension_) || !configureGnomeShell())
         return false;
     QStringList arguments{QStringLiteral("--headless"),        QStringLiteral("--wayland"),
                           QStringLiteral("--no-x11"),          QStringLiteral("--unsafe-mode"),
@@ -732,11 +732,11 @@ bool WaylandTestCompositor::startGnomeShell(const Layout& layout)
     return findWaylandSocket() && readyGnomeShell();
 }
 
-// Vesk's extension, as the source tree holds it, in the shell's user's own data.
-bool WaylandTestCompositor::installGnomeExtension()
+// Vesk's extension, as the folder holds it, in the shell's user's own data.
+bool WaylandTestCompositor::installGnomeExtension(const QString& folder)
 {
     const QString target = gnomeExtensionFolder();
-    const QDir source(QStringLiteral(VESK_GNOME_EXTENSION_SOURCE));
+    const QDir source(folder);
     bool installed = QDir().mkpath(target);
     for (const QString& file : source.entryList(QDir::Files))
         installed = installed && QFile::copy(source.filePath(file), target + QLatin1Char('/') + file);
@@ -856,8 +856,8 @@ QProcessEnvironment WaylandTestCompositor::environment() const
     // ends; libwayland-client, which allocates them, has no frame pointers,
     // so only the slow unwinder names Qt's frames for the leak suppressions.
     if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS"))
+                                                               + QStringLiteral(":fast_unwind_on_malloc=0"));
     return environment;
 }
 

@@ -68,6 +68,8 @@ public:
     // `error()` when it does not.
     bool start(WaylandCompositor compositor, const Layout& layout);
     bool start(WaylandCompositor compositor) { return start(compositor, Layout{}); }
+    // Before the start: the folder of Vesk's extension GNOME Shell gets (the source tree's unless set).
+    void setGnomeExtension(const QString& folder) { gnomeExtension_ = folder; }
     WaylandCompositor compositor() const { return compositor_; }
     QString name() const { return name(compositor_); }
     const QString& error() const { return error_; }
@@ -141,7 +143,7 @@ private:
     bool startBus(QProcess& bus, const QString& type, const QString& socket);
     bool startGnomeShell(const Layout& layout);
     bool configureGnomeShell();
-    bool installGnomeExtension();
+    bool installGnomeExtension(const QString& folder);
     bool readyGnomeShell();
     bool shellInput(const QString& code) const;
     bool findWaylandSocket();
@@ -162,6 +164,7 @@ private:
     QString swaySocket_;
     QString busAddress_;
     QString display_;
+    QString gnomeExtension_ = QStringLiteral(VESK_GNOME_EXTENSION_SOURCE);
     // The bed's own connection to GNOME Shell's session bus.
     QString busConnection_;
     QString error_;
