@@ -1,54 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gnome/GnomeShellOwnWindows.h"
 
+#include "platform/gnome/GnomeShellExtension.h"
 #include "platform/wayland/WaylandOwnWindows.h"
 
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QWidget>
 
 #include <algorithm>
 
-namespace {
-
-struct OwnWindowFrame {
-    QString title;
-    QRect frame;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(OwnWindowFrame)
-
-// One of Vesk's windows as SetOwnWindows takes it, (siiii).
-static QDBusArgument& operator<<(QDBusArgument& argument, const OwnWindowFrame& window)
-{
-    argument.beginStructure();
-    argument << window.title << window.frame.x() << window.frame.y() << window.frame.width() << window.frame.height();
-    argument.endStructure();
-    return argument;
-}
-
-static const QDBusArgument& operator>>(const QDBusArgument& argument, OwnWindowFrame& window)
-{
-    int x = 0, y = 0, width = 0, height = 0;
-    argument.beginStructure();
-    argument >> window.title >> x >> y >> width >> height;
-    argument.endStructure();
-    window.frame = QRect(x, y, width, height);
-    return argument;
-}
-
 namespace vesk::platform {
 
-GnomeShellOwnWindows::GnomeShellOwnWindows(QDBusConnection bus, const ScreenLayout& screens)
-    : bus_(std::move(bus))
+GnomeShellOwnWindows::GnomeShellOwnWindows(GnomeShellExtension& extension, const ScreenLayout& screens)
+    : extension_(extension)
     , screens_(screens)
 {
-    qDBusRegisterMetaType<QList<QRect>>();
-    qDBusRegisterMetaType<OwnWindowFrame>();
-    qDBusRegisterMetaType<QList<OwnWindowFrame>>();
 }
 
 GnomeShellOwnWindows::~GnomeShellOwnWindows()
@@ -160,15 +125,15 @@ void GnomeShellOwnWindows::publish()
     const Overlay now = overlay();
     if (sentOverlay_ != now) {
         sentOverlay_ = now;
-        call(QStringLiteral("SetOverlay"), {now.shown, QVariant::fromValue(now.holes)});
+        extension_.setOverlay(now.shown, now.holes);
     }
     const std::vector<Placed> panels = panelsBottomToTop();
     if (sentPanels_ != panels) {
         sentPanels_ = panels;
-        QList<OwnWindowFrame> frames;
+        QList<QPair<QString, QRect>> frames;
         for (const Placed& panel : panels)
             frames.append({panel.title, panel.frame});
-        call(QStringLiteral("SetOwnWindows"), {QVariant::fromValue(frames)});
+        extension_.setOwnWindows(frames);
     }
 }
 
@@ -212,15 +177,6 @@ std::vector<GnomeShellOwnWindows::Placed> GnomeShellOwnWindows::panelsBottomToTo
     for (const Entry* entry : shown)
         panels.push_back({panelTitle(entry->number), globalRect(*entry)});
     return panels;
-}
-
-void GnomeShellOwnWindows::call(const QString& method, const QVariantList& arguments)
-{
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(QStringLiteral("org.vesk.Vesk.Shell"), QStringLiteral("/org/vesk/Vesk/Shell"),
-                                       QStringLiteral("org.vesk.Vesk.Shell1"), method);
-    message.setArguments(arguments);
-    bus_.send(message);
 }
 
 void GnomeShellOwnWindows::makeOwnWindowKey(WindowNumber number)

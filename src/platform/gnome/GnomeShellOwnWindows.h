@@ -4,7 +4,6 @@
 #include "platform/OwnWindowRegistering.h"
 #include "platform/ScreenLayout.h"
 
-#include <QDBusConnection>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -20,6 +19,8 @@ class QWidget;
 
 namespace vesk::platform {
 
+class GnomeShellExtension;
+
 // Vesk's own windows and panels on GNOME Shell, through Vesk's extension.
 // The overlay's black panels never come on screen: the extension draws the
 // black over every monitor, and the holes are what the black panels' shapes
@@ -33,11 +34,10 @@ class GnomeShellOwnWindows final : public OwnWindowRegistering {
 public:
     static constexpr WindowNumber firstNumber = 0xE0000001;
 
-    // `bus` reaches the extension (org.vesk.Vesk.Shell); this process owns
-    // org.vesk.Vesk on it. `screens` are the shell's monitors: a panel's
-    // frame in the shell's global space comes from them (Qt's Wayland
-    // platform knows no window's position).
-    GnomeShellOwnWindows(QDBusConnection bus, const ScreenLayout& screens);
+    // `screens` are the shell's monitors: a panel's frame in the shell's
+    // global space comes from them (Qt's Wayland platform knows no window's
+    // position).
+    GnomeShellOwnWindows(GnomeShellExtension& extension, const ScreenLayout& screens);
     ~GnomeShellOwnWindows() override;
 
     WindowNumber addOwnWindow(const OwnWindowSpec& spec) override;
@@ -92,9 +92,8 @@ private:
     // Where the window of a registered frame lies in the shell's space, its shadow's room included.
     QRect globalRect(const Entry& entry) const;
     std::vector<Placed> panelsBottomToTop() const;
-    void call(const QString& method, const QVariantList& arguments);
 
-    QDBusConnection bus_;
+    GnomeShellExtension& extension_;
     const ScreenLayout& screens_;
     std::vector<std::unique_ptr<Entry>> entries_;
     WindowNumber nextNumber_ = firstNumber;

@@ -8,6 +8,7 @@
 
 #include "overlay/OwnWindowRegistration.h"
 #include "platform/ScreenLayout.h"
+#include "platform/gnome/GnomeShellExtension.h"
 #include "platform/gnome/GnomeShellOwnWindows.h"
 
 #include <QCoreApplication>
@@ -33,15 +34,13 @@
 #include <unistd.h>
 #include <vector>
 
+using vesk::platform::GnomeShellExtension;
 using vesk::platform::GnomeShellOwnWindows;
 using vesk::platform::OwnWindowSpec;
 using vesk::platform::ScreenLayout;
 
 namespace {
 
-const QString shellService = QStringLiteral("org.vesk.Vesk.Shell");
-const QString shellPath = QStringLiteral("/org/vesk/Vesk/Shell");
-const QString shellInterface = QStringLiteral("org.vesk.Vesk.Shell1");
 const QByteArray answerPrefix = "vesk-gnome: ";
 constexpr int answerTimeoutMs = 30000;
 
@@ -260,21 +259,6 @@ TEST_F(GnomeShellOverlayTest, BlackHolesPanelsHoldAndHotkeyHoldUntilVeskGoes)
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return workspace() == QStringLiteral("1"); }));
 }
 
-} // namespace
-
-// What the extension tells Vesk, said on the process's output.
-class ShellSignals : public QObject {
-    Q_OBJECT
-public slots:
-    void overlayPressed(int x, int y, uint button)
-    {
-        say(QStringLiteral("overlay-pressed %1 %2 %3").arg(x).arg(y).arg(button).toUtf8());
-    }
-    void hotkeyPressed() { say("hotkey-pressed"); }
-};
-
-namespace {
-
 class PanelPresses : public QObject {
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -290,19 +274,18 @@ protected:
 // hole), "panel X Y W H" (a green panel there), "hold 0|1", "hotkey ACCEL".
 TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.vesk.Vesk")));
-    ShellSignals shellSignals;
-    bus.connect(shellService, shellPath, shellInterface, QStringLiteral("OverlayPressed"), &shellSignals,
-                SLOT(overlayPressed(int, int, uint)));
-    bus.connect(shellService, shellPath, shellInterface, QStringLiteral("EmergencyHotkeyPressed"), &shellSignals,
-                SLOT(hotkeyPressed()));
+    GnomeShellExtension extension(QDBusConnection::sessionBus());
+    ASSERT_TRUE(extension.registerVesk());
+    QObject::connect(&extension, &GnomeShellExtension::overlayPressed, [](QPoint at, int button) {
+        say(QStringLiteral("overlay-pressed %1 %2 %3").arg(at.x()).arg(at.y()).arg(button).toUtf8());
+    });
+    QObject::connect(&extension, &GnomeShellExtension::emergencyHotkeyPressed, [] { say("hotkey-pressed"); });
     ScreenLayout screens;
     std::vector<ScreenLayout::Display> displays;
     for (const QScreen* screen : QGuiApplication::screens())
         displays.push_back({screen->name(), screen->geometry(), screen->availableGeometry(), 1.0});
     screens.setDisplays(displays);
-    GnomeShellOwnWindows ownWindows(bus, screens);
+    GnomeShellOwnWindows ownWindows(extension, screens);
 
     // One black panel a screen, as Vesk's overlay has.
     std::vector<std::unique_ptr<QWidget>> blackPanels;
@@ -315,10 +298,10 @@ TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
     greenPanel.setAutoFillBackground(true);
     PanelPresses presses;
 
-    const auto call = [&](const QString& method, const QVariantList& arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(shellService, shellPath, shellInterface, method);
-        message.setArguments(arguments);
-        return bus.call(message).type() == QDBusMessage::ReplyMessage;
+    // The extension answers a call after it has carried out the requests before it.
+    const auto carriedOut = [&] {
+        extension.pointer();
+        return true;
     };
     const auto show = [&](QWidget& widget, const QRect& geometry, OwnWindowSpec spec) {
         widget.setGeometry(geometry);
@@ -357,9 +340,11 @@ TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
             show(greenPanel, rect, OwnWindowSpec{});
             greenPanel.windowHandle()->installEventFilter(&presses);
         } else if (command == QStringLiteral("hold")) {
-            done = call(QStringLiteral("HoldDesktop"), {words.value(1) == QStringLiteral("1")});
+            extension.holdDesktop(words.value(1) == QStringLiteral("1"));
+            done = carriedOut();
         } else if (command == QStringLiteral("hotkey")) {
-            done = call(QStringLiteral("SetEmergencyHotkey"), {words.value(1)});
+            extension.setEmergencyHotkey(words.value(1));
+            done = carriedOut();
         }
         say((done ? "done " : "failed ") + command.toUtf8());
     });
@@ -368,5 +353,3 @@ TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
 }
 
 } // namespace
-
-#include "GnomeShellOverlayTest.moc"
