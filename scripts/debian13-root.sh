@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes (once per machine) a Debian 13 root with the newer Wayland compositors
-# users run (sway 1.10, KWin 6.3), so that the tests try Vesk, built on this
-# Debian 12 machine, against them too: the compositor runs inside the root and
-# Vesk connects to its sockets, which are only files in the shared /tmp.
+# users run (sway 1.10, KWin 6.3, GNOME Shell 48), so that the tests try Vesk,
+# built on this Debian 12 machine, against them too: the compositor runs inside
+# the root and Vesk connects to its sockets, which are only files in the shared
+# /tmp.
 #
 # The root lives outside the checkout, in $VESK_DEBIAN13_ROOT
 # (/var/cache/vesk/debian13 by default). Run as root; it prints the root's path.
@@ -11,7 +12,12 @@
 # /dev/shm and the host's /tmp); the mounts stay for the next run.
 set -euo pipefail
 root_dir="${VESK_DEBIAN13_ROOT:-/var/cache/vesk/debian13}"
-packages=(sway grim foot kwin-wayland dbus xwayland)
+# GNOME Shell headless needs Mesa's software renderer and a font; gnome-shell
+# brings gsettings, dconf and gnome-extensions itself.
+packages=(sway grim foot kwin-wayland dbus xwayland
+  gnome-shell libgl1-mesa-dri libegl-mesa0 fonts-cantarell)
+# The stamp holds the package list the root was made with: a root made with
+# fewer gets the rest on the next run.
 stamp="$root_dir/.vesk-root-complete"
 
 make_root() {
@@ -19,12 +25,22 @@ make_root() {
   rm -rf --one-file-system "$partial"
   mkdir -p "$(dirname "$root_dir")"
   debootstrap --variant=minbase trixie "$partial" >&2
-  chroot "$partial" /usr/bin/env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${packages[@]}" >&2
-  chroot "$partial" apt-get clean >&2
-  touch "$partial/.vesk-root-complete"
+  install_packages "$partial"
   rm -rf --one-file-system "$root_dir"
   mv "$partial" "$root_dir"
+}
+
+install_packages() {
+  local root="$1"
+  chroot "$root" /usr/bin/env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${packages[@]}" >&2
+  chroot "$root" apt-get clean >&2
+  printf '%s\n' "${packages[@]}" >"$root/.vesk-root-complete"
+}
+
+complete_root() {
+  chroot "$root_dir" apt-get update -qq >&2
+  install_packages "$root_dir"
 }
 
 mount_into_root() {
@@ -45,6 +61,8 @@ fi
 if [ ! -f "$stamp" ]; then
   command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >&2
   make_root
+elif [ "$(cat "$stamp")" != "$(printf '%s\n' "${packages[@]}")" ]; then
+  complete_root
 fi
 [ "${1:-}" = "--mount" ] && mount_into_root
 echo "$root_dir"

@@ -61,11 +61,11 @@ sanitizer_leaves_out='/(xfwm4|i3|mutter|kwin)( |$)|/(sway_1_10|kwin_5_27|kwin_6_
 prepare_debian13_root() {
   if [ "$(id -u)" -eq 0 ]; then
     if ! "$root/scripts/debian13-root.sh" --mount > /dev/null; then
-      echo "No Debian 13 root: the tests under sway 1.10 and KWin 6.3 skip." >&2
+      echo "No Debian 13 root: the tests under sway 1.10, KWin 6.3 and GNOME Shell 48 skip." >&2
       [ "${CI:-}" != "true" ]
     fi
   elif [ "${CI:-}" = "true" ]; then
-    echo "CI runs as root, to make the Debian 13 root for the tests under sway 1.10 and KWin 6.3." >&2
+    echo "CI runs as root, to make the Debian 13 root for the tests under sway 1.10, KWin 6.3 and GNOME Shell 48." >&2
     return 1
   fi
 }

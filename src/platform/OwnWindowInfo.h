@@ -2,10 +2,13 @@
 #pragma once
 
 #include "platform/Identifiers.h"
+#include "platform/OwnWindowSpec.h"
+#include "platform/ScreenProviding.h"
 
 #include <QRectF>
 
 #include <optional>
+#include <vector>
 
 namespace vesk::platform {
 
@@ -21,5 +24,8 @@ struct OwnWindowInfo {
 
     bool operator==(const OwnWindowInfo&) const = default;
 };
+
+// A registered window as listed: on the display its frame overlaps most.
+OwnWindowInfo ownWindowInfo(WindowNumber number, const OwnWindowSpec& spec, const std::vector<ScreenInfo>& displays);
 
 } // namespace vesk::platform

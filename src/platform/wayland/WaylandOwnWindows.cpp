@@ -113,9 +113,6 @@ void WaylandOwnWindows::setOwnWindowShape(WindowNumber number, const QRegion& sh
         followBlack();
 }
 
-// A widget already shown through Qt's own connection is hidden while Vesk
-// takes it over: within one turn of the event loop, so that the compositor
-// never gets a frame of its window.
 void WaylandOwnWindows::takeOffQtsDisplay(QWidget& widget, const std::function<void()>& takeOver)
 {
     const bool shown = widget.isVisible();
@@ -356,21 +353,7 @@ std::vector<OwnWindowInfo> WaylandOwnWindows::ownWindows() const
     const std::vector<ScreenInfo> displays = screens_.screens();
     std::vector<OwnWindowInfo> result;
     for (const Entry* entry : frontToBack) {
-        OwnWindowInfo info;
-        info.number = entry->number;
-        info.isPanel = entry->spec.isPanel;
-        info.visible = entry->spec.visible;
-        info.level = entry->spec.level;
-        info.frame = entry->spec.frame;
-        double largest = 0;
-        for (int i = 0; i < int(displays.size()); ++i) {
-            const QRectF overlap = displays[std::size_t(i)].frame.intersected(entry->spec.frame);
-            if (overlap.width() * overlap.height() > largest) {
-                largest = overlap.width() * overlap.height();
-                info.displayIndex = i;
-            }
-        }
-        result.push_back(info);
+        result.push_back(ownWindowInfo(entry->number, entry->spec, displays));
     }
     return result;
 }

@@ -70,6 +70,13 @@ public:
     std::vector<OwnWindowInfo> ownWindows() const override;
     bool keepsPanelsUnmanaged() const override { return true; }
 
+    // The widget a window of Qt's shows, when it is a top-level widget's.
+    static QWidget* widgetOf(const QWindow* window);
+    // A widget already shown through Qt's own connection is hidden while Vesk
+    // takes it over: within one turn of the event loop, so that the compositor
+    // never gets a frame of its window.
+    static void takeOffQtsDisplay(QWidget& widget, const std::function<void()>& takeOver);
+
     // The black while one of the overlay's black panels is shown; none otherwise.
     LayerShellOverlay* overlay() const { return overlay_.get(); }
 
@@ -104,8 +111,6 @@ private:
 
     Entry* find(WindowNumber number);
     const Entry* find(WindowNumber number) const;
-    static QWidget* widgetOf(const QWindow* window);
-    static void takeOffQtsDisplay(QWidget& widget, const std::function<void()>& takeOver);
     void makeSurface(Entry& entry);
     void takeBlack(Entry& entry);
     void followBlack();

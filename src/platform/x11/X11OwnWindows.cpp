@@ -129,21 +129,7 @@ std::vector<OwnWindowInfo> X11OwnWindows::ownWindows() const
     const std::vector<ScreenInfo> displays = screens_.screens();
     std::vector<OwnWindowInfo> result;
     for (const Entry& entry : entries_) {
-        OwnWindowInfo info;
-        info.number = entry.number;
-        info.isPanel = entry.spec.isPanel;
-        info.visible = entry.spec.visible;
-        info.level = entry.spec.level;
-        info.frame = entry.spec.frame;
-        double largest = 0;
-        for (int i = 0; i < int(displays.size()); ++i) {
-            const QRectF overlap = displays[std::size_t(i)].frame.intersected(entry.spec.frame);
-            if (overlap.width() * overlap.height() > largest) {
-                largest = overlap.width() * overlap.height();
-                info.displayIndex = i;
-            }
-        }
-        result.push_back(info);
+        result.push_back(ownWindowInfo(entry.number, entry.spec, displays));
     }
     return result;
 }

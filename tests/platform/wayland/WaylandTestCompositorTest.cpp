@@ -37,9 +37,11 @@ bool wholeOfColour(const QImage& image, const QRect& rect, QRgb colour)
 }
 
 // The output the compositor takes for the active one: sway's focused output,
-// KWin's active output (the pointer's).
+// KWin's active output (the pointer's), GNOME Shell's current monitor (its index).
 QString activeOutput(const WaylandTestCompositor& compositor)
 {
+    if (WaylandTestCompositor::isGnomeShell(compositor.compositor()))
+        return compositor.shellEval(QStringLiteral("global.display.get_current_monitor()"));
     QByteArray reply;
     if (WaylandTestCompositor::isSway(compositor.compositor())) {
         if (!compositor.runTool(QStringLiteral("swaymsg"),
@@ -197,13 +199,15 @@ TEST_P(WaylandTestCompositorTest, OneClientShowsSeveralWindows)
 // the second, shows there and takes a click.
 TEST_P(WaylandTestCompositorTest, TwoOutputsShowSideBySide)
 {
-    const QSize secondSize = WaylandTestCompositor::isSway(GetParam()) ? QSize(800, 600) : QSize(640, 480);
+    const bool kwin = !WaylandTestCompositor::isSway(GetParam()) && !WaylandTestCompositor::isGnomeShell(GetParam());
+    const QSize secondSize = kwin ? QSize(640, 480) : QSize(800, 600);
     ASSERT_TRUE(start({QSize(640, 480), secondSize}));
     const QRect second(QPoint(640, 0), secondSize);
     EXPECT_EQ(compositor_.screenshot().size(), QSize(640 + secondSize.width(), secondSize.height()));
     ASSERT_TRUE(compositor_.pointerMove(second.center()));
-    const QString secondName =
-        WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("HEADLESS-2") : QStringLiteral("X11-1");
+    const QString secondName = WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("HEADLESS-2")
+                               : kwin                                    ? QStringLiteral("X11-1")
+                                                                         : QStringLiteral("1");
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return activeOutput(compositor_) == secondName; }))
         << activeOutput(compositor_).toStdString();
     ASSERT_NE(compositor_.startClient(
@@ -221,6 +225,8 @@ TEST_P(WaylandTestCompositorTest, TwoOutputsShowSideBySide)
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandTestCompositorTest,
                          ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(GnomeShell, WaylandTestCompositorTest, ::testing::Values(WaylandCompositor::gnome_shell_48),
                          [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
 
 } // namespace

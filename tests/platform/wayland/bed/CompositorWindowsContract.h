@@ -47,7 +47,8 @@ public:
     virtual bool blockShortcuts() = 0;
     // The compositor's own key (xdotool's notation) that shows another workspace.
     virtual QString switchKey() const = 0;
-    // How many switches the held workspace has taken back so far.
+    // How many switches the held workspace has taken back (or, where the
+    // compositor lets it, stopped before they happened) so far.
     virtual int switchesTakenBack() const = 0;
 };
 
@@ -207,8 +208,10 @@ TEST_P(CompositorWindowsContract, ListsTheWindowsFrontToBackWhereTheyAre)
     EXPECT_TRUE(front->onShownWorkspace && back->onShownWorkspace);
     EXPECT_FALSE(front->hidden || back->hidden);
     EXPECT_NE(front->id, back->id);
-    // "sway_1_10" runs sway 1.10.x, "kwin_6_3" KWin 6.3.x.
-    QString release = compositor_.name().replace(QStringLiteral("kwin"), QStringLiteral("KWin"));
+    // "sway_1_10" runs sway 1.10.x, "kwin_6_3" KWin 6.3.x, "gnome_shell_48" GNOME Shell 48.x.
+    QString release = compositor_.name()
+                          .replace(QStringLiteral("kwin"), QStringLiteral("KWin"))
+                          .replace(QStringLiteral("gnome_shell"), QStringLiteral("GNOME Shell"));
     release = release.section(QLatin1Char('_'), 0, 0) + QLatin1Char(' ')
               + release.section(QLatin1Char('_'), 1).replace(QLatin1Char('_'), QLatin1Char('.'));
     const QString name = windows().compositorName();
@@ -243,14 +246,15 @@ TEST_P(CompositorWindowsContract, HidesAProcessAndShowsItAgainInItsPlace)
     }));
 }
 
-// The frame goes where it is asked, decorations included, and the program draws inside it.
+// The frame goes where it is asked, decorations included, and the program
+// draws inside it; the last is a move alone.
 TEST_P(CompositorWindowsContract, PlacesAWindowsFrame)
 {
     const qint64 pid = startClient(QStringLiteral("vesk-red"), red);
     ASSERT_GT(pid, 0);
     ASSERT_FALSE(waitUntilShownInItsFrame(pid, red).isEmpty());
     const QString id = windowOf(pid)->id;
-    for (const QRect& frame : {QRect(200, 150, 500, 340), QRect(40, 60, 300, 420)}) {
+    for (const QRect& frame : {QRect(200, 150, 500, 340), QRect(40, 60, 300, 420), QRect(90, 100, 300, 420)}) {
         windows().place(id, frame);
         EXPECT_TRUE(waitUntil([&] { return windowOf(pid)->frame == frame && drawnInFrame(shownRectOf(red), frame); }))
             << "listed at " << windowOf(pid)->frame.x() << "," << windowOf(pid)->frame.y() << " "

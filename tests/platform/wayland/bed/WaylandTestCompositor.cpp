@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 
 #include <wayland-client.h>
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <pwd.h>
 #include <signal.h>
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -45,8 +49,11 @@ QString debian13Root()
 
 bool inDebian13(WaylandCompositor compositor)
 {
-    return compositor == WaylandCompositor::sway_1_10 || compositor == WaylandCompositor::kwin_6_3;
+    return compositor == WaylandCompositor::sway_1_10 || compositor == WaylandCompositor::kwin_6_3
+           || compositor == WaylandCompositor::gnome_shell_48;
 }
+
+const char* const gnomeExtensionUuid = "vesk@vesk.org";
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -166,13 +173,15 @@ bool writeHiddenCursorTheme(const QString& folder)
 }
 
 // A bus of the compositor's own user that root, the test, may use too.
-QByteArray busConfig(const QString& socket)
+QByteArray busConfig(const QString& type, const QString& socket)
 {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
-           "  <type>session</type>\n"
-           "  <listen>unix:path="
+           "  <type>"
+           + type.toUtf8()
+           + "</type>\n"
+             "  <listen>unix:path="
            + QFile::encodeName(socket)
            + "</listen>\n"
              "  <auth>EXTERNAL</auth>\n"
@@ -243,8 +252,11 @@ void WaylandTestCompositor::stopEverything()
         seat_.closeWriteChannel();
         stop(seat_);
     }
+    if (!busConnection_.isEmpty())
+        QDBusConnection::disconnectFromBus(busConnection_);
     stop(compositorProcess_);
     stop(bus_);
+    stop(systemBus_);
     vesk::test::stopProcessesWith(QByteArray(markerVariable) + '=' + QFile::encodeName(folder_.path()));
     stop(xvfb_);
 }
@@ -274,6 +286,86 @@ QRect WaylandTestCompositor::rectOfColour(const QImage& image, QRgb colour)
     return found;
 }
 
+namespace {
+
+// The JavaScript that gives the bed a virtual pointer and keyboard of the
+// seat's own in the shell (globalThis.veskBed), and a bounded wait on the
+// seat's state: the shell takes virtual input on a thread of its own.
+const char* const gnomeSeatDevices = R"js((async () => {
+    const Clutter = (await import('gi://Clutter')).default;
+    const seat = global.stage.context.get_backend().get_default_seat();
+    globalThis.veskBed = {
+        Clutter,
+        pointer: seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE),
+        keyboard: seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE),
+        until(condition) {
+            const deadline = GLib.get_monotonic_time() + 5000000;
+            return new Promise(resolve => {
+                GLib.timeout_add(GLib.PRIORITY_DEFAULT, 2, () => {
+                    const held = condition();
+                    if (!held && GLib.get_monotonic_time() < deadline)
+                        return GLib.SOURCE_CONTINUE;
+                    resolve(held);
+                    return GLib.SOURCE_REMOVE;
+                });
+            });
+        },
+        moveTo(x, y) {
+            this.pointer.notify_absolute_motion(GLib.get_monotonic_time(), x, y);
+            return this.until(() => {
+                const [atX, atY] = global.get_pointer();
+                return atX === x && atY === y;
+            });
+        },
+        // The seat's mask does not tell which button is down the way X does (the right one is BUTTON2_MASK).
+        async click(x, y, button) {
+            const buttons = Clutter.ModifierType.BUTTON1_MASK | Clutter.ModifierType.BUTTON2_MASK |
+                Clutter.ModifierType.BUTTON3_MASK | Clutter.ModifierType.BUTTON4_MASK |
+                Clutter.ModifierType.BUTTON5_MASK;
+            const held = () => (global.get_pointer()[2] & buttons) !== 0;
+            if (!await this.moveTo(x, y))
+                return false;
+            this.pointer.notify_button(GLib.get_monotonic_time(), button, Clutter.ButtonState.PRESSED);
+            if (!await this.until(held))
+                return false;
+            this.pointer.notify_button(GLib.get_monotonic_time(), button, Clutter.ButtonState.RELEASED);
+            return this.until(() => !held());
+        },
+        // Each key down in order, then up in reverse; the modifiers then let go.
+        chord(keyvals) {
+            for (const keyval of keyvals)
+                this.keyboard.notify_keyval(GLib.get_monotonic_time(), keyval, Clutter.KeyState.PRESSED);
+            for (const keyval of [...keyvals].reverse())
+                this.keyboard.notify_keyval(GLib.get_monotonic_time(), keyval, Clutter.KeyState.RELEASED);
+            const modifiers = Clutter.ModifierType.SHIFT_MASK | Clutter.ModifierType.CONTROL_MASK |
+                Clutter.ModifierType.MOD1_MASK | Clutter.ModifierType.MOD4_MASK;
+            return this.until(() => (global.get_pointer()[2] & modifiers) === 0);
+        },
+        async type(keyvals) {
+            for (const keyval of keyvals) {
+                if (!await this.chord([keyval]))
+                    return false;
+            }
+            return true;
+        },
+    };
+    return true;
+})())js";
+
+// The X keysym of a key's name as xdotool writes it ("ctrl", "Return", "x"); 0 when it names none.
+std::uint32_t keysymOf(const QString& name)
+{
+    static const std::map<QString, QString> modifiers{{QStringLiteral("ctrl"), QStringLiteral("Control_L")},
+                                                      {QStringLiteral("shift"), QStringLiteral("Shift_L")},
+                                                      {QStringLiteral("alt"), QStringLiteral("Alt_L")},
+                                                      {QStringLiteral("super"), QStringLiteral("Super_L")}};
+    const auto modifier = modifiers.find(name.toLower());
+    const QString key = modifier == modifiers.end() ? name : modifier->second;
+    return xkb_keysym_from_name(key.toUtf8().constData(), XKB_KEYSYM_NO_FLAGS);
+}
+
+} // namespace
+
 std::vector<WaylandCompositor> WaylandTestCompositor::everyCompositor()
 {
     return {WaylandCompositor::sway_1_7, WaylandCompositor::sway_1_10, WaylandCompositor::kwin_5_27,
@@ -291,6 +383,8 @@ QString WaylandTestCompositor::name(WaylandCompositor compositor)
         return QStringLiteral("kwin_5_27");
     case WaylandCompositor::kwin_6_3:
         return QStringLiteral("kwin_6_3");
+    case WaylandCompositor::gnome_shell_48:
+        return QStringLiteral("gnome_shell_48");
     }
     return {};
 }
@@ -300,19 +394,28 @@ bool WaylandTestCompositor::isSway(WaylandCompositor compositor)
     return compositor == WaylandCompositor::sway_1_7 || compositor == WaylandCompositor::sway_1_10;
 }
 
+bool WaylandTestCompositor::isGnomeShell(WaylandCompositor compositor)
+{
+    return compositor == WaylandCompositor::gnome_shell_48;
+}
+
 QString WaylandTestCompositor::missingTools(WaylandCompositor compositor)
 {
     if (::geteuid() != 0)
         return QStringLiteral("root's rights (the compositor runs as user nobody)");
     QStringList missing;
     QStringList hostTools{QStringLiteral("setpriv")};
-    hostTools << (isSway(compositor)
-                      ? QStringList{QStringLiteral("swaymsg"), QStringLiteral("grim"), QStringLiteral("wtype")}
-                      : QStringList{QStringLiteral("Xvfb"), QStringLiteral("xdotool")});
-    QString compositorProgram = isSway(compositor) ? QStringLiteral("sway") : QStringLiteral("kwin_wayland");
-    QStringList compositorTools{compositorProgram};
-    if (!isSway(compositor))
-        compositorTools << QStringLiteral("dbus-daemon");
+    QStringList compositorTools;
+    if (isSway(compositor)) {
+        hostTools << QStringLiteral("swaymsg") << QStringLiteral("grim") << QStringLiteral("wtype");
+        compositorTools << QStringLiteral("sway");
+    } else if (isGnomeShell(compositor)) {
+        compositorTools << QStringLiteral("gnome-shell") << QStringLiteral("gsettings")
+                        << QStringLiteral("dbus-daemon");
+    } else {
+        hostTools << QStringLiteral("Xvfb") << QStringLiteral("xdotool");
+        compositorTools << QStringLiteral("kwin_wayland") << QStringLiteral("dbus-daemon");
+    }
     if (inDebian13(compositor)) {
         const QString rootMissing = debian13RootMissing();
         if (!rootMissing.isEmpty())
@@ -353,7 +456,13 @@ bool WaylandTestCompositor::start(WaylandCompositor compositor, const Layout& la
         error_ = QStringLiteral("the compositor's folders could not be made under /tmp");
         return false;
     }
-    const bool started = isSway(compositor) ? startSway(layout) : startKWin(layout);
+    bool started = false;
+    if (isSway(compositor))
+        started = startSway(layout);
+    else if (isGnomeShell(compositor))
+        started = startGnomeShell(layout);
+    else
+        started = startKWin(layout);
     // The compositor's log, which the error names, outlives a failed start.
     folder_.setAutoRemove(started);
     return started;
@@ -549,23 +658,180 @@ bool WaylandTestCompositor::startXvfb(const QSize& size)
 
 bool WaylandTestCompositor::startSessionBus()
 {
-    const QString config = folder_.filePath(QStringLiteral("bus.conf"));
     const QString socket = folder_.filePath(QStringLiteral("run/bus"));
-    if (!writeFile(config, busConfig(socket))) {
-        error_ = QStringLiteral("the session bus's configuration could not be written");
+    if (!startBus(bus_, QStringLiteral("session"), socket))
+        return false;
+    busAddress_ = QStringLiteral("unix:path=") + socket;
+    return true;
+}
+
+bool WaylandTestCompositor::startBus(QProcess& bus, const QString& type, const QString& socket)
+{
+    const QString config = folder_.filePath(type + QStringLiteral("-bus.conf"));
+    if (!writeFile(config, busConfig(type, socket))) {
+        error_ = QStringLiteral("the %1 bus's configuration could not be written").arg(type);
         return false;
     }
-    launchAsNobody(bus_, QStringLiteral("dbus-daemon"),
+    launchAsNobody(bus, QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                     QStringLiteral("--print-address=1")},
                    {});
     QByteArray line;
-    if (!bus_.waitForStarted(startTimeoutMs) || !readLine(bus_, line)) {
-        error_ = QStringLiteral("the session bus named no address");
+    if (!bus.waitForStarted(startTimeoutMs) || !readLine(bus, line)) {
+        error_ = QStringLiteral("the %1 bus named no address").arg(type);
         return false;
     }
-    busAddress_ = QStringLiteral("unix:path=") + socket;
     return true;
+}
+
+namespace {
+
+// The shell's environment: its settings in a key file of the bed's own
+// (no settings daemon), its extensions in the bed's data folder, no
+// accessibility bus.
+QStringList gnomeShellEnvironment(const QTemporaryDir& folder, const QString& busAddress)
+{
+    return {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress,
+            QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=unix:path=") + folder.filePath(QStringLiteral("run/system-bus")),
+            QStringLiteral("GSETTINGS_BACKEND=keyfile"),
+            QStringLiteral("XDG_CONFIG_HOME=") + folder.filePath(QStringLiteral("home/config")),
+            QStringLiteral("XDG_DATA_HOME=") + folder.filePath(QStringLiteral("home/data")),
+            QStringLiteral("NO_AT_BRIDGE=1")};
+}
+
+} // namespace
+
+bool WaylandTestCompositor::startGnomeShell(const Layout& layout)
+{
+    if (!startSessionBus()
+        || !startBus(systemBus_, QStringLiteral("system"), folder_.filePath(QStringLiteral("run/system-bus"))))
+        return false;
+    if (!installGnomeExtension(gnomeExtension_) || !configureGnomeShell())
+        return false;
+    QStringList arguments{QStringLiteral("--headless"),        QStringLiteral("--wayland"),
+                          QStringLiteral("--no-x11"),          QStringLiteral("--unsafe-mode"),
+                          QStringLiteral("--wayland-display"), QStringLiteral("wayland-0")};
+    for (const QSize& size : layout.outputs)
+        arguments << QStringLiteral("--virtual-monitor")
+                  << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    compositorProcess_.setStandardOutputFile(QProcess::nullDevice());
+    launchAsNobody(compositorProcess_, QStringLiteral("gnome-shell"), arguments,
+                   gnomeShellEnvironment(folder_, busAddress_));
+    busConnection_ = folder_.path() + QStringLiteral("/bed");
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, busConnection_);
+    const bool named = waitUntil([&] {
+        return compositorProcess_.state() == QProcess::NotRunning
+               || (bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")));
+    });
+    if (!named || compositorProcess_.state() == QProcess::NotRunning) {
+        error_ = name()
+                 + QStringLiteral(" did not take its name on the bus (log: %1)")
+                       .arg(folder_.filePath(QStringLiteral("gnome-shell.log")));
+        return false;
+    }
+    return findWaylandSocket() && readyGnomeShell();
+}
+
+// Vesk's extension, as the folder holds it, in the shell's user's own data.
+bool WaylandTestCompositor::installGnomeExtension(const QString& folder)
+{
+    const QString target = gnomeExtensionFolder();
+    const QDir source(folder);
+    bool installed = QDir().mkpath(target);
+    for (const QString& file : source.entryList(QDir::Files))
+        installed = installed && QFile::copy(source.filePath(file), target + QLatin1Char('/') + file);
+    const passwd* nobody = ::getpwnam("nobody");
+    for (QString path = target; installed && path != folder_.path(); path = QFileInfo(path).path())
+        installed = ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+    for (const QString& file : QDir(target).entryList(QDir::Files)) {
+        installed =
+            installed
+            && ::chown(QFile::encodeName(target + QLatin1Char('/') + file).constData(), nobody->pw_uid, nobody->pw_gid)
+                   == 0;
+    }
+    if (!installed)
+        error_ = QStringLiteral("Vesk's extension could not be installed into the bed");
+    return installed;
+}
+
+QString WaylandTestCompositor::gnomeExtensionFolder() const
+{
+    return folder_.filePath(QStringLiteral("home/data/gnome-shell/extensions/")
+                            + QString::fromLatin1(gnomeExtensionUuid));
+}
+
+// What the shell reads at its start: Vesk's extension enabled, no
+// animations (what a test waits on settles at once), a plain background
+// (no colour of a test's window by chance in a picture).
+bool WaylandTestCompositor::configureGnomeShell()
+{
+    const QStringList settings{
+        QStringLiteral("org.gnome.shell enabled-extensions \"['%1']\"").arg(QString::fromLatin1(gnomeExtensionUuid)),
+        QStringLiteral("org.gnome.shell disable-user-extensions false"),
+        QStringLiteral("org.gnome.desktop.interface enable-animations false"),
+        QStringLiteral("org.gnome.desktop.background picture-uri \"''\""),
+        QStringLiteral("org.gnome.desktop.background picture-uri-dark \"''\""),
+        QStringLiteral("org.gnome.desktop.background color-shading-type solid"),
+        QStringLiteral("org.gnome.desktop.background primary-color \"'#404850'\"")};
+    QStringList commands;
+    for (const QString& setting : settings)
+        commands << QStringLiteral("gsettings set ") + setting;
+    QProcess gsettings;
+    launchAsNobody(gsettings, QStringLiteral("sh"), {QStringLiteral("-ec"), commands.join(QStringLiteral("; "))},
+                   gnomeShellEnvironment(folder_, busAddress_));
+    const bool configured = gsettings.waitForFinished(startTimeoutMs) && gsettings.exitStatus() == QProcess::NormalExit
+                            && gsettings.exitCode() == 0;
+    if (!configured)
+        error_ = QStringLiteral("GNOME Shell's settings could not be written (log: %1)")
+                     .arg(folder_.filePath(QStringLiteral("sh.log")));
+    return configured;
+}
+
+// Once the shell has started up: the overview (which it starts in) shut,
+// the notices of its start gone, and the bed's input devices made.
+bool WaylandTestCompositor::readyGnomeShell()
+{
+    const bool startedUp = waitUntil(
+        [&] { return shellEval(QStringLiteral("Main.layoutManager._startingUp")) == QStringLiteral("false"); });
+    const bool shut =
+        startedUp
+        && shellEval(QStringLiteral("(() => {"
+                                    "  Main.messageTray.getSources().forEach(source => source.destroy());"
+                                    "  Main.overview.hide();"
+                                    "  return true;"
+                                    "})()"))
+               == QStringLiteral("true")
+        && waitUntil([&] {
+               return shellEval(QStringLiteral("Main.overview.visible || Main.overview.animationInProgress"))
+                      == QStringLiteral("false");
+           });
+    if (!shut) {
+        error_ = name() + QStringLiteral(" did not start up with its overview shut");
+        return false;
+    }
+    if (shellEval(QString::fromLatin1(gnomeSeatDevices)) != QStringLiteral("true")) {
+        error_ = name() + QStringLiteral(" gave the bed no virtual pointer and keyboard");
+        return false;
+    }
+    return true;
+}
+
+QString WaylandTestCompositor::shellEval(const QString& code) const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                       QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"));
+    call << code;
+    const QDBusMessage answer = QDBusConnection(busConnection_).call(call, QDBus::Block, commandTimeoutMs);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().size() != 2
+        || !answer.arguments().at(0).toBool())
+        return {};
+    return answer.arguments().at(1).toString();
+}
+
+bool WaylandTestCompositor::shellInput(const QString& code) const
+{
+    return shellEval(code) == QStringLiteral("true");
 }
 
 QProcessEnvironment WaylandTestCompositor::environment() const
@@ -590,8 +856,8 @@ QProcessEnvironment WaylandTestCompositor::environment() const
     // ends; libwayland-client, which allocates them, has no frame pointers,
     // so only the slow unwinder names Qt's frames for the leak suppressions.
     if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS"))
+                                                               + QStringLiteral(":fast_unwind_on_malloc=0"));
     return environment;
 }
 
@@ -612,6 +878,22 @@ void WaylandTestCompositor::killCompositor()
 
 QImage WaylandTestCompositor::screenshot() const
 {
+    if (isGnomeShell(compositor_)) {
+        // The shell writes the file as its user, into a folder of that user's own.
+        const QString path = folder_.filePath(QStringLiteral("run/screenshot.png"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell.Screenshot"),
+                                           QStringLiteral("/org/gnome/Shell/Screenshot"),
+                                           QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("Screenshot"));
+        call << false << false << path;
+        const QDBusMessage answer = QDBusConnection(busConnection_).call(call, QDBus::Block, commandTimeoutMs);
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()
+            || !answer.arguments().constFirst().toBool())
+            return {};
+        const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
+        QFile::remove(path);
+        return shot;
+    }
     if (!isSway(compositor_)) {
         const QImage framebuffer = vesk::testing::readXvfbFramebuffer(folder_.filePath(QStringLiteral("framebuffer")));
         return framebuffer.isNull() ? framebuffer : framebuffer.copy(outputArea());
@@ -631,6 +913,8 @@ bool WaylandTestCompositor::pointerCommand(const QString& command)
 
 bool WaylandTestCompositor::pointerMove(QPoint point)
 {
+    if (isGnomeShell(compositor_))
+        return shellInput(QStringLiteral("veskBed.moveTo(%1, %2)").arg(point.x()).arg(point.y()));
     if (!isSway(compositor_))
         return runTool(QStringLiteral("xdotool"),
                        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
@@ -639,6 +923,8 @@ bool WaylandTestCompositor::pointerMove(QPoint point)
 
 bool WaylandTestCompositor::click(QPoint point, int button)
 {
+    if (isGnomeShell(compositor_))
+        return shellInput(QStringLiteral("veskBed.click(%1, %2, %3)").arg(point.x()).arg(point.y()).arg(button));
     if (!isSway(compositor_))
         return runTool(QStringLiteral("xdotool"),
                        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
@@ -649,6 +935,12 @@ bool WaylandTestCompositor::click(QPoint point, int button)
 
 bool WaylandTestCompositor::typeText(const QString& text)
 {
+    if (isGnomeShell(compositor_)) {
+        QStringList keysyms;
+        for (const char32_t character : text.toUcs4())
+            keysyms << QString::number(xkb_utf32_to_keysym(character));
+        return shellInput(QStringLiteral("veskBed.type([%1])").arg(keysyms.join(QLatin1Char(','))));
+    }
     if (!isSway(compositor_))
         return runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), text});
     return runTool(QStringLiteral("wtype"), {QStringLiteral("--"), text});
@@ -657,6 +949,16 @@ bool WaylandTestCompositor::typeText(const QString& text)
 // wtype names the modifiers as xdotool does, but for the logo key.
 bool WaylandTestCompositor::key(const QString& chord)
 {
+    if (isGnomeShell(compositor_)) {
+        QStringList keysyms;
+        for (const QString& key : chord.split(QLatin1Char('+'))) {
+            const std::uint32_t keysym = keysymOf(key);
+            if (keysym == 0)
+                return false;
+            keysyms << QString::number(keysym);
+        }
+        return shellInput(QStringLiteral("veskBed.chord([%1])").arg(keysyms.join(QLatin1Char(','))));
+    }
     if (!isSway(compositor_))
         return runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), chord});
     QStringList keys = chord.split(QLatin1Char('+'));

@@ -19,13 +19,18 @@
 // (Debian 12) brings, and the newer ones of a Debian 13 root
 // (scripts/debian13-root.sh --mount), which run inside that root and share
 // their sockets through /tmp.
-enum class WaylandCompositor { sway_1_7, sway_1_10, kwin_5_27, kwin_6_3 };
+enum class WaylandCompositor { sway_1_7, sway_1_10, kwin_5_27, kwin_6_3, gnome_shell_48 };
 
 // A headless compositor of its own for one test, run as user nobody with a
 // runtime folder of its own under /tmp; the test (root) connects to its
 // sockets. sway runs on wlroots' headless backend; KWin draws into an Xvfb
 // window of the compositor's own, under a session bus of its own, so that
 // the pixels come from Xvfb's framebuffer and xdotool's input reaches it.
+// GNOME Shell runs headless on a virtual monitor per output, under a session
+// bus of its own (and a private stand-in for the system bus), in unsafe mode
+// so that the bed takes its screenshots and gives it input through the
+// shell's own D-Bus calls; Vesk's extension from the source tree is installed
+// and enabled in it, the overview is shut.
 // Everything it started ends with it.
 class WaylandTestCompositor {
 public:
@@ -42,10 +47,13 @@ public:
     WaylandTestCompositor(const WaylandTestCompositor&) = delete;
     WaylandTestCompositor& operator=(const WaylandTestCompositor&) = delete;
 
+    // The compositors with a layer shell (sway and KWin). GNOME Shell has
+    // none: its tests name it alone.
     static std::vector<WaylandCompositor> everyCompositor();
-    // A test name's part: "sway_1_7", "sway_1_10", "kwin_5_27", "kwin_6_3".
+    // A test name's part: "sway_1_7", "sway_1_10", "kwin_5_27", "kwin_6_3", "gnome_shell_48".
     static QString name(WaylandCompositor compositor);
     static bool isSway(WaylandCompositor compositor);
+    static bool isGnomeShell(WaylandCompositor compositor);
     // What is missing to run that compositor here (a tool, the Debian 13
     // root, root's rights), empty when nothing is: the reason to skip.
     static QString missingTools(WaylandCompositor compositor);
@@ -60,6 +68,8 @@ public:
     // `error()` when it does not.
     bool start(WaylandCompositor compositor, const Layout& layout);
     bool start(WaylandCompositor compositor) { return start(compositor, Layout{}); }
+    // Before the start: the folder of Vesk's extension GNOME Shell gets (the source tree's unless set).
+    void setGnomeExtension(const QString& folder) { gnomeExtension_ = folder; }
     WaylandCompositor compositor() const { return compositor_; }
     QString name() const { return name(compositor_); }
     const QString& error() const { return error_; }
@@ -68,7 +78,7 @@ public:
     const QString& waylandSocket() const { return waylandSocket_; }
     // sway's IPC socket; empty under KWin.
     const QString& swaySocket() const { return swaySocket_; }
-    // KWin's session bus ("unix:path=..."); empty under sway.
+    // KWin's and GNOME Shell's session bus ("unix:path=..."); empty under sway.
     const QString& dbusAddress() const { return busAddress_; }
     // The Xvfb KWin draws into (":N"); empty under sway.
     const QString& x11Display() const { return display_; }
@@ -101,6 +111,13 @@ public:
     // it has drawn itself at its tile's size; KWin's pixels reach Xvfb a
     // moment later): wait on the screenshot for what it must show.
     qint64 startClient(const QStringList& arguments);
+    // Under GNOME Shell: runs JavaScript in the shell (org.gnome.Shell.Eval;
+    // a promise is awaited) and gives its result as JSON; empty when it
+    // threw or could not be run.
+    QString shellEval(const QString& code) const;
+    // The folder of Vesk's extension in the shell's data (its user's own).
+    QString gnomeExtensionFolder() const;
+
     // Runs a tool (swaymsg, dbus-send, xdotool) in the clients' environment;
     // true when it exits with status 0. Its standard output in `output`.
     bool runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) const;
@@ -123,6 +140,12 @@ private:
     bool startKWin(const Layout& layout);
     bool startXvfb(const QSize& size);
     bool startSessionBus();
+    bool startBus(QProcess& bus, const QString& type, const QString& socket);
+    bool startGnomeShell(const Layout& layout);
+    bool configureGnomeShell();
+    bool installGnomeExtension(const QString& folder);
+    bool readyGnomeShell();
+    bool shellInput(const QString& code) const;
     bool findWaylandSocket();
     bool pointerCommand(const QString& command);
     void stopEverything();
@@ -133,6 +156,7 @@ private:
     std::vector<QRect> outputs_;
     QProcess compositorProcess_;
     QProcess bus_;
+    QProcess systemBus_;
     QProcess xvfb_;
     QProcess seat_;
     std::vector<std::unique_ptr<QProcess>> clients_;
@@ -140,5 +164,8 @@ private:
     QString swaySocket_;
     QString busAddress_;
     QString display_;
+    QString gnomeExtension_ = QStringLiteral(VESK_GNOME_EXTENSION_SOURCE);
+    // The bed's own connection to GNOME Shell's session bus.
+    QString busConnection_;
     QString error_;
 };

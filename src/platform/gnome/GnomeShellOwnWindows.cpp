@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gnome/GnomeShellOwnWindows.h"
+
+#include "platform/gnome/GnomeShellExtension.h"
+#include "platform/wayland/WaylandOwnWindows.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace vesk::platform {
+
+GnomeShellOwnWindows::GnomeShellOwnWindows(GnomeShellExtension& extension, const ScreenLayout& screens)
+    : extension_(extension)
+    , screens_(screens)
+{
+}
+
+GnomeShellOwnWindows::~GnomeShellOwnWindows()
+{
+    entries_.clear();
+    publish();
+}
+
+QString GnomeShellOwnWindows::panelTitle(WindowNumber number)
+{
+    return QStringLiteral("Vesk %1").arg(number, 8, 16, QLatin1Char('0'));
+}
+
+GnomeShellOwnWindows::Entry* GnomeShellOwnWindows::find(WindowNumber number)
+{
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->number == number; });
+    return it == entries_.end() ? nullptr : it->get();
+}
+
+const GnomeShellOwnWindows::Entry* GnomeShellOwnWindows::find(WindowNumber number) const
+{
+    return const_cast<GnomeShellOwnWindows*>(this)->find(number);
+}
+
+WindowNumber GnomeShellOwnWindows::addOwnWindow(const OwnWindowSpec& spec)
+{
+    auto entry = std::make_unique<Entry>();
+    entry->number = nextNumber_++;
+    entry->spec = spec;
+    if (spec.visible)
+        entry->shownOrder = nextShownOrder_++;
+    entries_.push_back(std::move(entry));
+    publish();
+    return entries_.back()->number;
+}
+
+bool GnomeShellOwnWindows::updateOwnWindow(WindowNumber number, const OwnWindowSpec& spec)
+{
+    Entry* entry = find(number);
+    if (!entry)
+        return false;
+    if (spec.visible && !entry->spec.visible)
+        entry->shownOrder = nextShownOrder_++;
+    entry->spec = spec;
+    nameWindow(*entry);
+    publish();
+    return true;
+}
+
+void GnomeShellOwnWindows::removeOwnWindow(WindowNumber number)
+{
+    std::erase_if(entries_, [&](const auto& e) { return e->number == number; });
+    if (key_ == number)
+        key_.reset();
+    publish();
+}
+
+void GnomeShellOwnWindows::setOwnWindowRenderer(WindowNumber number, OwnWindowRenderer renderer)
+{
+    if (Entry* entry = find(number))
+        entry->renderer = std::move(renderer);
+}
+
+void GnomeShellOwnWindows::setOwnWindowHandle(WindowNumber number, QWindow* window)
+{
+    Entry* entry = find(number);
+    if (!entry)
+        return;
+    entry->handle = window;
+    if (entry->isBlack())
+        takeBlack(*entry);
+    nameWindow(*entry);
+    publish();
+}
+
+void GnomeShellOwnWindows::setOwnWindowShape(WindowNumber number, const QRegion& shape)
+{
+    Entry* entry = find(number);
+    if (!entry || entry->shape == shape)
+        return;
+    entry->shape = shape;
+    publish();
+}
+
+// The widget stays a live widget that never comes on screen: the extension draws the black.
+void GnomeShellOwnWindows::takeBlack(Entry& entry)
+{
+    QWidget* widget = WaylandOwnWindows::widgetOf(entry.handle);
+    if (!widget)
+        return;
+    WaylandOwnWindows::takeOffQtsDisplay(*widget, [widget] { widget->setAttribute(Qt::WA_DontShowOnScreen); });
+    entry.blackWidget = widget;
+}
+
+// A panel's window is found by its title, which the panel itself may set anew.
+void GnomeShellOwnWindows::nameWindow(Entry& entry)
+{
+    if (!entry.spec.isPanel || entry.isBlack() || !entry.handle)
+        return;
+    const QString title = panelTitle(entry.number);
+    if (QWidget* widget = WaylandOwnWindows::widgetOf(entry.handle))
+        widget->setWindowTitle(title);
+    else
+        entry.handle->setTitle(title);
+}
+
+void GnomeShellOwnWindows::publish()
+{
+    const Overlay now = overlay();
+    if (sentOverlay_ != now) {
+        sentOverlay_ = now;
+        extension_.setOverlay(now.shown, now.holes);
+    }
+    const std::vector<Placed> panels = panelsBottomToTop();
+    if (sentPanels_ != panels) {
+        sentPanels_ = panels;
+        QList<QPair<QString, QRect>> frames;
+        for (const Placed& panel : panels)
+            frames.append({panel.title, panel.frame});
+        extension_.setOwnWindows(frames);
+    }
+}
+
+// The holes are what the shown black panels' shapes leave out, in the
+// shell's global logical space.
+GnomeShellOwnWindows::Overlay GnomeShellOwnWindows::overlay() const
+{
+    Overlay overlay;
+    QRegion holes;
+    for (const auto& entry : entries_) {
+        if (!entry->isBlack() || !entry->spec.visible || !entry->blackWidget)
+            continue;
+        overlay.shown = true;
+        const QRect frame = globalRect(*entry);
+        const QRegion whole(QRect(QPoint(), frame.size()));
+        holes += (whole - (entry->shape.isEmpty() ? whole : entry->shape)).translated(frame.topLeft());
+    }
+    for (const QRect& hole : holes)
+        overlay.holes.append(hole);
+    return overlay;
+}
+
+QRect GnomeShellOwnWindows::globalRect(const Entry& entry) const
+{
+    const QRectF topLeft = screens_.topLeftRect(entry.spec.frame).translated(screens_.primaryOrigin());
+    return topLeft.toAlignedRect().marginsAdded(entry.spec.shadowMargins);
+}
+
+std::vector<GnomeShellOwnWindows::Placed> GnomeShellOwnWindows::panelsBottomToTop() const
+{
+    std::vector<const Entry*> shown;
+    for (const auto& entry : entries_) {
+        if (entry->spec.isPanel && !entry->isBlack() && entry->spec.visible && entry->handle
+            && entry->handle->isVisible())
+            shown.push_back(entry.get());
+    }
+    std::sort(shown.begin(), shown.end(), [](const Entry* a, const Entry* b) {
+        return a->spec.level != b->spec.level ? a->spec.level < b->spec.level : a->shownOrder < b->shownOrder;
+    });
+    std::vector<Placed> panels;
+    for (const Entry* entry : shown)
+        panels.push_back({panelTitle(entry->number), globalRect(*entry)});
+    return panels;
+}
+
+void GnomeShellOwnWindows::makeOwnWindowKey(WindowNumber number)
+{
+    Entry* entry = find(number);
+    if (!entry || !entry->spec.canBecomeKey)
+        return;
+    key_ = number;
+    if (entry->handle)
+        entry->handle->requestActivate();
+}
+
+std::optional<WindowNumber> GnomeShellOwnWindows::keyOwnWindow() const
+{
+    const Entry* entry = key_ ? find(*key_) : nullptr;
+    if (!entry || !entry->spec.visible)
+        return std::nullopt;
+    return key_;
+}
+
+std::vector<OwnWindowInfo> GnomeShellOwnWindows::ownWindows() const
+{
+    std::vector<const Entry*> frontToBack;
+    for (const auto& entry : entries_)
+        frontToBack.push_back(entry.get());
+    std::sort(frontToBack.begin(), frontToBack.end(), [](const Entry* a, const Entry* b) {
+        return a->spec.level != b->spec.level ? a->spec.level > b->spec.level : a->shownOrder > b->shownOrder;
+    });
+    const std::vector<ScreenInfo> displays = screens_.screens();
+    std::vector<OwnWindowInfo> result;
+    for (const Entry* entry : frontToBack) {
+        result.push_back(ownWindowInfo(entry->number, entry->spec, displays));
+    }
+    return result;
+}
+
+} // namespace vesk::platform
