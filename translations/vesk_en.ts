@@ -178,8 +178,8 @@
         <translation>This is a Wayland session: Vesk can neither see nor control its windows, so it runs on the simulated desktop (--simulated chooses it without this notice).</translation>
     </message>
     <message>
-        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte seine Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
-        <translation>Vesk runs on the simulated desktop because GNOME Shell could not start its extension (gnome-extensions info vesk@vesk.org tells why): update Vesk or report the problem.</translation>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte Vesks Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
+        <translation>Vesk runs on the simulated desktop because GNOME Shell could not start Vesk&apos;s extension (gnome-extensions info vesk@vesk.org tells why): update Vesk or report the problem.</translation>
     </message>
     <message>
         <source>Vesk bekommt diesen Desktop nicht in den Griff (Layer-Shell, IPC oder Skripting des Compositors) und läuft deshalb auf dem simulierten Desktop.</source>
@@ -194,8 +194,8 @@
         <translation>Vesk runs on the simulated desktop because its GNOME Shell extension is switched off: turn it on in the Extensions app or with gnome-extensions enable vesk@vesk.org and restart Vesk.</translation>
     </message>
     <message>
-        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version seiner Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
-        <translation>Vesk runs on the simulated desktop because GNOME Shell has another version of its extension loaded: log out and back in so that GNOME Shell loads the one installed with this Vesk.</translation>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version von Vesks Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
+        <translation>Vesk runs on the simulated desktop because GNOME Shell has another version of Vesk&apos;s extension loaded: log out and back in so that GNOME Shell loads the one installed with this Vesk.</translation>
     </message>
 </context>
 <context>

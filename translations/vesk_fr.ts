@@ -178,8 +178,8 @@
         <translation>Ceci est une session Wayland&#xa0;: Vesk ne peut ni voir ni contrôler ses fenêtres, il fonctionne donc sur le bureau simulé (--simulated le choisit sans cet avis).</translation>
     </message>
     <message>
-        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte seine Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
-        <translation>Vesk fonctionne sur le bureau simulé, car GNOME Shell n’a pas pu lancer son extension (gnome-extensions info vesk@vesk.org dit pourquoi)&#xa0;: mets Vesk à jour ou signale le problème.</translation>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte Vesks Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
+        <translation>Vesk fonctionne sur le bureau simulé, car GNOME Shell n’a pas pu lancer l’extension de Vesk (gnome-extensions info vesk@vesk.org dit pourquoi)&#xa0;: mets Vesk à jour ou signale le problème.</translation>
     </message>
     <message>
         <source>Vesk bekommt diesen Desktop nicht in den Griff (Layer-Shell, IPC oder Skripting des Compositors) und läuft deshalb auf dem simulierten Desktop.</source>
@@ -194,8 +194,8 @@
         <translation>Vesk fonctionne sur le bureau simulé, car son extension pour GNOME Shell est désactivée&#xa0;: active-la dans l’app Extensions ou avec gnome-extensions enable vesk@vesk.org, puis redémarre Vesk.</translation>
     </message>
     <message>
-        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version seiner Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
-        <translation>Vesk fonctionne sur le bureau simulé, car GNOME Shell a chargé une autre version de son extension&#xa0;: déconnecte-toi et reconnecte-toi pour que GNOME Shell charge celle installée avec ce Vesk.</translation>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version von Vesks Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
+        <translation>Vesk fonctionne sur le bureau simulé, car GNOME Shell a chargé une autre version de l’extension de Vesk&#xa0;: déconnecte-toi et reconnecte-toi pour que GNOME Shell charge celle installée avec ce Vesk.</translation>
     </message>
 </context>
 <context>

@@ -178,8 +178,8 @@
         <translation>Questa è una sessione Wayland: Vesk non può né vedere né controllare le sue finestre, quindi funziona sul desktop simulato (--simulated lo sceglie senza questo avviso).</translation>
     </message>
     <message>
-        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte seine Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
-        <translation>Vesk funziona sul desktop simulato perché GNOME Shell non è riuscita ad avviare la sua estensione (gnome-extensions info vesk@vesk.org dice perché): aggiorna Vesk o segnala il problema.</translation>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte Vesks Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
+        <translation>Vesk funziona sul desktop simulato perché GNOME Shell non è riuscita ad avviare l’estensione di Vesk (gnome-extensions info vesk@vesk.org dice perché): aggiorna Vesk o segnala il problema.</translation>
     </message>
     <message>
         <source>Vesk bekommt diesen Desktop nicht in den Griff (Layer-Shell, IPC oder Skripting des Compositors) und läuft deshalb auf dem simulierten Desktop.</source>
@@ -194,8 +194,8 @@
         <translation>Vesk funziona sul desktop simulato perché la sua estensione per GNOME Shell è disattivata: attivala nell’app Estensioni o con gnome-extensions enable vesk@vesk.org e riavvia Vesk.</translation>
     </message>
     <message>
-        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version seiner Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
-        <translation>Vesk funziona sul desktop simulato perché GNOME Shell ha caricato un’altra versione della sua estensione: esci e accedi di nuovo, così GNOME Shell carica quella installata con questo Vesk.</translation>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version von Vesks Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
+        <translation>Vesk funziona sul desktop simulato perché GNOME Shell ha caricato un’altra versione dell’estensione di Vesk: esci e accedi di nuovo, così GNOME Shell carica quella installata con questo Vesk.</translation>
     </message>
 </context>
 <context>

@@ -19,13 +19,14 @@ const char* const extensionDisabledNotice =
                       "Shell ist ausgeschaltet: in der App „Erweiterungen“ oder mit gnome-extensions "
                       "enable vesk@vesk.org einschalten und Vesk neu starten.");
 const char* const extensionFailedNotice =
-    QT_TRANSLATE_NOOP("DesktopNoticeLine", "Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte seine "
+    QT_TRANSLATE_NOOP("DesktopNoticeLine", "Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte Vesks "
                                            "Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den "
                                            "Grund): Vesk aktualisieren oder das Problem melden.");
 const char* const extensionOtherVersionNotice =
-    QT_TRANSLATE_NOOP("DesktopNoticeLine", "Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere "
-                                           "Version seiner Erweiterung geladen: ab- und wieder anmelden, damit GNOME "
-                                           "Shell die mit diesem Vesk installierte lädt.");
+    QT_TRANSLATE_NOOP("DesktopNoticeLine",
+                      "Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere "
+                      "Version von Vesks Erweiterung geladen: ab- und wieder anmelden, damit GNOME "
+                      "Shell die mit diesem Vesk installierte lädt.");
 
 DesktopChoice simulated(const QString& reason, const char* notice = nullptr)
 {
