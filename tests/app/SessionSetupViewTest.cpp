@@ -450,6 +450,7 @@ TEST_F(SessionSetupViewWithDesktopNoticeTest, TheNoticeShowsWholeUnderTheVersion
         {VeskLanguage::english, "en",
          "Vesk runs on the simulated desktop because its GNOME Shell extension is switched off"},
         {VeskLanguage::french, "fr", "Vesk fonctionne sur le bureau simulé, car son extension"},
+        {VeskLanguage::spanish, "es", "Vesk funciona en el escritorio simulado porque su extensión"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
