@@ -172,6 +172,33 @@
     </message>
 </context>
 <context>
+    <name>DesktopNoticeLine</name>
+    <message>
+        <source>Dies ist eine Wayland-Sitzung: Vesk kann ihre Fenster weder sehen noch steuern und läuft deshalb auf dem simulierten Desktop (--simulated wählt ihn ohne diesen Hinweis).</source>
+        <translation>This is a Wayland session: Vesk can neither see nor control its windows, so it runs on the simulated desktop (--simulated chooses it without this notice).</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte Vesks Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
+        <translation>Vesk runs on the simulated desktop because GNOME Shell could not start Vesk&apos;s extension (gnome-extensions info vesk@vesk.org tells why): update Vesk or report the problem.</translation>
+    </message>
+    <message>
+        <source>Vesk bekommt diesen Desktop nicht in den Griff (Layer-Shell, IPC oder Skripting des Compositors) und läuft deshalb auf dem simulierten Desktop.</source>
+        <translation>Vesk could not take hold of this desktop (the compositor&apos;s layer shell, its IPC or its scripting), so it runs on the simulated desktop.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell fehlt: Vesk neu installieren (aus dem Quelltext gebaut: cmake --install build) und neu anmelden.</source>
+        <translation>Vesk runs on the simulated desktop because its GNOME Shell extension is missing: reinstall Vesk (built from source: cmake --install build) and log in again.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell ist ausgeschaltet: in der App „Erweiterungen“ oder mit gnome-extensions enable vesk@vesk.org einschalten und Vesk neu starten.</source>
+        <translation>Vesk runs on the simulated desktop because its GNOME Shell extension is switched off: turn it on in the Extensions app or with gnome-extensions enable vesk@vesk.org and restart Vesk.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version von Vesks Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
+        <translation>Vesk runs on the simulated desktop because GNOME Shell has another version of Vesk&apos;s extension loaded: log out and back in so that GNOME Shell loads the one installed with this Vesk.</translation>
+    </message>
+</context>
+<context>
     <name>DurationDefaults</name>
     <message>
         <source>15 Min</source>

@@ -172,6 +172,33 @@
     </message>
 </context>
 <context>
+    <name>DesktopNoticeLine</name>
+    <message>
+        <source>Dies ist eine Wayland-Sitzung: Vesk kann ihre Fenster weder sehen noch steuern und läuft deshalb auf dem simulierten Desktop (--simulated wählt ihn ohne diesen Hinweis).</source>
+        <translation>Esta es una sesión de Wayland: Vesk no puede ver ni controlar sus ventanas, así que funciona en el escritorio simulado (--simulated lo elige sin este aviso).</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte Vesks Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
+        <translation>Vesk funciona en el escritorio simulado porque GNOME Shell no pudo iniciar la extensión de Vesk (gnome-extensions info vesk@vesk.org dice por qué): actualiza Vesk o informa del problema.</translation>
+    </message>
+    <message>
+        <source>Vesk bekommt diesen Desktop nicht in den Griff (Layer-Shell, IPC oder Skripting des Compositors) und läuft deshalb auf dem simulierten Desktop.</source>
+        <translation>Vesk no consigue controlar este escritorio (layer shell, IPC o scripting del compositor), así que funciona en el escritorio simulado.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell fehlt: Vesk neu installieren (aus dem Quelltext gebaut: cmake --install build) und neu anmelden.</source>
+        <translation>Vesk funciona en el escritorio simulado porque falta su extensión para GNOME Shell: reinstala Vesk (compilado desde el código fuente: cmake --install build) y vuelve a iniciar sesión.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell ist ausgeschaltet: in der App „Erweiterungen“ oder mit gnome-extensions enable vesk@vesk.org einschalten und Vesk neu starten.</source>
+        <translation>Vesk funciona en el escritorio simulado porque su extensión para GNOME Shell está desactivada: actívala en la app Extensiones o con gnome-extensions enable vesk@vesk.org y reinicia Vesk.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version von Vesks Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
+        <translation>Vesk funciona en el escritorio simulado porque GNOME Shell cargó otra versión de la extensión de Vesk: cierra sesión y vuelve a entrar para que GNOME Shell cargue la instalada con este Vesk.</translation>
+    </message>
+</context>
+<context>
     <name>DurationDefaults</name>
     <message>
         <source>15 Min</source>

@@ -172,6 +172,33 @@
     </message>
 </context>
 <context>
+    <name>DesktopNoticeLine</name>
+    <message>
+        <source>Dies ist eine Wayland-Sitzung: Vesk kann ihre Fenster weder sehen noch steuern und läuft deshalb auf dem simulierten Desktop (--simulated wählt ihn ohne diesen Hinweis).</source>
+        <translation>Ceci est une session Wayland&#xa0;: Vesk ne peut ni voir ni contrôler ses fenêtres, il fonctionne donc sur le bureau simulé (--simulated le choisit sans cet avis).</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte Vesks Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
+        <translation>Vesk fonctionne sur le bureau simulé, car GNOME Shell n’a pas pu lancer l’extension de Vesk (gnome-extensions info vesk@vesk.org dit pourquoi)&#xa0;: mets Vesk à jour ou signale le problème.</translation>
+    </message>
+    <message>
+        <source>Vesk bekommt diesen Desktop nicht in den Griff (Layer-Shell, IPC oder Skripting des Compositors) und läuft deshalb auf dem simulierten Desktop.</source>
+        <translation>Vesk n’arrive pas à prendre la main sur ce bureau (layer shell, IPC ou scripts du compositeur), il fonctionne donc sur le bureau simulé.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell fehlt: Vesk neu installieren (aus dem Quelltext gebaut: cmake --install build) und neu anmelden.</source>
+        <translation>Vesk fonctionne sur le bureau simulé, car son extension pour GNOME Shell manque&#xa0;: réinstalle Vesk (compilé depuis les sources&#xa0;: cmake --install build) et reconnecte-toi.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell ist ausgeschaltet: in der App „Erweiterungen“ oder mit gnome-extensions enable vesk@vesk.org einschalten und Vesk neu starten.</source>
+        <translation>Vesk fonctionne sur le bureau simulé, car son extension pour GNOME Shell est désactivée&#xa0;: active-la dans l’app Extensions ou avec gnome-extensions enable vesk@vesk.org, puis redémarre Vesk.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version von Vesks Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
+        <translation>Vesk fonctionne sur le bureau simulé, car GNOME Shell a chargé une autre version de l’extension de Vesk&#xa0;: déconnecte-toi et reconnecte-toi pour que GNOME Shell charge celle installée avec ce Vesk.</translation>
+    </message>
+</context>
+<context>
     <name>DurationDefaults</name>
     <message>
         <source>15 Min</source>

@@ -172,6 +172,33 @@
     </message>
 </context>
 <context>
+    <name>DesktopNoticeLine</name>
+    <message>
+        <source>Dies ist eine Wayland-Sitzung: Vesk kann ihre Fenster weder sehen noch steuern und läuft deshalb auf dem simulierten Desktop (--simulated wählt ihn ohne diesen Hinweis).</source>
+        <translation>Questa è una sessione Wayland: Vesk non può né vedere né controllare le sue finestre, quindi funziona sul desktop simulato (--simulated lo sceglie senza questo avviso).</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell konnte Vesks Erweiterung nicht starten (gnome-extensions info vesk@vesk.org nennt den Grund): Vesk aktualisieren oder das Problem melden.</source>
+        <translation>Vesk funziona sul desktop simulato perché GNOME Shell non è riuscita ad avviare l’estensione di Vesk (gnome-extensions info vesk@vesk.org dice perché): aggiorna Vesk o segnala il problema.</translation>
+    </message>
+    <message>
+        <source>Vesk bekommt diesen Desktop nicht in den Griff (Layer-Shell, IPC oder Skripting des Compositors) und läuft deshalb auf dem simulierten Desktop.</source>
+        <translation>Vesk non riesce a prendere il controllo di questo desktop (layer shell, IPC o scripting del compositor), quindi funziona sul desktop simulato.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell fehlt: Vesk neu installieren (aus dem Quelltext gebaut: cmake --install build) und neu anmelden.</source>
+        <translation>Vesk funziona sul desktop simulato perché manca la sua estensione per GNOME Shell: reinstalla Vesk (compilato dai sorgenti: cmake --install build) e accedi di nuovo.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell ist ausgeschaltet: in der App „Erweiterungen“ oder mit gnome-extensions enable vesk@vesk.org einschalten und Vesk neu starten.</source>
+        <translation>Vesk funziona sul desktop simulato perché la sua estensione per GNOME Shell è disattivata: attivala nell’app Estensioni o con gnome-extensions enable vesk@vesk.org e riavvia Vesk.</translation>
+    </message>
+    <message>
+        <source>Vesk läuft auf dem simulierten Desktop, denn GNOME Shell hat eine andere Version von Vesks Erweiterung geladen: ab- und wieder anmelden, damit GNOME Shell die mit diesem Vesk installierte lädt.</source>
+        <translation>Vesk funziona sul desktop simulato perché GNOME Shell ha caricato un’altra versione dell’estensione di Vesk: esci e accedi di nuovo, così GNOME Shell carica quella installata con questo Vesk.</translation>
+    </message>
+</context>
+<context>
     <name>DurationDefaults</name>
     <message>
         <source>15 Min</source>

@@ -276,11 +276,12 @@ void SessionSetupView::stackTopLayers()
         updateOverlay_->raise();
 }
 
-// The column fits the window's default height; the permission banner makes
-// the window taller by its own height while it shows.
+// The column fits the window's default height; the desktop notice and the
+// permission banner make the window taller by their own height while they
+// show.
 void SessionSetupView::fitWindowToContent()
 {
-    const int height = MainWindow::defaultHeight + column_->bannerRowHeight();
+    const int height = MainWindow::defaultHeight + column_->desktopNoticeRowHeight() + column_->bannerRowHeight();
     setMinimumHeight(height);
     // After the window has taken the new minimum, which may be lower.
     QMetaObject::invokeMethod(

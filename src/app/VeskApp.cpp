@@ -589,7 +589,8 @@ void VeskApp::buildSetupScreen()
                                   platform.systemInfo,
                                   ownBundleURL.value_or(QUrl()),
                                   [this] { showSettings(); },
-                                  [this] { checkForUpdatesCommand(); }};
+                                  [this] { checkForUpdatesCommand(); },
+                                  environment_.desktopNotice};
     const Localizer localizer(defaultsStore_->interfaceLocale());
     setupView_ = new SessionSetupView(services, sessionManager(), &updateService(), bugReportServices(), localizer);
     setupView_->setSheetListing([this](QWidget& sheet) {

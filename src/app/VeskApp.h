@@ -120,6 +120,10 @@ struct VeskAppEnvironment {
     // The running window manager's own name, asked each time the About window
     // opens (a manager can be replaced while Vesk runs); unset: not named.
     std::function<QString()> windowManagerName = {};
+    // The one line the setup screen shows when the desktop the user would
+    // expect cannot be had: a German text the screen translates (marked with
+    // QT_TRANSLATE_NOOP("DesktopNoticeLine", …) where it is made); empty: none.
+    QString desktopNotice = QString();
     // Whether Vesk's windows show on a display someone sees; false on the
     // offscreen platform, where a later start is told there is no window to
     // bring forward.

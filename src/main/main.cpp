@@ -25,6 +25,7 @@
 #include "store/MakeModelContainer.h"
 #include "store/ModelContainer.h"
 #include "ui/ApplicationLook.h"
+#include "ui/Localizer.h"
 #include "update/OwnFolderInstallation.h"
 
 #include <QApplication>
@@ -278,9 +279,11 @@ std::optional<int> startInstalledUpdate(vesk::InstanceClaim& claim, const QStrin
 
 // Decided once the instance is this one's: the real desktop where the
 // display's window manager or the Wayland compositor can be worked with,
-// else none (the simulated one).
+// else none (the simulated one). `notice` takes the choice's notice for the
+// setup screen (untranslated); the log and the terminal have it in English.
 vesk::platform::RealDesktop chooseRealDesktop(const QCommandLineParser& parser, const QCommandLineOption& desktopOption,
-                                              const QCommandLineOption& simulatedOption, const vesk::VeskLogger& logger)
+                                              const QCommandLineOption& simulatedOption, const vesk::VeskLogger& logger,
+                                              QString& notice)
 {
     using vesk::platform::DesktopChoice;
     std::unique_ptr<vesk::platform::X11Desktop> x11;
@@ -292,13 +295,19 @@ vesk::platform::RealDesktop chooseRealDesktop(const QCommandLineParser& parser, 
              return x11 != nullptr;
          },
          qEnvironmentVariable("SWAYSOCK"),
-         [] { return vesk::platform::KWinScripting(QDBusConnection::sessionBus()).isKWinRunning(); }});
+         [] { return vesk::platform::KWinScripting(QDBusConnection::sessionBus()).isKWinRunning(); },
+         // Asked once the desktop over GNOME Shell's extension is composed;
+         // until then a GNOME session is one of another compositor.
+         {}});
     vesk::platform::RealDesktop desktop = vesk::platform::RealDesktop::open(choice, std::move(x11));
     logger.log(vesk::VeskLogLevel::info,
                QStringLiteral("Desktop chosen — desktop=%1 reason=%2").arg(desktop.logName(), choice.reason));
-    if (!choice.notice.isEmpty()) {
-        logger.log(vesk::VeskLogLevel::warning, choice.notice);
-        printError(choice.notice);
+    notice = choice.notice;
+    if (!notice.isEmpty()) {
+        const QString english =
+            vesk::Localizer(QLocale(QLocale::English)).translate("DesktopNoticeLine", notice.toUtf8().constData());
+        logger.log(vesk::VeskLogLevel::warning, english);
+        printError(english);
     }
     return desktop;
 }
@@ -397,7 +406,8 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
     if (const std::optional<int> status = startInstalledUpdate(claim, storePath, logger))
         return *status;
 
-    vesk::platform::RealDesktop real = chooseRealDesktop(parser, desktopOption, simulatedOption, logger);
+    QString desktopNotice;
+    vesk::platform::RealDesktop real = chooseRealDesktop(parser, desktopOption, simulatedOption, logger, desktopNotice);
     std::optional<QTemporaryDir> desktopRoot;
     vesk::QtScheduler scheduler;
     vesk::SystemClock clock;
@@ -415,6 +425,7 @@ int runInteractive(QApplication& app, const QCommandLineParser& parser, const QC
         fillInRealDesktop(environment, real);
     else
         fillInSimulatedDesktop(environment);
+    environment.desktopNotice = desktopNotice;
     vesk::VeskApp vesk(std::move(environment));
     endTogether(app, vesk);
     if (real.x11())

@@ -76,6 +76,9 @@ public:
     bool isBugReportPresented() const { return isBugReportPresented_; }
     // The animator is idle and a permission is missing.
     bool showsPermissionBanner() const;
+    // Why Vesk does not run on the desktop the user would expect (German,
+    // untranslated); empty: it does.
+    const QString& desktopNotice() const { return services_.desktopNotice; }
     // The selected tiles' icon frames and the start symbol's centre, in the
     // setup root's coordinates, for the flyer overlay.
     const std::map<QString, QRectF>& iconFrames() const { return iconFrames_; }

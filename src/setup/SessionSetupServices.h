@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -52,6 +53,10 @@ struct SessionSetupServices {
     // user-initiated update check. None: the buttons do nothing.
     std::function<void()> openSettings = {};
     std::function<void()> checkForUpdates = {};
+    // Why Vesk does not run on the desktop the user would expect, in one
+    // line: a German text the screen translates (context "DesktopNoticeLine");
+    // empty: none.
+    QString desktopNotice = {};
 };
 
 } // namespace vesk

@@ -4,6 +4,7 @@
 #include "core/AppVersion.h"
 #include "core/Clock.h"
 #include "setup/AppSearchDropdown.h"
+#include "setup/DesktopNoticeLine.h"
 #include "setup/PermissionBannerCard.h"
 #include "setup/PermissionBannerView.h"
 #include "setup/SelectedAppTile.h"
@@ -83,6 +84,13 @@ QWidget* SetupColumnView::makeChromeRows(const Localizer& localizer)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
+    // Before the card's rows: the desktop notice, when there is one.
+    if (!model_.desktopNotice().isEmpty()) {
+        desktopNotice_ = new DesktopNoticeLine(model_.desktopNotice(), localizer);
+        desktopNoticeRow_ = padded(desktopNotice_, 20, 8, 20, 0, chromeRows_);
+        rows->addWidget(desktopNoticeRow_);
+    }
+
     // Row 3: the permission banner.
     auto* banner = new PermissionBannerView(model_, localizer);
     bannerRow_ = padded(new PermissionBannerCard(banner, chromeRows_), 20, 10, 20, 8, chromeRows_);
@@ -148,6 +156,14 @@ int SetupColumnView::bannerRowHeight() const
     if (!model_.showsPermissionBanner())
         return 0;
     return bannerRow_->hasHeightForWidth() ? bannerRow_->heightForWidth(width) : bannerRow_->sizeHint().height();
+}
+
+int SetupColumnView::desktopNoticeRowHeight() const
+{
+    if (!desktopNoticeRow_)
+        return 0;
+    return desktopNoticeRow_->hasHeightForWidth() ? desktopNoticeRow_->heightForWidth(width)
+                                                  : desktopNoticeRow_->sizeHint().height();
 }
 
 SetupColumnView::SelectionForm SetupColumnView::selectionForm() const

@@ -16,6 +16,7 @@ namespace vesk {
 
 class AppSearchDropdown;
 class Clock;
+class DesktopNoticeLine;
 class OpacityOffsetBlurEffect;
 class ReducedMotion;
 class Scheduler;
@@ -28,12 +29,13 @@ class StartControl;
 class TextLabel;
 
 // The setup content: one 360-point column of the header, the version row and
-// the setup card (the permission banner while a permission is missing, the
-// application search, the selected applications or the hint, and the start
-// section with "ENTER VESK" and the summary line). While the start animation
-// runs the column takes no input, and the banner, search and selection rows
-// fade out, rise by 90 points and blur as the animator's chrome progress
-// grows.
+// the setup card (the line on the desktop when Vesk does not run on the one
+// the user would expect, the permission banner while a permission is missing,
+// the application search, the selected applications or the hint, and the
+// start section with "ENTER VESK" and the summary line). While the start
+// animation runs the column takes no input, and the desktop line, banner,
+// search and selection rows fade out, rise by 90 points and blur as the
+// animator's chrome progress grows.
 class SetupColumnView final : public QWidget {
     Q_OBJECT
 
@@ -49,12 +51,16 @@ public:
     StartControl* startControl() const { return startControl_; }
     AppSearchDropdown* search() const { return search_; }
     SessionSummaryLine* summaryLine() const { return summaryLine_; }
+    // None when the model has no desktop notice.
+    DesktopNoticeLine* desktopNotice() const { return desktopNotice_; }
     // The fade of the banner, search and selection rows.
     const OpacityOffsetBlurEffect& chromeFade() const { return *chromeFade_; }
     // The icon frames of the selected tiles shown, in `root`'s coordinates.
     std::map<QString, QRectF> tileIconFrames(const QWidget* root) const;
     // The height the permission banner's row takes; 0 while it is hidden.
     int bannerRowHeight() const;
+    // The height the desktop notice's row takes; 0 without one.
+    int desktopNoticeRowHeight() const;
     // What the selection area shows now.
     enum class SelectionForm { grid, hint, searching };
     SelectionForm selectionForm() const;
@@ -87,6 +93,8 @@ private:
     SetupVersionButton* versionButton_ = nullptr;
     QWidget* chromeRows_ = nullptr;
     OpacityOffsetBlurEffect* chromeFade_ = nullptr;
+    QWidget* desktopNoticeRow_ = nullptr;
+    DesktopNoticeLine* desktopNotice_ = nullptr;
     QWidget* bannerRow_ = nullptr;
     AppSearchDropdown* search_ = nullptr;
     QStackedWidget* selectionArea_ = nullptr;

@@ -25,6 +25,7 @@
 #include "setup/AnalyticsNoticeCard.h"
 #include "setup/AppSearchDropdown.h"
 #include "setup/AppSearchResultsView.h"
+#include "setup/DesktopNoticeLine.h"
 #include "setup/SessionSetupModel.h"
 #include "setup/SetupColumnView.h"
 #include "setup/SetupVersionButton.h"
@@ -34,6 +35,7 @@
 #include "ui/GalaxyBackdropView.h"
 #include "ui/OpacityOffsetBlurEffect.h"
 #include "ui/TextLabel.h"
+#include "ui/VeskTheme.h"
 #include "ui/WormveskSymbol.h"
 #include "update/FeedUpdater.h"
 #include "update/SoftwareUpdateService.h"
@@ -51,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 using namespace vesk;
@@ -76,6 +79,7 @@ protected:
                                        std::make_shared<SchedulerSessionTimerFactory>(scheduler_),
                                        directory_.filePath("VeskData.store"),
                                        directory_.filePath("defaults")};
+        environment.desktopNotice = desktopNotice_;
         environment.makeUpdater = [this](platform::UpdateUserDriver& driver) {
             return std::make_unique<FeedUpdater>(
                 FeedUpdater::Configuration{std::nullopt, QStringLiteral("1"), directory_.filePath("updates"), {}},
@@ -138,6 +142,8 @@ protected:
             QApplication::setCursorFlashTime(*flashTime_);
     }
 
+    // What the application is told about the desktop it runs on; empty: nothing.
+    QString desktopNotice_;
     QTemporaryDir directory_;
     ManualScheduler scheduler_;
     platform::SimulatedDesktop desktop_{scheduler_, directory_.filePath("root")};
@@ -395,6 +401,87 @@ TEST_F(SessionSetupViewTest, RendersTheSetupScreenInItsStates)
     view().symbolLayer()->render(&layer, QPoint(), QRegion(), QWidget::DrawChildren);
     const QPointF center = view().symbolLayer()->symbolCenter();
     EXPECT_GT(qAlpha(layer.pixel(qRound(center.x() - 110 - 12), qRound(center.y()))), 0);
+}
+
+// The desktop's notice where GNOME Shell has Vesk's extension switched off.
+class SessionSetupViewWithDesktopNoticeTest : public SessionSetupViewTest {
+protected:
+    SessionSetupViewWithDesktopNoticeTest()
+    {
+        desktopNotice_ = QStringLiteral(
+            "Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung für GNOME Shell ist ausgeschaltet: in der "
+            "App „Erweiterungen“ oder mit gnome-extensions enable vesk@vesk.org einschalten und Vesk neu starten.");
+    }
+
+    QRect inWindow(const QWidget& widget) const
+    {
+        return QRect(widget.mapTo(app_->mainWindow(), QPoint()), widget.size());
+    }
+};
+
+// How many pixels of `rect` (in points) in `image` have the colour of the text.
+int pixelsOfColour(const QImage& image, const QRect& rect, const QColor& colour)
+{
+    const double ratio = image.devicePixelRatio();
+    const QRect pixels(rect.topLeft() * ratio, rect.size() * ratio);
+    int count = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue())
+                < 40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(SessionSetupViewWithDesktopNoticeTest, TheNoticeShowsWholeUnderTheVersionInTheUsersLanguage)
+{
+    acknowledgeNotice();
+    struct Case {
+        VeskLanguage language;
+        QString code;
+        QString start;
+    };
+    const Case cases[] = {
+        {VeskLanguage::german, "de", "Vesk läuft auf dem simulierten Desktop, denn seine Erweiterung"},
+        {VeskLanguage::english, "en",
+         "Vesk runs on the simulated desktop because its GNOME Shell extension is switched off"},
+        {VeskLanguage::french, "fr", "Vesk fonctionne sur le bureau simulé, car son extension"},
+        {VeskLanguage::spanish, "es", "Vesk funciona en el escritorio simulado porque su extensión"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        app_->defaultsStore().setLanguage(c.language);
+        time_.settle();
+        const DesktopNoticeLine* line = view().column()->desktopNotice();
+        ASSERT_NE(line, nullptr);
+        const TextLabel& text = *line->text();
+        EXPECT_TRUE(text.text().startsWith(c.start)) << text.text().toStdString();
+        EXPECT_TRUE(text.isVisibleTo(app_->mainWindow()));
+        // Every line of it, between the version and the search field.
+        const QRect textRect = inWindow(text);
+        EXPECT_TRUE(app_->mainWindow()->rect().contains(textRect));
+        EXPECT_GE(text.height(), text.heightForWidth(text.width()));
+        EXPECT_GT(textRect.top(), inWindow(*view().column()->versionButton()).bottom());
+        EXPECT_LT(textRect.bottom(), inWindow(*view().column()->search()).top());
+        // The window is taller by the line, so the card below keeps its room.
+        EXPECT_EQ(app_->mainWindow()->height(), MainWindow::defaultHeight + view().column()->desktopNoticeRowHeight());
+        const QImage image = app_->mainWindow()->grab().toImage();
+        EXPECT_GT(pixelsOfColour(image, textRect, VeskTheme::shared().textSecondary), 100)
+            << "the text is painted where it stands";
+        render("setup-desktop-notice-" + c.code, app_->mainWindow()->size());
+    }
+}
+
+TEST_F(SessionSetupViewTest, WithoutADesktopNoticeTheColumnHasNoLineForIt)
+{
+    EXPECT_EQ(view().column()->desktopNotice(), nullptr);
+    EXPECT_TRUE(app_->mainWindow()->findChildren<DesktopNoticeLine*>().isEmpty());
+    EXPECT_EQ(view().column()->desktopNoticeRowHeight(), 0);
+    EXPECT_EQ(app_->mainWindow()->height(), MainWindow::defaultHeight);
 }
 
 TEST_F(SessionSetupViewTest, TheIdleSymbolRepaintsOnlyItsOwnSquareAndNothingMovesDuringASession)

@@ -231,8 +231,11 @@ TEST_F(RealDisplayTest, WithAnEwmhWindowManagerTheRealDesktopIsTheDefaultAndTheS
                     .contains("desktop=simulated reason=--simulated was given"));
     QProcessEnvironment wayland = environment;
     wayland.insert("WAYLAND_DISPLAY", "wayland-0");
-    EXPECT_TRUE(logOfRun(wayland, home_.filePath("logs-wayland"), {"--quit-after", "0"})
-                    .contains("desktop=simulated reason=Wayland session"));
+    const QString waylandLog = logOfRun(wayland, home_.filePath("logs-wayland"), {"--quit-after", "0"});
+    EXPECT_TRUE(waylandLog.contains("desktop=simulated reason=Wayland session"));
+    // The log has the notice the setup screen shows, in English.
+    EXPECT_TRUE(waylandLog.contains("This is a Wayland session: Vesk can neither see nor control its windows"))
+        << waylandLog.toStdString();
     openbox.terminate();
     openbox.waitForFinished(5000);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/GnomeShellExtensionState.h"
+
 #include <QString>
 
 #include <functional>
@@ -26,28 +28,36 @@ struct DesktopChoiceInputs {
     // Whether KWin answers on the session bus; asked only in a Wayland
     // session without sway's socket.
     std::function<bool()> kwinRuns;
+    // Whether GNOME Shell is on the session bus and how Vesk's extension
+    // stands in it; asked only in a Wayland session of neither sway nor KWin.
+    // Unset: GNOME Shell is taken as absent.
+    std::function<GnomeShellExtensionState()> gnomeShell;
 };
 
 // The desktop Vesk runs on and why. `notice` is the one line the user reads
-// when the desktop they would expect cannot be had.
+// when the desktop they would expect cannot be had: a German text, marked
+// QT_TRANSLATE_NOOP("DesktopNoticeLine", …) where it is made, which the setup
+// screen translates.
 struct DesktopChoice {
-    enum class Kind { simulated, x11, sway, kwin };
+    enum class Kind { simulated, x11, sway, kwin, gnomeShell };
 
     Kind kind = Kind::simulated;
     QString reason;
     QString notice;
 
     // On a display whose window manager speaks EWMH the X11 desktop; in a
-    // Wayland session sway's (its socket given) or KWin's (on the session
-    // bus); a scenario, `--simulated`, a session without an X server to work
-    // with (offscreen) or a Wayland session of another compositor (whose own
-    // windows an X client cannot see or move) keep the simulated desktop.
+    // Wayland session sway's (its socket given), KWin's (on the session bus)
+    // or GNOME Shell's (with Vesk's extension ready in it); a scenario,
+    // `--simulated`, a session without an X server to work with (offscreen),
+    // GNOME Shell without Vesk's extension at work (the notice says what to
+    // do) or a Wayland session of another compositor (whose own windows an X
+    // client cannot see or move) keep the simulated desktop.
     static DesktopChoice choose(const DesktopChoiceInputs& inputs);
 
     // Whether Qt is to draw Vesk's windows as a Wayland client, decided from
     // the environment before Qt starts: in a Wayland session of sway
-    // (`swaySocket`) or of KDE Plasma ($XDG_CURRENT_DESKTOP), where the
-    // session runs on the compositor itself.
+    // (`swaySocket`), of KDE Plasma or of GNOME ($XDG_CURRENT_DESKTOP), where
+    // the session runs on the compositor itself.
     static bool drawsOnWayland(const QString& waylandDisplay, const QString& swaySocket,
                                const QString& xdgCurrentDesktop);
 };

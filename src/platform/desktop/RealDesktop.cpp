@@ -21,6 +21,10 @@ namespace {
 const char* const x11DesktopName = QT_TRANSLATE_NOOP("AboutWindow", "X11-Desktop");
 const char* const waylandDesktopName = QT_TRANSLATE_NOOP("AboutWindow", "Wayland-Desktop");
 
+const char* const desktopNotHeldNotice =
+    QT_TRANSLATE_NOOP("DesktopNoticeLine", "Vesk bekommt diesen Desktop nicht in den Griff (Layer-Shell, IPC oder "
+                                           "Skripting des Compositors) und läuft deshalb auf dem simulierten Desktop.");
+
 // The session's settings commands through the desktop's own switches
 // (kglobalaccel on KDE Plasma, GSettings elsewhere).
 std::unique_ptr<CommandRunning> desktopCommands(const QString& compositor, const QDBusConnection& bus,
@@ -73,13 +77,14 @@ RealDesktop RealDesktop::open(DesktopChoice& choice, std::unique_ptr<X11Desktop>
     case DesktopChoice::Kind::kwin:
         desktop.wayland_ = openKWin(QDBusConnection::sessionBus(), kwinScriptFolder());
         break;
+    // The desktop over GNOME Shell's extension is not composed yet.
+    case DesktopChoice::Kind::gnomeShell:
     case DesktopChoice::Kind::simulated:
         break;
     }
     if (choice.kind != DesktopChoice::Kind::simulated && !desktop)
         choice = {DesktopChoice::Kind::simulated, choice.reason + QStringLiteral(", which Vesk could not work with"),
-                  QStringLiteral("Vesk could not take hold of this desktop (the compositor's layer shell, its IPC or "
-                                 "its scripting), so it runs on the simulated desktop.")};
+                  QString::fromUtf8(desktopNotHeldNotice)};
     return desktop;
 }
 
