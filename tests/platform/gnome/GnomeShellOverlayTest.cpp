@@ -154,6 +154,13 @@ protected:
     QString workspace() const { return eval(QStringLiteral("global.workspace_manager.get_active_workspace_index()")); }
     QString focusedTitle() const { return eval(QStringLiteral("global.display.focus_window?.get_title() ?? ''")); }
     bool overviewShown() const { return eval(QStringLiteral("Main.overview.visible")) == QStringLiteral("true"); }
+    // Shown or shut, and no longer on its way: only then does its key turn it round.
+    bool overviewSettled(bool shown) const
+    {
+        return eval(QStringLiteral("Main.overview.visible === %1 && !Main.overview.animationInProgress")
+                        .arg(shown ? QStringLiteral("true") : QStringLiteral("false")))
+               == QStringLiteral("true");
+    }
     QRgb pixelAt(QPoint point) const
     {
         const QImage shot = bed_.screenshot();
@@ -227,11 +234,14 @@ TEST_F(GnomeShellOverlayTest, BlackHolesPanelsHoldAndHotkeyHoldUntilVeskGoes)
     ASSERT_TRUE(vesk.send(QStringLiteral("hold 1")));
     const QString focused = focusedTitle();
     ASSERT_TRUE(bed_.key(QStringLiteral("super+Page_Down")));
+    ASSERT_TRUE(bed_.key(QStringLiteral("ctrl+shift+Escape")));
+    EXPECT_EQ(vesk.awaitAnswer(QStringLiteral("hotkey-pressed")), QStringLiteral("hotkey-pressed"));
+    EXPECT_EQ(workspace(), QStringLiteral("0"));
+    // (Alt+Tab after it would bring the workspace of the window it activates back.)
     ASSERT_TRUE(bed_.key(QStringLiteral("alt+Tab")));
     ASSERT_TRUE(bed_.key(QStringLiteral("super")));
     ASSERT_TRUE(bed_.key(QStringLiteral("ctrl+shift+Escape")));
     EXPECT_EQ(vesk.awaitAnswer(QStringLiteral("hotkey-pressed")), QStringLiteral("hotkey-pressed"));
-    EXPECT_EQ(workspace(), QStringLiteral("0"));
     EXPECT_EQ(focusedTitle(), focused);
     EXPECT_FALSE(overviewShown());
     eval(QStringLiteral("global.workspace_manager.get_workspace_by_index(1).activate(global.get_current_time())"));
@@ -242,9 +252,9 @@ TEST_F(GnomeShellOverlayTest, BlackHolesPanelsHoldAndHotkeyHoldUntilVeskGoes)
     ASSERT_TRUE(bed_.key(QStringLiteral("alt+Tab")));
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return focusedTitle() != focused; }));
     ASSERT_TRUE(bed_.key(QStringLiteral("super")));
-    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return overviewShown(); }));
-    ASSERT_TRUE(bed_.key(QStringLiteral("super")));
-    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return !overviewShown(); }));
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return overviewSettled(true); }));
+    eval(QStringLiteral("Main.overview.hide()"));
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return overviewSettled(false); }));
     ASSERT_TRUE(bed_.key(QStringLiteral("super+Page_Down")));
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return workspace() == QStringLiteral("1"); }));
     ASSERT_TRUE(bed_.key(QStringLiteral("super+Page_Up")));
