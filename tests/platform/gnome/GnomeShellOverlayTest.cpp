@@ -246,6 +246,15 @@ TEST_F(GnomeShellOverlayTest, BlackHolesPanelsHoldAndHotkeyHoldUntilVeskGoes)
     EXPECT_FALSE(overviewShown());
     eval(QStringLiteral("global.workspace_manager.get_workspace_by_index(1).activate(global.get_current_time())"));
     EXPECT_EQ(workspace(), QStringLiteral("0"));
+    // A window sent to another workspace comes back.
+    const QString other = QStringLiteral("global.get_window_actors().map(a => a.meta_window)"
+                                         ".find(w => w.get_title() === 'Other')");
+    EXPECT_EQ(eval(QStringLiteral(
+                       "(w => { w.change_workspace_by_index(1, false); return w.get_workspace().index(); })(%1)")
+                       .arg(other)),
+              QStringLiteral("1"));
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil(
+        [&] { return eval(other + QStringLiteral(".get_workspace().index()")) == QStringLiteral("0"); }));
 
     // Let go, they work again.
     ASSERT_TRUE(vesk.send(QStringLiteral("hold 0")));
