@@ -54,6 +54,29 @@ void say(const QByteArray& answer)
     std::fflush(stdout);
 }
 
+// Turns the second monitor a quarter round through mutter's own display
+// configuration, as the display settings do; true once it is asked.
+const char* const turnSecondMonitor = R"js((async () => {
+    const {default: Gio} = await import('gi://Gio');
+    const {default: GLib} = await import('gi://GLib');
+    const call = (method, parameters) => new Promise((resolve, reject) => Gio.DBus.session.call(
+        'org.gnome.Mutter.DisplayConfig', '/org/gnome/Mutter/DisplayConfig', 'org.gnome.Mutter.DisplayConfig',
+        method, parameters, null, Gio.DBusCallFlags.NONE, -1, null, (bus, result) => {
+            try {
+                resolve(bus.call_finish(result).recursiveUnpack());
+            } catch (e) {
+                reject(e);
+            }
+        }));
+    const [serial, monitors, logicalMonitors] = await call('GetCurrentState', null);
+    const currentMode = connector => monitors.find(([[name]]) => name === connector)[1]
+        .find(mode => mode[6]['is-current'])[0];
+    const config = logicalMonitors.map(([x, y, scale, transform, primary, shown]) =>
+        [x, y, scale, primary ? transform : 1, primary, shown.map(([connector]) => [connector, currentMode(connector), {}])]);
+    await call('ApplyMonitorsConfig', new GLib.Variant('(uua(iiduba(ssa{sv}))a{sv})', [serial, 1, config, {}]));
+    return true;
+})())js";
+
 // The pixels of the screenshot that are not as `expected` says (colour by point).
 int pixelsAmiss(const QImage& shot, const std::function<QRgb(QPoint)>& expected)
 {
@@ -268,6 +291,14 @@ TEST_F(GnomeShellOverlayTest, BlackHolesPanelsHoldAndHotkeyHoldUntilVeskGoes)
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return workspace() == QStringLiteral("1"); }));
     ASSERT_TRUE(bed_.key(QStringLiteral("super+Page_Up")));
     ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] { return workspace() == QStringLiteral("0"); }));
+
+    // The second monitor turned on its side: the black follows it.
+    EXPECT_EQ(eval(QString::fromLatin1(turnSecondMonitor)), QStringLiteral("true"));
+    const QRect turned(1280, 0, 600, 800);
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] {
+        const QImage shot = bed_.screenshot();
+        return shot.size() == QSize(1880, 800) && pixelsAmiss(shot.copy(turned), [](QPoint) { return black; }) == 0;
+    }));
 
     // A Vesk that dies mid-session leaves the desktop usable: no black, the keys work.
     ASSERT_TRUE(vesk.send(QStringLiteral("hold 1")));
