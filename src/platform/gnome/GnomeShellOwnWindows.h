@@ -34,9 +34,10 @@ class GnomeShellOwnWindows final : public OwnWindowRegistering {
 public:
     static constexpr WindowNumber firstNumber = 0xE0000001;
 
-    // `screens` are the shell's monitors: a panel's frame in the shell's
-    // global space comes from them (Qt's Wayland platform knows no window's
-    // position).
+    // The extension outlives the registry, which takes the black and its
+    // panels' places back when it goes. `screens` are the shell's monitors:
+    // a panel's frame in the shell's global space comes from them (Qt's
+    // Wayland platform knows no window's position).
     GnomeShellOwnWindows(GnomeShellExtension& extension, const ScreenLayout& screens);
     ~GnomeShellOwnWindows() override;
 

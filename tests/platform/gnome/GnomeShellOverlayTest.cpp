@@ -54,6 +54,29 @@ void say(const QByteArray& answer)
     std::fflush(stdout);
 }
 
+// Turns the second monitor a quarter round through mutter's own display
+// configuration, as the display settings do; true once it is asked.
+const char* const turnSecondMonitor = R"js((async () => {
+    const {default: Gio} = await import('gi://Gio');
+    const {default: GLib} = await import('gi://GLib');
+    const call = (method, parameters) => new Promise((resolve, reject) => Gio.DBus.session.call(
+        'org.gnome.Mutter.DisplayConfig', '/org/gnome/Mutter/DisplayConfig', 'org.gnome.Mutter.DisplayConfig',
+        method, parameters, null, Gio.DBusCallFlags.NONE, -1, null, (bus, result) => {
+            try {
+                resolve(bus.call_finish(result).recursiveUnpack());
+            } catch (e) {
+                reject(e);
+            }
+        }));
+    const [serial, monitors, logicalMonitors] = await call('GetCurrentState', null);
+    const currentMode = connector => monitors.find(([[name]]) => name === connector)[1]
+        .find(mode => mode[6]['is-current'])[0];
+    const config = logicalMonitors.map(([x, y, scale, transform, primary, shown]) =>
+        [x, y, scale, primary ? transform : 1, primary, shown.map(([connector]) => [connector, currentMode(connector), {}])]);
+    await call('ApplyMonitorsConfig', new GLib.Variant('(uua(iiduba(ssa{sv}))a{sv})', [serial, 1, config, {}]));
+    return true;
+})())js";
+
 // The pixels of the screenshot that are not as `expected` says (colour by point).
 int pixelsAmiss(const QImage& shot, const std::function<QRgb(QPoint)>& expected)
 {
@@ -154,6 +177,13 @@ protected:
     QString workspace() const { return eval(QStringLiteral("global.workspace_manager.get_active_workspace_index()")); }
     QString focusedTitle() const { return eval(QStringLiteral("global.display.focus_window?.get_title() ?? ''")); }
     bool overviewShown() const { return eval(QStringLiteral("Main.overview.visible")) == QStringLiteral("true"); }
+    // Shown or shut, and no longer on its way: only then does its key turn it round.
+    bool overviewSettled(bool shown) const
+    {
+        return eval(QStringLiteral("Main.overview.visible === %1 && !Main.overview.animationInProgress")
+                        .arg(shown ? QStringLiteral("true") : QStringLiteral("false")))
+               == QStringLiteral("true");
+    }
     QRgb pixelAt(QPoint point) const
     {
         const QImage shot = bed_.screenshot();
@@ -227,28 +257,48 @@ TEST_F(GnomeShellOverlayTest, BlackHolesPanelsHoldAndHotkeyHoldUntilVeskGoes)
     ASSERT_TRUE(vesk.send(QStringLiteral("hold 1")));
     const QString focused = focusedTitle();
     ASSERT_TRUE(bed_.key(QStringLiteral("super+Page_Down")));
+    ASSERT_TRUE(bed_.key(QStringLiteral("ctrl+shift+Escape")));
+    EXPECT_EQ(vesk.awaitAnswer(QStringLiteral("hotkey-pressed")), QStringLiteral("hotkey-pressed"));
+    EXPECT_EQ(workspace(), QStringLiteral("0"));
+    // (Alt+Tab after it would bring the workspace of the window it activates back.)
     ASSERT_TRUE(bed_.key(QStringLiteral("alt+Tab")));
     ASSERT_TRUE(bed_.key(QStringLiteral("super")));
     ASSERT_TRUE(bed_.key(QStringLiteral("ctrl+shift+Escape")));
     EXPECT_EQ(vesk.awaitAnswer(QStringLiteral("hotkey-pressed")), QStringLiteral("hotkey-pressed"));
-    EXPECT_EQ(workspace(), QStringLiteral("0"));
     EXPECT_EQ(focusedTitle(), focused);
     EXPECT_FALSE(overviewShown());
     eval(QStringLiteral("global.workspace_manager.get_workspace_by_index(1).activate(global.get_current_time())"));
     EXPECT_EQ(workspace(), QStringLiteral("0"));
+    // A window sent to another workspace comes back.
+    const QString other = QStringLiteral("global.get_window_actors().map(a => a.meta_window)"
+                                         ".find(w => w.get_title() === 'Other')");
+    EXPECT_EQ(eval(QStringLiteral(
+                       "(w => { w.change_workspace_by_index(1, false); return w.get_workspace().index(); })(%1)")
+                       .arg(other)),
+              QStringLiteral("1"));
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil(
+        [&] { return eval(other + QStringLiteral(".get_workspace().index()")) == QStringLiteral("0"); }));
 
     // Let go, they work again.
     ASSERT_TRUE(vesk.send(QStringLiteral("hold 0")));
     ASSERT_TRUE(bed_.key(QStringLiteral("alt+Tab")));
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return focusedTitle() != focused; }));
     ASSERT_TRUE(bed_.key(QStringLiteral("super")));
-    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return overviewShown(); }));
-    ASSERT_TRUE(bed_.key(QStringLiteral("super")));
-    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return !overviewShown(); }));
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return overviewSettled(true); }));
+    eval(QStringLiteral("Main.overview.hide()"));
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return overviewSettled(false); }));
     ASSERT_TRUE(bed_.key(QStringLiteral("super+Page_Down")));
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return workspace() == QStringLiteral("1"); }));
     ASSERT_TRUE(bed_.key(QStringLiteral("super+Page_Up")));
     ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] { return workspace() == QStringLiteral("0"); }));
+
+    // The second monitor turned on its side: the black follows it.
+    EXPECT_EQ(eval(QString::fromLatin1(turnSecondMonitor)), QStringLiteral("true"));
+    const QRect turned(1280, 0, 600, 800);
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] {
+        const QImage shot = bed_.screenshot();
+        return shot.size() == QSize(1880, 800) && pixelsAmiss(shot.copy(turned), [](QPoint) { return black; }) == 0;
+    }));
 
     // A Vesk that dies mid-session leaves the desktop usable: no black, the keys work.
     ASSERT_TRUE(vesk.send(QStringLiteral("hold 1")));
