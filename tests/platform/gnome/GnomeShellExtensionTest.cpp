@@ -2,7 +2,8 @@
 // Vesk's hold on its GNOME Shell extension, against GNOME Shell 48 with the
 // extension from the source tree: only Vesk is served, a Vesk that dies
 // leaves the desktop as it found it, and Vesk tells truthfully why the
-// extension cannot serve it.
+// extension cannot serve it; a shell that dies leaves the user's settings
+// as they were once it starts again.
 #include "LogCapture.h"
 #include "WaylandTestCompositor.h"
 
@@ -247,6 +248,51 @@ TEST_F(GnomeShellExtensionTest, DisablingTheExtensionShowsWhatVeskHid)
     ASSERT_EQ(bus.call(shellExtensionsCall(QStringLiteral("DisableExtension"))).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(waitUntil([&] { return !minimizedInTheShell(pid); }));
     EXPECT_EQ(vesk.state(), State::disabled);
+}
+
+// The emergency hotkey takes its chord from mutter's own binding that holds
+// it; a shell that ends meanwhile (a crash, a power cut) leaves the user's
+// binding changed only until the shell's next start.
+TEST_F(GnomeShellExtensionTest, TheNextShellGivesBackTheChordTheHotkeyTook)
+{
+    ASSERT_TRUE(start());
+    // The binding's chords as JSON, once `change` (JavaScript on its `settings`) is made as the user makes it.
+    const auto binding = [&](const QString& change = QString()) {
+        return shell_.shellEval(QStringLiteral("(async () => {"
+                                               "  const Gio = (await import('gi://Gio')).default;"
+                                               "  const settings = new Gio.Settings({"
+                                               "      schema_id: 'org.gnome.mutter.keybindings'});"
+                                               "  %1"
+                                               "  return settings.get_strv('cancel-input-capture');"
+                                               "})()")
+                                    .arg(change));
+    };
+    const QString chord = QStringLiteral("<Super><Shift>Escape");
+    const QString held = binding();
+    ASSERT_TRUE(held.contains(chord)) << held.toStdString();
+    GnomeShellExtension vesk(connect());
+    ASSERT_TRUE(vesk.registerVesk());
+    const auto restart = [&] {
+        shell_.killCompositor();
+        return shell_.restartGnomeShell() && waitUntil([&] { return vesk.state() == State::usable; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::usable; }));
+    vesk.setEmergencyHotkey(chord);
+    ASSERT_TRUE(waitUntil([&] { return binding() == QStringLiteral("[]"); }));
+
+    ASSERT_TRUE(restart()) << shell_.error().toStdString();
+    EXPECT_EQ(binding().toStdString(), held.toStdString());
+
+    // Given back while the shell runs, the chord is the user's again: a later start leaves it where the user put it.
+    vesk.setEmergencyHotkey(chord);
+    ASSERT_TRUE(waitUntil([&] { return binding() == QStringLiteral("[]"); }));
+    vesk.setEmergencyHotkey(QString());
+    ASSERT_TRUE(waitUntil([&] { return binding() == held; }));
+    const QString moved =
+        binding(QStringLiteral("settings.set_strv('cancel-input-capture', ['<Super>F12']); Gio.Settings.sync();"));
+    ASSERT_EQ(moved.toStdString(), R"(["<Super>F12"])");
+    ASSERT_TRUE(restart()) << shell_.error().toStdString();
+    EXPECT_EQ(binding().toStdString(), moved.toStdString());
 }
 
 // Run by AVeskThatDiesLeavesTheDesktopUsable as a process of its own, until it is killed.

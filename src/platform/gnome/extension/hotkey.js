@@ -11,6 +11,7 @@ import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 
 export class EmergencyHotkey {
     constructor(onPressed) {
+        giveBackRecorded();
         this._onPressed = onPressed;
         this._action = Meta.KeyBindingAction.NONE;
         // A binding of mutter's that held the accelerator, and what it held.
@@ -63,8 +64,7 @@ export class EmergencyHotkey {
             this._action = Meta.KeyBindingAction.NONE;
         }
         if (this._released) {
-            const {settings, key, accelerators} = this._released;
-            settings.set_strv(key, accelerators);
+            giveBack(this._released);
             this._released = null;
         }
     }
@@ -79,7 +79,10 @@ export class EmergencyHotkey {
             return false;
         const {settings, key} = held;
         const accelerators = settings.get_strv(key);
-        this._released = {settings, key, accelerators};
+        const released = {schema: settings.settings_schema.get_id(), key, accelerators};
+        if (!record(released))
+            return false;
+        this._released = released;
         settings.set_strv(key, accelerators.filter(other => normalized(other) !== normalized(accelerator)));
         return true;
     }
@@ -115,4 +118,42 @@ function mutterBindingHolding(accelerator) {
             return {settings, key};
     }
     return null;
+}
+
+// What a binding held while the hotkey has its chord, on disk until it is
+// given back: a shell that ends midway (a crash, a power cut) leaves it for
+// the next start to put back.
+const RECORD = GLib.build_filenamev([GLib.get_user_state_dir(), 'vesk', 'released-keybinding.json']);
+
+function record(released) {
+    try {
+        GLib.mkdir_with_parents(GLib.path_get_dirname(RECORD), 0o700);
+        GLib.file_set_contents_full(RECORD, new TextEncoder().encode(JSON.stringify(released)),
+            GLib.FileSetContentsFlags.CONSISTENT | GLib.FileSetContentsFlags.DURABLE, 0o600);
+        return true;
+    } catch (e) {
+        console.warn(`Vesk: ${RECORD} could not be written: ${e.message}`);
+        return false;
+    }
+}
+
+function giveBack({schema, key, accelerators}) {
+    const settingsSchema = Gio.SettingsSchemaSource.get_default().lookup(schema, true);
+    if (settingsSchema?.has_key(key)) {
+        new Gio.Settings({settings_schema: settingsSchema}).set_strv(key, accelerators);
+        // On disk before the record goes.
+        Gio.Settings.sync();
+    }
+    GLib.unlink(RECORD);
+}
+
+function giveBackRecorded() {
+    if (!GLib.file_test(RECORD, GLib.FileTest.EXISTS))
+        return;
+    try {
+        const [, contents] = GLib.file_get_contents(RECORD);
+        giveBack(JSON.parse(new TextDecoder().decode(contents)));
+    } catch (e) {
+        console.warn(`Vesk: ${RECORD} could not be given back: ${e.message}`);
+    }
 }

@@ -460,7 +460,7 @@ bool WaylandTestCompositor::start(WaylandCompositor compositor, const Layout& la
     if (isSway(compositor))
         started = startSway(layout);
     else if (isGnomeShell(compositor))
-        started = startGnomeShell(layout);
+        started = startGnomeShell();
     else
         started = startKWin(layout);
     // The compositor's log, which the error names, outlives a failed start.
@@ -701,24 +701,41 @@ QStringList gnomeShellEnvironment(const QTemporaryDir& folder, const QString& bu
 
 } // namespace
 
-bool WaylandTestCompositor::startGnomeShell(const Layout& layout)
+bool WaylandTestCompositor::startGnomeShell()
 {
     if (!startSessionBus()
         || !startBus(systemBus_, QStringLiteral("system"), folder_.filePath(QStringLiteral("run/system-bus"))))
         return false;
     if (!installGnomeExtension(gnomeExtension_) || !configureGnomeShell())
         return false;
+    busConnection_ = folder_.path() + QStringLiteral("/bed");
+    QDBusConnection::connectToBus(busAddress_, busConnection_);
+    return launchGnomeShell();
+}
+
+bool WaylandTestCompositor::restartGnomeShell()
+{
+    // The bus lets go of the killed shell's name once it has seen its connection close.
+    QDBusConnection bus(busConnection_);
+    if (!waitUntil([&] { return !bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")); })) {
+        error_ = name() + QStringLiteral(" still holds its name on the bus");
+        return false;
+    }
+    return launchGnomeShell();
+}
+
+bool WaylandTestCompositor::launchGnomeShell()
+{
     QStringList arguments{QStringLiteral("--headless"),        QStringLiteral("--wayland"),
                           QStringLiteral("--no-x11"),          QStringLiteral("--unsafe-mode"),
                           QStringLiteral("--wayland-display"), QStringLiteral("wayland-0")};
-    for (const QSize& size : layout.outputs)
+    for (const QRect& output : outputs_)
         arguments << QStringLiteral("--virtual-monitor")
-                  << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+                  << QStringLiteral("%1x%2").arg(output.width()).arg(output.height());
     compositorProcess_.setStandardOutputFile(QProcess::nullDevice());
     launchAsNobody(compositorProcess_, QStringLiteral("gnome-shell"), arguments,
                    gnomeShellEnvironment(folder_, busAddress_));
-    busConnection_ = folder_.path() + QStringLiteral("/bed");
-    QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, busConnection_);
+    QDBusConnection bus(busConnection_);
     const bool named = waitUntil([&] {
         return compositorProcess_.state() == QProcess::NotRunning
                || (bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")));

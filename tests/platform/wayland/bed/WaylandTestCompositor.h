@@ -129,6 +129,10 @@ public:
     QString writeSharedFile(const QString& name, const QByteArray& contents) const;
     // Ends the compositor at once, as one that crashes goes: its clients lose their connections.
     void killCompositor();
+    // Under GNOME Shell, after killCompositor(): the shell starts again on
+    // the same user's home, settings and session bus, as at that user's next
+    // login; false with the reason in `error()` when it does not start up.
+    bool restartGnomeShell();
     qint64 compositorProcessId() const { return compositorProcess_.processId(); }
 
 private:
@@ -141,7 +145,8 @@ private:
     bool startXvfb(const QSize& size);
     bool startSessionBus();
     bool startBus(QProcess& bus, const QString& type, const QString& socket);
-    bool startGnomeShell(const Layout& layout);
+    bool startGnomeShell();
+    bool launchGnomeShell();
     bool configureGnomeShell();
     bool installGnomeExtension(const QString& folder);
     bool readyGnomeShell();
