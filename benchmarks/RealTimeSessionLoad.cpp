@@ -30,6 +30,7 @@
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/sway/SwayIpc.h"
 #include "platform/wayland/LayerShellOverlay.h"
+#include "platform/wayland/WaylandOwnWindows.h"
 #include "platform/x11/X11Desktop.h"
 #include "session/SerialQueueSessionTimerFactory.h"
 #include "session/SessionManager.h"
@@ -253,7 +254,9 @@ int runOnWayland(const QString& folder, const Measure& measure, bool sway)
         return 1;
     }
     HoleLatencyProbe probe(desktop->windowList(), [&desktop] {
-        const vesk::platform::LayerShellOverlay* overlay = desktop->ownWindows().overlay();
+        // The layer shell's black; GNOME Shell's extension keeps its holes to itself.
+        const auto* layerShell = dynamic_cast<const vesk::platform::WaylandOwnWindows*>(&desktop->ownWindows());
+        const vesk::platform::LayerShellOverlay* overlay = layerShell ? layerShell->overlay() : nullptr;
         return overlay ? overlay->holes() : std::vector<QRect>();
     });
     const QString label = QStringLiteral("Wayland desktop on %1: ").arg(desktop->compositorName());

@@ -273,6 +273,16 @@ protected:
         return panels;
     }
 
+    // Whether one of Vesk's panels as large as the output (the black) is shown.
+    bool blackShows() const
+    {
+        const QSize output = QGuiApplication::primaryScreen()->geometry().size();
+        const std::vector<OwnWindowInfo> own = desktop->ownWindows().ownWindows();
+        return std::any_of(own.begin(), own.end(), [&](const OwnWindowInfo& window) {
+            return window.isPanel && window.visible && window.frame.toAlignedRect().size() == output;
+        });
+    }
+
     // Pixels outside the allowed windows' frames and Vesk's panels (each
     // widened by its shadow's room) that are not black, and where they lie.
     struct WrongPixels {
