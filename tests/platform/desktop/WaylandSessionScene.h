@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -160,12 +161,15 @@ protected:
     }
 
     // The desktop as the program opens it over the bed's compositor: sway's
-    // IPC, or KWin's session bus with the script in a folder KWin can read.
+    // IPC, KWin's session bus with the script in a folder KWin can read, or
+    // GNOME Shell's session bus with Vesk's extension.
     void openTheDesktop()
     {
         const QString socket = qEnvironmentVariable("WAYLAND_DISPLAY");
         if (sway) {
             desktop = RealDesktop::openSway(qEnvironmentVariable("SWAYSOCK"), socket);
+        } else if (gnomeShell) {
+            desktop = RealDesktop::openGnomeShell(QDBusConnection::sessionBus(), socket);
         } else {
             ASSERT_TRUE(scriptFolder.isValid());
             ASSERT_TRUE(QFile::setPermissions(scriptFolder.path(), QFile::ReadOwner | QFile::WriteOwner
@@ -239,12 +243,14 @@ protected:
         return std::nullopt;
     }
     // Vesk's own toplevel (the main window) as the compositor lists it. KWin
-    // lists Vesk's panels and the black too, as windows without an app id.
+    // lists Vesk's panels and the black too, as windows without an app id;
+    // GNOME Shell lists Vesk's panels as Qt's windows, by their titles.
     std::optional<CompositorWindow> ownToplevel() const
     {
+        static const QRegularExpression panelTitle(QStringLiteral("^Vesk [0-9a-f]{8}$"));
         for (const CompositorWindow& window : desktop->compositor().windows().windows()) {
             if (window.pid == QCoreApplication::applicationPid() && !window.appId.isEmpty() && !window.popup
-                && !window.hidden)
+                && !window.hidden && !panelTitle.match(window.title).hasMatch())
                 return window;
         }
         return std::nullopt;
@@ -562,6 +568,7 @@ protected:
     QDir root;
     QString compositorName = qEnvironmentVariable(waylandCompositorVariable);
     bool sway = compositorName.startsWith(QStringLiteral("sway"));
+    bool gnomeShell = compositorName.startsWith(QStringLiteral("gnome"));
     QTemporaryDir scriptFolder{QStringLiteral("/tmp/vesk-kwin-e2e-XXXXXX")};
     QProcess chat;
     ManualScheduler scheduler;
@@ -624,8 +631,7 @@ inline void runSessionOnTheCompositor(WaylandCompositor compositor, const QStrin
                                          std::pair("XDG_DATA_DIRS", "system"), std::pair("XDG_CONFIG_HOME", "config"),
                                          std::pair("XDG_CACHE_HOME", "cache"), std::pair("VESK_LOGS_DIR", "logs")})
         environment.insert(QString::fromLatin1(variable), root.filePath(QString::fromLatin1(name)));
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
-                       WaylandTestCompositor::isSway(compositor) ? QStringLiteral("sway") : QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), WaylandTestCompositor::currentDesktop(compositor));
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
     environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));
     environment.insert(QString::fromLatin1(waylandSessionRootVariable), root.path());
