@@ -476,8 +476,9 @@ protected:
         pointerWatch.window = window;
         pointerWatch.position.reset();
         QPoint probe;
+        // The frame is read anew at each probe: a window just mapped may not be placed yet (GNOME Shell).
         for (int step = 0; step < 3 && !pointerWatch.position; ++step) {
-            probe = toplevel->frame.center() + QPoint(8 * step + probes++ % 4, 8 * step);
+            probe = ownToplevel().value_or(*toplevel).frame.center() + QPoint(8 * step + probes++ % 4, 8 * step);
             if (!movePointer(probe))
                 break;
             runUntil([&] { return pointerWatch.position.has_value(); }, 3000);

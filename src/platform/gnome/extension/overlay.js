@@ -71,6 +71,7 @@ export class Overlay {
         // Vesk's windows asked for, bottom to top, and the real ones found.
         this._wanted = [];
         this._own = new Map();
+        this._backdrops = new Map();
         this._watched = new Map();
         this._signals = [
             [Main.layoutManager, Main.layoutManager.connect('monitors-changed', () => this._layOut())],
@@ -118,6 +119,31 @@ export class Overlay {
         while (this._actors.length < rects.length)
             this._actors.push(this._makeBlack());
         rects.forEach(([x, y, width, height], i) => this._actors[i].set({x, y, width, height}));
+        for (const window of this._own.values())
+            this._layBackdrop(window);
+    }
+
+    // Black under a window of Vesk's, as its own actor's lowest child: what
+    // the window leaves clear (its shadows' room) shows the black, not what
+    // lies below the hole, and it goes wherever the window goes.
+    _layBackdrop(window) {
+        const actor = window.get_compositor_private();
+        if (!actor)
+            return;
+        let backdrop = this._backdrops.get(window);
+        if (!backdrop || backdrop.get_parent() !== actor) {
+            backdrop?.destroy();
+            backdrop = new St.Widget({style: 'background-color: black;'});
+            actor.insert_child_at_index(backdrop, 0);
+            this._backdrops.set(window, backdrop);
+        }
+        const frame = window.get_frame_rect();
+        backdrop.set({x: frame.x - actor.x, y: frame.y - actor.y, width: frame.width, height: frame.height});
+    }
+
+    _dropBackdrop(window) {
+        this._backdrops.get(window)?.destroy();
+        this._backdrops.delete(window);
     }
 
     _makeBlack() {
@@ -172,6 +198,7 @@ export class Overlay {
     _forget(window) {
         this._watched.get(window)?.forEach(id => window.disconnect(id));
         this._watched.delete(window);
+        this._backdrops.delete(window);
         for (const [title, own] of this._own) {
             if (own === window)
                 this._own.delete(title);
@@ -208,6 +235,7 @@ export class Overlay {
     }
 
     _release(window) {
+        this._dropBackdrop(window);
         window.unmake_above();
         window.unstick();
     }
