@@ -139,9 +139,21 @@ export class Overlay {
         }
         const frame = window.get_frame_rect();
         backdrop.set({x: frame.x - actor.x, y: frame.y - actor.y, width: frame.width, height: frame.height});
+        this._shiftToWantedPlace(window, actor, frame);
+    }
+
+    // Mutter keeps a window within the work area (below the top bar, its
+    // shadows' room on screen); a panel of Vesk's goes where Vesk put it
+    // nonetheless: its actor, and with it the window's input, is shifted by
+    // what the constraints took off.
+    _shiftToWantedPlace(window, actor, frame) {
+        const wanted = this._wanted.find(w => w.title === window.get_title());
+        const [x, y] = wanted ? wanted.frame : [frame.x, frame.y];
+        actor.set({translation_x: x - frame.x, translation_y: y - frame.y});
     }
 
     _dropBackdrop(window) {
+        window.get_compositor_private()?.set({translation_x: 0, translation_y: 0});
         this._backdrops.get(window)?.destroy();
         this._backdrops.delete(window);
     }
@@ -165,7 +177,8 @@ export class Overlay {
         for (const window of this._own.values()) {
             if (window.showing_on_its_workspace()) {
                 const {x, y, width, height} = window.get_frame_rect();
-                holes.push([x, y, width, height]);
+                const actor = window.get_compositor_private();
+                holes.push([x + (actor?.translation_x ?? 0), y + (actor?.translation_y ?? 0), width, height]);
             }
         }
         return holes;
