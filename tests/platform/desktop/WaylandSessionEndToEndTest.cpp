@@ -232,7 +232,7 @@ TEST_P(WaylandSessionEndToEndTest, RunsASessionOfTheApplicationOnTheCompositor)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandSessionEndToEndTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()), compositorTestName);
+                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()), compositorTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

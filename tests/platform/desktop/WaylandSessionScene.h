@@ -419,10 +419,17 @@ protected:
     }
 
     // Where a widget of one of Vesk's panels lies on the output: the panel's
-    // surface follows its window's geometry.
-    static QPoint onTheOutput(const QWidget* widget, QPoint point)
+    // surface follows its window's geometry. Qt's Wayland platform knows no
+    // toplevel's place: on GNOME Shell the panel is a window the shell lists by its title.
+    QPoint onTheOutput(const QWidget* widget, QPoint point) const
     {
-        return widget->window()->geometry().topLeft() + widget->mapTo(widget->window(), point);
+        QPoint origin = widget->window()->geometry().topLeft();
+        for (const CompositorWindow& window : desktop->compositor().windows().windows()) {
+            if (gnomeShell && window.pid == QCoreApplication::applicationPid()
+                && window.title == widget->window()->windowTitle())
+                origin = window.frame.topLeft();
+        }
+        return origin + widget->mapTo(widget->window(), point);
     }
 
     // Moves the pointer onto the widget of one of Vesk's panels at `point`
