@@ -14,7 +14,7 @@
 //       the server's size), each in a process of its own under Qt's xcb
 //       platform on the server; prints each share;
 //   session_load --desktop x11|simulated-one-display   one such process;
-//   session_load --desktop sway|kwin
+//   session_load --desktop sway|kwin|gnome
 //       the same session on the Wayland desktop of the compositor whose
 //       sockets the environment names (SWAYSOCK, or KWin on the session
 //       bus; WAYLAND_DISPLAY), composed as the program composes it.
@@ -234,7 +234,7 @@ std::vector<QRect> overlayPanelMasks()
 
 // The session on the Wayland desktop of sway or KWin, on the sockets the
 // environment names. KWin reads Vesk's script from a folder it can read.
-int runOnWayland(const QString& folder, const Measure& measure, bool sway)
+int runOnWayland(const QString& folder, const Measure& measure, const QString& compositor)
 {
     const QString scriptFolder = QDir(folder).filePath("kwin");
     QDir().mkpath(scriptFolder);
@@ -243,8 +243,11 @@ int runOnWayland(const QString& folder, const Measure& measure, bool sway)
                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     vesk::QtScheduler scheduler;
     const std::unique_ptr<vesk::platform::WaylandDesktop> desktop =
-        sway ? vesk::platform::RealDesktop::openSway(vesk::platform::SwayIpc::socketPathFromEnvironment())
-             : vesk::platform::RealDesktop::openKWin(QDBusConnection::sessionBus(), scriptFolder);
+        compositor == QStringLiteral("sway")
+            ? vesk::platform::RealDesktop::openSway(vesk::platform::SwayIpc::socketPathFromEnvironment())
+        : compositor == QStringLiteral("gnome")
+            ? vesk::platform::RealDesktop::openGnomeShell(QDBusConnection::sessionBus())
+            : vesk::platform::RealDesktop::openKWin(QDBusConnection::sessionBus(), scriptFolder);
     if (!desktop) {
         std::fprintf(stderr, "session_load: no Wayland desktop on this compositor\n");
         return 1;
@@ -395,7 +398,8 @@ int main(int argc, char** argv)
         measure.allowed.insert(id);
     if (parser.value(desktop) == QStringLiteral("x11"))
         return runOnX11(folder.path(), measure);
-    if (parser.value(desktop) == QStringLiteral("sway") || parser.value(desktop) == QStringLiteral("kwin"))
-        return runOnWayland(folder.path(), measure, parser.value(desktop) == QStringLiteral("sway"));
+    if (QStringList{QStringLiteral("sway"), QStringLiteral("kwin"), QStringLiteral("gnome")}.contains(
+            parser.value(desktop)))
+        return runOnWayland(folder.path(), measure, parser.value(desktop));
     return runSimulated(folder.path(), measure, parser.value(desktop) == QStringLiteral("simulated-one-display"));
 }
