@@ -234,13 +234,13 @@ public:
                 QStringLiteral("swaymsg"),
                 {QStringLiteral("[app_id=\"%1\"] move position %2 %3").arg(allowedId).arg(place.x()).arg(place.y())});
         if (WaylandTestCompositor::isGnomeShell(compositor_))
-            return !bed_
-                        .shellEval(QStringLiteral("(() => { global.get_window_actors().map(actor => actor.meta_window)"
-                                                  ".filter(window => window.get_pid() === %1)"
-                                                  ".forEach(window => window.move_frame(true, %2, %3)); return true; })()")
-                                       .arg(clientPid_)
-                                       .arg(place.x())
-                                       .arg(place.y()))
+            return !bed_.shellEval(
+                            QStringLiteral("(() => { global.get_window_actors().map(actor => actor.meta_window)"
+                                           ".filter(window => window.get_pid() === %1)"
+                                           ".forEach(window => window.move_frame(true, %2, %3)); return true; })()")
+                                .arg(clientPid_)
+                                .arg(place.x())
+                                .arg(place.y()))
                         .isEmpty();
         // Each move a script of its own, unloaded once it ran.
         const QString script =
@@ -453,7 +453,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption desktopOption("desktop", "x11, sway_1_7, sway_1_10, kwin_5_27, kwin_6_3 or gnome_shell_48.", "name");
+    const QCommandLineOption desktopOption("desktop",
+                                           "x11, sway_1_7, sway_1_10, kwin_5_27, kwin_6_3 or gnome_shell_48.", "name");
     const QCommandLineOption pidsOption("pids", "On X11: the server's and the window manager's process ids.", "pids");
     const QCommandLineOption idleOption("idle-seconds", "Seconds of each idle measure.", "seconds", "20");
     const QCommandLineOption movesOption("moves", "Moves of the program's window.", "moves", "30");

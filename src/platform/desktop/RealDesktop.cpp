@@ -68,9 +68,9 @@ std::unique_ptr<WaylandDesktop> RealDesktop::openKWin(const QDBusConnection& bus
 std::unique_ptr<WaylandDesktop> RealDesktop::openGnomeShell(const QDBusConnection& bus, const QString& waylandSocket,
                                                             const QProcessEnvironment& environment)
 {
-    return WaylandDesktop::open(
-        GnomeShellCompositor::connect(bus, desktopCommands(QStringLiteral("GNOME Shell"), bus, environment)),
-        QCoreApplication::applicationName(), waylandSocket, environment);
+    return WaylandDesktop::open(GnomeShellCompositor::connect(bus, desktopCommands(QStringLiteral("GNOME Shell"), bus,
+                                                                                   environment)),
+                                QCoreApplication::applicationName(), waylandSocket, environment);
 }
 
 RealDesktop RealDesktop::open(DesktopChoice& choice, std::unique_ptr<X11Desktop> x11)

@@ -36,10 +36,9 @@ public:
                                                     const QProcessEnvironment& environment =
                                                         QProcessEnvironment::systemEnvironment());
     // The Wayland desktop over GNOME Shell of `bus`, through Vesk's extension.
-    static std::unique_ptr<WaylandDesktop> openGnomeShell(const QDBusConnection& bus,
-                                                          const QString& waylandSocket = {},
-                                                          const QProcessEnvironment& environment =
-                                                              QProcessEnvironment::systemEnvironment());
+    static std::unique_ptr<WaylandDesktop>
+    openGnomeShell(const QDBusConnection& bus, const QString& waylandSocket = {},
+                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
     explicit operator bool() const { return x11_ || wayland_; }
     X11Desktop* x11() const { return x11_.get(); }

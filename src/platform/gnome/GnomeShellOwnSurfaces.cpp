@@ -11,9 +11,8 @@ GnomeShellOwnSurfaces::GnomeShellOwnSurfaces(GnomeShellExtension& extension, con
     : ownWindows_(extension, screens)
     , pointer_(extension, screens)
 {
-    connect(&extension, &GnomeShellExtension::overlayPressed, this, [this](QPoint at, int button) {
-        emit clickSwallowed(QPointF(at), linuxButton(button));
-    });
+    connect(&extension, &GnomeShellExtension::overlayPressed, this,
+            [this](QPoint at, int button) { emit clickSwallowed(QPointF(at), linuxButton(button)); });
 }
 
 quint32 GnomeShellOwnSurfaces::linuxButton(int clutterButton)

@@ -18,7 +18,8 @@ std::unique_ptr<LayerShellOwnSurfaces> LayerShellOwnSurfaces::open(WaylandConnec
 LayerShellOwnSurfaces::LayerShellOwnSurfaces(WaylandConnection& connection, const WaylandScreenProvider& screens,
                                              WaylandOwnWindows::StackingRules rules)
     : ownWindows_(connection, screens, rules)
-    , pointer_(connection, [this] { return ownWindows_.overlay(); }, screens)
+    , pointer_(
+          connection, [this] { return ownWindows_.overlay(); }, screens)
 {
     connect(&ownWindows_, &WaylandOwnWindows::overlayMade, this, [this](LayerShellOverlay& overlay) {
         connect(&overlay, &LayerShellOverlay::clickSwallowed, this, &OwnSurfaces::clickSwallowed);

@@ -19,9 +19,8 @@ class LayerShellOwnSurfaces final : public OwnSurfaces {
     Q_OBJECT
 public:
     // None when the compositor offers no layer shell.
-    static std::unique_ptr<LayerShellOwnSurfaces> open(WaylandConnection& connection,
-                                                       const WaylandScreenProvider& screens,
-                                                       WaylandOwnWindows::StackingRules rules);
+    static std::unique_ptr<LayerShellOwnSurfaces>
+    open(WaylandConnection& connection, const WaylandScreenProvider& screens, WaylandOwnWindows::StackingRules rules);
 
     OwnWindowRegistering& ownWindows() override { return ownWindows_; }
     const OwnWindowRegistering& ownWindows() const override { return ownWindows_; }

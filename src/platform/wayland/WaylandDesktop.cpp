@@ -35,9 +35,8 @@ bool waitUntilReady(const WaylandConnection& connection)
 } // namespace
 
 WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<Compositor> compositor,
-                               std::unique_ptr<WaylandScreenProvider> screens,
-                               std::unique_ptr<OwnSurfaces> ownSurfaces, const QString& ownName,
-                               const QProcessEnvironment& environment)
+                               std::unique_ptr<WaylandScreenProvider> screens, std::unique_ptr<OwnSurfaces> ownSurfaces,
+                               const QString& ownName, const QProcessEnvironment& environment)
     : connection_(std::move(connection))
     , compositor_(std::move(compositor))
     , compositorName_(compositor_->windows().compositorName())
@@ -61,8 +60,7 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, st
                      &WaylandEventTaps::hearSwallowedClick);
     QObject::connect(ownSurfaces_.get(), &OwnSurfaces::blackMade, &eventTaps_,
                      [this] { sayOnceWhatTheCompositorKeeps(); });
-    QObject::connect(ownSurfaces_.get(), &OwnSurfaces::panelsInOrder, &activity_,
-                     &WaylandApplicationActivity::update);
+    QObject::connect(ownSurfaces_.get(), &OwnSurfaces::panelsInOrder, &activity_, &WaylandApplicationActivity::update);
     compositor_->windows().setEmergencyHotkeyHandler([this] { eventTaps_.hearEmergencyHotkey(); });
 }
 

@@ -259,9 +259,9 @@ protected:
     {
         std::string text = "the compositor lists:";
         for (const CompositorWindow& window : desktop->compositor().windows().windows())
-            text += " [" + window.appId.toStdString() + " " + window.title.toStdString() + " pid " + std::to_string(window.pid) + " "
-                    + rectString(window.frame) + (window.hidden ? " hidden" : "") + (window.popup ? " popup" : "")
-                    + "]";
+            text += " [" + window.appId.toStdString() + " " + window.title.toStdString() + " pid "
+                    + std::to_string(window.pid) + " " + rectString(window.frame) + (window.hidden ? " hidden" : "")
+                    + (window.popup ? " popup" : "") + "]";
         return text;
     }
 
