@@ -112,6 +112,11 @@ export class Overlay {
     }
 
     _layOut() {
+        for (const window of this._own.values()) {
+            const actor = window.get_compositor_private();
+            if (actor)
+                this._shiftToWantedPlace(window, actor, window.get_frame_rect());
+        }
         const monitors = Main.layoutManager.monitors.map(m => [m.x, m.y, m.width, m.height]);
         const rects = this._shown ? blackRectangles(monitors, [...this._holes, ...this._ownHoles()]) : [];
         while (this._actors.length > rects.length)
@@ -123,9 +128,10 @@ export class Overlay {
             this._layBackdrop(window);
     }
 
-    // Black under a window of Vesk's, as its own actor's lowest child: what
-    // the window leaves clear (its shadows' room) shows the black, not what
-    // lies below the hole, and it goes wherever the window goes.
+    // Black under a window of Vesk's, as its own actor's lowest children:
+    // what the window leaves clear (its shadows' room) shows the black where
+    // the black would be, not what lies below the hole, and the allowed
+    // windows where their holes are; it goes wherever the window goes.
     _layBackdrop(window) {
         const actor = window.get_compositor_private();
         if (!actor)
@@ -133,13 +139,20 @@ export class Overlay {
         let backdrop = this._backdrops.get(window);
         if (!backdrop || backdrop.get_parent() !== actor) {
             backdrop?.destroy();
-            backdrop = new St.Widget({style: 'background-color: black;'});
+            backdrop = new Clutter.Actor();
             actor.insert_child_at_index(backdrop, 0);
             this._backdrops.set(window, backdrop);
         }
         const frame = window.get_frame_rect();
-        backdrop.set({x: frame.x - actor.x, y: frame.y - actor.y, width: frame.width, height: frame.height});
-        this._shiftToWantedPlace(window, actor, frame);
+        const originX = actor.x + actor.translation_x;
+        const originY = actor.y + actor.translation_y;
+        const shown = [originX + frame.x - actor.x, originY + frame.y - actor.y, frame.width, frame.height];
+        const rects = this._shown ? blackRectangles([shown], this._holes) : [];
+        backdrop.destroy_all_children();
+        for (const [x, y, width, height] of rects) {
+            backdrop.add_child(new St.Widget(
+                {style: 'background-color: black;', x: x - originX, y: y - originY, width, height}));
+        }
     }
 
     // Mutter keeps a window within the work area (below the top bar, its
