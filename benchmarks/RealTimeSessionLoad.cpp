@@ -14,7 +14,7 @@
 //       the server's size), each in a process of its own under Qt's xcb
 //       platform on the server; prints each share;
 //   session_load --desktop x11|simulated-one-display   one such process;
-//   session_load --desktop sway|kwin
+//   session_load --desktop sway|kwin|gnome
 //       the same session on the Wayland desktop of the compositor whose
 //       sockets the environment names (SWAYSOCK, or KWin on the session
 //       bus; WAYLAND_DISPLAY), composed as the program composes it.
@@ -30,6 +30,7 @@
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/sway/SwayIpc.h"
 #include "platform/wayland/LayerShellOverlay.h"
+#include "platform/wayland/WaylandOwnWindows.h"
 #include "platform/x11/X11Desktop.h"
 #include "session/SerialQueueSessionTimerFactory.h"
 #include "session/SessionManager.h"
@@ -233,7 +234,7 @@ std::vector<QRect> overlayPanelMasks()
 
 // The session on the Wayland desktop of sway or KWin, on the sockets the
 // environment names. KWin reads Vesk's script from a folder it can read.
-int runOnWayland(const QString& folder, const Measure& measure, bool sway)
+int runOnWayland(const QString& folder, const Measure& measure, const QString& compositor)
 {
     const QString scriptFolder = QDir(folder).filePath("kwin");
     QDir().mkpath(scriptFolder);
@@ -242,8 +243,11 @@ int runOnWayland(const QString& folder, const Measure& measure, bool sway)
                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     vesk::QtScheduler scheduler;
     const std::unique_ptr<vesk::platform::WaylandDesktop> desktop =
-        sway ? vesk::platform::RealDesktop::openSway(vesk::platform::SwayIpc::socketPathFromEnvironment())
-             : vesk::platform::RealDesktop::openKWin(QDBusConnection::sessionBus(), scriptFolder);
+        compositor == QStringLiteral("sway")
+            ? vesk::platform::RealDesktop::openSway(vesk::platform::SwayIpc::socketPathFromEnvironment())
+        : compositor == QStringLiteral("gnome")
+            ? vesk::platform::RealDesktop::openGnomeShell(QDBusConnection::sessionBus())
+            : vesk::platform::RealDesktop::openKWin(QDBusConnection::sessionBus(), scriptFolder);
     if (!desktop) {
         std::fprintf(stderr, "session_load: no Wayland desktop on this compositor\n");
         return 1;
@@ -253,7 +257,9 @@ int runOnWayland(const QString& folder, const Measure& measure, bool sway)
         return 1;
     }
     HoleLatencyProbe probe(desktop->windowList(), [&desktop] {
-        const vesk::platform::LayerShellOverlay* overlay = desktop->ownWindows().overlay();
+        // The layer shell's black; GNOME Shell's extension keeps its holes to itself.
+        const auto* layerShell = dynamic_cast<const vesk::platform::WaylandOwnWindows*>(&desktop->ownWindows());
+        const vesk::platform::LayerShellOverlay* overlay = layerShell ? layerShell->overlay() : nullptr;
         return overlay ? overlay->holes() : std::vector<QRect>();
     });
     const QString label = QStringLiteral("Wayland desktop on %1: ").arg(desktop->compositorName());
@@ -392,7 +398,8 @@ int main(int argc, char** argv)
         measure.allowed.insert(id);
     if (parser.value(desktop) == QStringLiteral("x11"))
         return runOnX11(folder.path(), measure);
-    if (parser.value(desktop) == QStringLiteral("sway") || parser.value(desktop) == QStringLiteral("kwin"))
-        return runOnWayland(folder.path(), measure, parser.value(desktop) == QStringLiteral("sway"));
+    if (QStringList{QStringLiteral("sway"), QStringLiteral("kwin"), QStringLiteral("gnome")}.contains(
+            parser.value(desktop)))
+        return runOnWayland(folder.path(), measure, parser.value(desktop));
     return runSimulated(folder.path(), measure, parser.value(desktop) == QStringLiteral("simulated-one-display"));
 }

@@ -2,7 +2,7 @@
 // The measuring hand of wayland-session-benchmark.sh: what an idle session
 // costs on one desktop, and how fast its holes follow a moved window.
 //
-//   session_cost_probe --desktop sway_1_7|sway_1_10|kwin_5_27|kwin_6_3 [options]
+//   session_cost_probe --desktop sway_1_7|sway_1_10|kwin_5_27|kwin_6_3|gnome_shell_48 [options]
 //       starts that compositor headless (the Wayland test bed) with one
 //       program, the bed's test client;
 //   session_cost_probe --desktop x11 --pids PID,PID [options]
@@ -208,7 +208,7 @@ public:
         layout.swayConfig = QStringLiteral("for_window [app_id=\"%1\"] floating enable\n").arg(allowedId);
         if (!bed_.start(compositor_, layout))
             return bed_.error();
-        if (!isSway()) {
+        if (isKWin()) {
             bus_.emplace(QDBusConnection::connectToBus(bed_.dbusAddress(), QStringLiteral("vesk-cost")));
             scripting_.emplace(*bus_);
         }
@@ -222,7 +222,7 @@ public:
     std::set<qint64> compositorProcesses() const override
     {
         std::set<qint64> pids = processTree(bed_.compositorProcessId());
-        if (const qint64 xvfb = isSway() ? 0 : xvfbOf(bed_.x11Display()))
+        if (const qint64 xvfb = isKWin() ? xvfbOf(bed_.x11Display()) : 0)
             pids.insert(xvfb);
         return pids;
     }
@@ -233,6 +233,15 @@ public:
             return bed_.runTool(
                 QStringLiteral("swaymsg"),
                 {QStringLiteral("[app_id=\"%1\"] move position %2 %3").arg(allowedId).arg(place.x()).arg(place.y())});
+        if (WaylandTestCompositor::isGnomeShell(compositor_))
+            return !bed_.shellEval(
+                            QStringLiteral("(() => { global.get_window_actors().map(actor => actor.meta_window)"
+                                           ".filter(window => window.get_pid() === %1)"
+                                           ".forEach(window => window.move_frame(true, %2, %3)); return true; })()")
+                                .arg(clientPid_)
+                                .arg(place.x())
+                                .arg(place.y()))
+                        .isEmpty();
         // Each move a script of its own, unloaded once it ran.
         const QString script =
             QStringLiteral("var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
@@ -253,10 +262,16 @@ public:
     }
 
     QProcessEnvironment environment() const override { return bed_.environment(); }
-    QString sessionLoadDesktop() const override { return isSway() ? QStringLiteral("sway") : QStringLiteral("kwin"); }
+    QString sessionLoadDesktop() const override
+    {
+        if (isSway())
+            return QStringLiteral("sway");
+        return isKWin() ? QStringLiteral("kwin") : QStringLiteral("gnome");
+    }
 
 private:
     bool isSway() const { return WaylandTestCompositor::isSway(compositor_); }
+    bool isKWin() const { return !isSway() && !WaylandTestCompositor::isGnomeShell(compositor_); }
 
     WaylandCompositor compositor_;
     WaylandTestCompositor bed_;
@@ -425,7 +440,7 @@ std::unique_ptr<Desktop> desktopNamed(const QString& name, const QString& pids)
             processes.insert(pid.toLongLong());
         return std::make_unique<X11Desktop>(processes);
     }
-    for (WaylandCompositor compositor : WaylandTestCompositor::everyCompositor()) {
+    for (WaylandCompositor compositor : WaylandTestCompositor::everyDesktopCompositor()) {
         if (WaylandTestCompositor::name(compositor) == name)
             return std::make_unique<WaylandBedDesktop>(compositor);
     }
@@ -438,7 +453,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption desktopOption("desktop", "x11, sway_1_7, sway_1_10, kwin_5_27 or kwin_6_3.", "name");
+    const QCommandLineOption desktopOption("desktop",
+                                           "x11, sway_1_7, sway_1_10, kwin_5_27, kwin_6_3 or gnome_shell_48.", "name");
     const QCommandLineOption pidsOption("pids", "On X11: the server's and the window manager's process ids.", "pids");
     const QCommandLineOption idleOption("idle-seconds", "Seconds of each idle measure.", "seconds", "20");
     const QCommandLineOption movesOption("moves", "Moves of the program's window.", "moves", "30");

@@ -5,13 +5,14 @@
 # real session (session_load, the whole application as the program composes
 # it) with one allowed program.
 #
-#   benchmarks/wayland-session-benchmark.sh [BUILD] [--desktops "x11 sway_1_7 sway_1_10 kwin_5_27 kwin_6_3"]
+#   benchmarks/wayland-session-benchmark.sh [BUILD] [--desktops "x11 sway_1_7 sway_1_10 kwin_5_27 kwin_6_3 gnome_shell_48"]
 #       [--samples 3] [--idle-seconds 30] [--moves 30]
 #
 # BUILD is a build folder of this project (default: build); it holds
 # benchmarks/session_cost_probe, which starts each compositor headless as the
 # Wayland test bed does (sway 1.7 and KWin 5.27 of Debian 12; sway 1.10 and
-# KWin 6.3 of the Debian 13 root, scripts/debian13-root.sh --mount) and does
+# KWin 6.3 and GNOME Shell 48 (with Vesk's extension) of the Debian 13 root,
+# scripts/debian13-root.sh --mount) and does
 # the measuring; the X11 desktop is openbox on an Xvfb of the same size
 # (1280×720) that this script starts. A desktop that cannot run here prints
 # its reason and is left out. Run as root (the compositors run as nobody).
@@ -23,7 +24,8 @@
 #     session; above%: the compositor above its own idle; reports: the
 #     desktop's reports of its windows that Vesk heard meanwhile;
 #   - report_ms: median time from asking the desktop to move the program's
-#     window (sway's `move position`, a KWin script, xdotool through openbox)
+#     window (sway's `move position`, a KWin script, GNOME Shell's Eval,
+#     xdotool through openbox)
 #     to Vesk's hearing of the desktop's report of it (sway tells no such
 #     move: Vesk reads its tree again while a floating window is shown);
 #   - holes_ms, holes_p90_ms: from Vesk's hearing of the report to the new
@@ -38,7 +40,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
     build=$1
     shift
 fi
-desktops="x11 sway_1_7 sway_1_10 kwin_5_27 kwin_6_3"
+desktops="x11 sway_1_7 sway_1_10 kwin_5_27 kwin_6_3 gnome_shell_48"
 samples=3
 idle=30
 moves=30

@@ -18,6 +18,7 @@
 #include "platform/x11/DisplayCompositing.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/desktop/RealDesktop.h"
+#include "platform/gnome/GnomeShellExtension.h"
 #include "platform/kwin/KWinScripting.h"
 #include "scripted/ScriptedRun.h"
 #include "session/SerialQueueSessionTimerFactory.h"
@@ -296,9 +297,7 @@ vesk::platform::RealDesktop chooseRealDesktop(const QCommandLineParser& parser, 
          },
          qEnvironmentVariable("SWAYSOCK"),
          [] { return vesk::platform::KWinScripting(QDBusConnection::sessionBus()).isKWinRunning(); },
-         // Asked once the desktop over GNOME Shell's extension is composed;
-         // until then a GNOME session is one of another compositor.
-         {}});
+         [] { return vesk::platform::GnomeShellExtension(QDBusConnection::sessionBus()).state(); }});
     vesk::platform::RealDesktop desktop = vesk::platform::RealDesktop::open(choice, std::move(x11));
     logger.log(vesk::VeskLogLevel::info,
                QStringLiteral("Desktop chosen — desktop=%1 reason=%2").arg(desktop.logName(), choice.reason));

@@ -4,6 +4,7 @@
 #include "platform/desktopsettings/DesktopSettingsCommandRunner.h"
 #include "platform/desktopsettings/GSettingsCommandRunner.h"
 #include "platform/desktopsettings/GSettingsTool.h"
+#include "platform/gnome/GnomeShellCompositor.h"
 #include "platform/kwin/KWinCompositor.h"
 #include "platform/sway/SwayCompositor.h"
 #include "platform/sway/SwayIpc.h"
@@ -64,6 +65,14 @@ std::unique_ptr<WaylandDesktop> RealDesktop::openKWin(const QDBusConnection& bus
         QCoreApplication::applicationName(), waylandSocket, environment);
 }
 
+std::unique_ptr<WaylandDesktop> RealDesktop::openGnomeShell(const QDBusConnection& bus, const QString& waylandSocket,
+                                                            const QProcessEnvironment& environment)
+{
+    return WaylandDesktop::open(GnomeShellCompositor::connect(bus, desktopCommands(QStringLiteral("GNOME Shell"), bus,
+                                                                                   environment)),
+                                QCoreApplication::applicationName(), waylandSocket, environment);
+}
+
 RealDesktop RealDesktop::open(DesktopChoice& choice, std::unique_ptr<X11Desktop> x11)
 {
     RealDesktop desktop;
@@ -77,8 +86,9 @@ RealDesktop RealDesktop::open(DesktopChoice& choice, std::unique_ptr<X11Desktop>
     case DesktopChoice::Kind::kwin:
         desktop.wayland_ = openKWin(QDBusConnection::sessionBus(), kwinScriptFolder());
         break;
-    // The desktop over GNOME Shell's extension is not composed yet.
     case DesktopChoice::Kind::gnomeShell:
+        desktop.wayland_ = openGnomeShell(QDBusConnection::sessionBus());
+        break;
     case DesktopChoice::Kind::simulated:
         break;
     }

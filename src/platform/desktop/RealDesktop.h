@@ -15,7 +15,7 @@
 namespace vesk::platform {
 
 // The real desktop Vesk runs on, opened as the choice of the desktop says:
-// the X11 desktop, or the Wayland desktop over sway or KWin. Empty when the
+// the X11 desktop, or the Wayland desktop over sway, KWin or GNOME Shell. Empty when the
 // choice is the simulated desktop. Main thread only.
 class RealDesktop {
 public:
@@ -35,6 +35,10 @@ public:
                                                     const QString& waylandSocket = {},
                                                     const QProcessEnvironment& environment =
                                                         QProcessEnvironment::systemEnvironment());
+    // The Wayland desktop over GNOME Shell of `bus`, through Vesk's extension.
+    static std::unique_ptr<WaylandDesktop>
+    openGnomeShell(const QDBusConnection& bus, const QString& waylandSocket = {},
+                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
     explicit operator bool() const { return x11_ || wayland_; }
     X11Desktop* x11() const { return x11_.get(); }

@@ -15,7 +15,7 @@ namespace vesk::platform {
 class GnomeShellCompositorWindows final : public QObject, public CompositorWindows {
     Q_OBJECT
 public:
-    // `extension` serves Vesk already (GnomeShellExtension::State::usable);
+    // `extension` serves Vesk already (GnomeShellExtensionState::ready);
     // `emergencyAccelerator` as GTK writes it.
     explicit GnomeShellCompositorWindows(GnomeShellExtension& extension,
                                          const QString& emergencyAccelerator = QStringLiteral("<Super><Shift>Escape"),

@@ -128,20 +128,20 @@ quint32 GnomeShellExtension::builtVersion()
     return VESK_GNOME_EXTENSION_VERSION;
 }
 
-QString GnomeShellExtension::describe(State state)
+QString GnomeShellExtension::describe(GnomeShellExtensionState state)
 {
     switch (state) {
-    case State::usable:
+    case GnomeShellExtensionState::ready:
         return {};
-    case State::shellAbsent:
+    case GnomeShellExtensionState::shellAbsent:
         return QStringLiteral("GNOME Shell is not running");
-    case State::notInstalled:
+    case GnomeShellExtensionState::notInstalled:
         return QStringLiteral("Vesk's GNOME Shell extension (%1) is not installed").arg(uuid);
-    case State::disabled:
+    case GnomeShellExtensionState::disabled:
         return QStringLiteral("Vesk's GNOME Shell extension (%1) is disabled").arg(uuid);
-    case State::failed:
+    case GnomeShellExtensionState::failed:
         return QStringLiteral("GNOME Shell could not run Vesk's extension (%1)").arg(uuid);
-    case State::otherVersion:
+    case GnomeShellExtensionState::otherVersion:
         return QStringLiteral("Vesk's GNOME Shell extension (%1) is another version than Vesk's (%2)")
             .arg(uuid)
             .arg(builtVersion());
@@ -175,33 +175,33 @@ bool GnomeShellExtension::registerVesk()
     return registered_;
 }
 
-GnomeShellExtension::State GnomeShellExtension::state() const
+GnomeShellExtensionState GnomeShellExtension::state() const
 {
     if (!bus_.interface()->isServiceRegistered(shellService))
-        return State::shellAbsent;
+        return GnomeShellExtensionState::shellAbsent;
     const QDBusMessage info = bus_.call(QDBusMessage::createMethodCall(shellService, QStringLiteral("/org/gnome/Shell"),
                                                                        QStringLiteral("org.gnome.Shell.Extensions"),
                                                                        QStringLiteral("GetExtensionInfo"))
                                         << uuid);
     if (info.type() != QDBusMessage::ReplyMessage)
-        return State::shellAbsent;
+        return GnomeShellExtensionState::shellAbsent;
     const QVariantMap fields = qdbus_cast<QVariantMap>(info.arguments().value(0));
     if (fields.isEmpty())
-        return State::notInstalled;
+        return GnomeShellExtensionState::notInstalled;
     const int state = fields.value(QStringLiteral("state")).toInt();
     if (state == extensionError || state == extensionOutOfDate)
-        return State::failed;
+        return GnomeShellExtensionState::failed;
     if (state != extensionActive)
-        return State::disabled;
+        return GnomeShellExtensionState::disabled;
     const QDBusMessage version = bus_.call(
         QDBusMessage::createMethodCall(extensionService, extensionPath,
                                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
         << extensionInterface << QStringLiteral("Version"));
     if (version.type() != QDBusMessage::ReplyMessage)
-        return State::failed;
+        return GnomeShellExtensionState::failed;
     return qdbus_cast<QDBusVariant>(version.arguments().value(0)).variant().toUInt() == builtVersion()
-               ? State::usable
-               : State::otherVersion;
+               ? GnomeShellExtensionState::ready
+               : GnomeShellExtensionState::otherVersion;
 }
 
 QString GnomeShellExtension::shellVersion() const

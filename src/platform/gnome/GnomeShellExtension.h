@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/GnomeShellExtensionState.h"
 #include "platform/gnome/GnomeShellWindow.h"
 
 #include <QDBusConnection>
@@ -26,17 +27,6 @@ namespace vesk::platform {
 class GnomeShellExtension final : public QObject {
     Q_OBJECT
 public:
-    enum class State {
-        usable,
-        shellAbsent,
-        notInstalled,
-        // Installed but switched off.
-        disabled,
-        // The shell could not run it (an error, or a shell version it does not name).
-        failed,
-        // Another release than the one Vesk was built with.
-        otherVersion,
-    };
     struct Pointer {
         QPoint at;
         // Clutter's mask: the modifiers and buttons held.
@@ -46,15 +36,15 @@ public:
     static const QString uuid;
     // The extension's release Vesk is built with (its metadata's version).
     static quint32 builtVersion();
-    // "GNOME Shell is not running" and the like, for the log; empty when usable.
-    static QString describe(State state);
+    // "GNOME Shell is not running" and the like, for the log; empty when ready.
+    static QString describe(GnomeShellExtensionState state);
 
     explicit GnomeShellExtension(const QDBusConnection& bus, QObject* parent = nullptr);
     ~GnomeShellExtension() override;
 
     // Takes org.vesk.Vesk; false when another process holds it.
     bool registerVesk();
-    State state() const;
+    GnomeShellExtensionState state() const;
     // GNOME Shell's version as it gives it ("48.7"); empty when it is absent.
     QString shellVersion() const;
 

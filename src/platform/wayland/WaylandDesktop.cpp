@@ -3,7 +3,6 @@
 
 #include "logging/VeskLogger.h"
 #include "platform/wayland/CompositorWindows.h"
-#include "platform/wayland/LayerShellOverlay.h"
 #include "platform/xdg/XdgEnvironment.h"
 #include "platform/xdg/XdgLauncher.h"
 #include "platform/xdg/XdgNewWindowBrowsers.h"
@@ -36,15 +35,15 @@ bool waitUntilReady(const WaylandConnection& connection)
 } // namespace
 
 WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<Compositor> compositor,
+                               std::unique_ptr<WaylandScreenProvider> screens, std::unique_ptr<OwnSurfaces> ownSurfaces,
                                const QString& ownName, const QProcessEnvironment& environment)
     : connection_(std::move(connection))
     , compositor_(std::move(compositor))
     , compositorName_(compositor_->windows().compositorName())
-    , screens_(*connection_)
-    , ownWindows_(*connection_, screens_, compositor_->stackingRules())
-    , windowList_(compositor_->windows(), ownWindows_, screens_.layout(), ownPID(), ownName)
-    , eventTaps_(screens_)
-    , pointer_(*connection_, [this] { return ownWindows_.overlay(); }, screens_)
+    , screens_(std::move(screens))
+    , ownSurfaces_(std::move(ownSurfaces))
+    , windowList_(compositor_->windows(), ownSurfaces_->ownWindows(), screens_->layout(), ownPID(), ownName)
+    , eventTaps_(*screens_)
     , settingsTool_(environment)
     , reduceMotion_(settingsTool_)
     , systemInfo_(LinuxSystemInfo::dmiFolder, settingsTool_)
@@ -52,18 +51,16 @@ WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection, st
     , installedApplications_(XdgEnvironment::fromProcess())
     , workspace_(compositor_->windows(), installedApplications_, XdgLauncher(installedApplications_.environment()),
                  ownPID())
-    , activity_(compositor_->windows(), ownWindows_, ownPID())
+    , activity_(compositor_->windows(), ownSurfaces_->ownWindows(), ownPID())
     , accessibilityBackend_(compositor_->windows())
     , filesBackend_(installedApplications_)
     , bundles_(installedApplications_)
 {
-    QObject::connect(&ownWindows_, &WaylandOwnWindows::overlayMade, &eventTaps_,
-                     [this](LayerShellOverlay& overlay) {
-                         eventTaps_.listenTo(overlay);
-                         sayOnceWhatTheCompositorKeeps();
-                     });
-    QObject::connect(&ownWindows_, &WaylandOwnWindows::panelsInOrder, &activity_,
-                     &WaylandApplicationActivity::update);
+    QObject::connect(ownSurfaces_.get(), &OwnSurfaces::clickSwallowed, &eventTaps_,
+                     &WaylandEventTaps::hearSwallowedClick);
+    QObject::connect(ownSurfaces_.get(), &OwnSurfaces::blackMade, &eventTaps_,
+                     [this] { sayOnceWhatTheCompositorKeeps(); });
+    QObject::connect(ownSurfaces_.get(), &OwnSurfaces::panelsInOrder, &activity_, &WaylandApplicationActivity::update);
     compositor_->windows().setEmergencyHotkeyHandler([this] { eventTaps_.hearEmergencyHotkey(); });
 }
 
@@ -91,17 +88,22 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::open(std::unique_ptr<Compositor>
                                                      const QString& socket, const QProcessEnvironment& environment)
 {
     std::unique_ptr<WaylandConnection> connection = WaylandConnection::open(socket);
-    if (!compositor || !connection || !waitUntilReady(*connection) || !LayerShellOverlay::isAvailable(*connection))
+    if (!compositor || !connection || !waitUntilReady(*connection))
         return nullptr;
-    return std::unique_ptr<WaylandDesktop>(
-        new WaylandDesktop(std::move(connection), std::move(compositor), ownName, environment));
+    auto screens = std::make_unique<WaylandScreenProvider>(*connection);
+    std::unique_ptr<OwnSurfaces> ownSurfaces = compositor->ownSurfaces(*connection, *screens);
+    if (!ownSurfaces)
+        return nullptr;
+    return std::unique_ptr<WaylandDesktop>(new WaylandDesktop(std::move(connection), std::move(compositor),
+                                                              std::move(screens), std::move(ownSurfaces), ownName,
+                                                              environment));
 }
 
 PlatformInterfaces WaylandDesktop::interfaces()
 {
     return {windowList_,
-            screens_,
-            screens_,
+            *screens_,
+            *screens_,
             workspace_,
             files_,
             bundles_,
@@ -109,10 +111,10 @@ PlatformInterfaces WaylandDesktop::interfaces()
             eventTaps_,
             defaultsDomains_,
             compositor_->commandRunner(),
-            ownWindows_,
+            ownSurfaces_->ownWindows(),
             presentationOptions_,
             ownApplication_,
-            pointer_,
+            ownSurfaces_->pointer(),
             permissions_,
             reduceMotion_,
             capturer_,

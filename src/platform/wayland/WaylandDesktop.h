@@ -10,12 +10,11 @@
 #include "platform/desktopsettings/GSettingsTool.h"
 #include "platform/desktopsettings/LinuxSystemInfo.h"
 #include "platform/wayland/Compositor.h"
+#include "platform/wayland/OwnSurfaces.h"
 #include "platform/wayland/WaylandAccessibility.h"
 #include "platform/wayland/WaylandApplicationActivity.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandEventTaps.h"
-#include "platform/wayland/WaylandOwnWindows.h"
-#include "platform/wayland/WaylandPointerState.h"
 #include "platform/wayland/WaylandScreenCapturer.h"
 #include "platform/wayland/WaylandScreenProvider.h"
 #include "platform/wayland/WaylandWindowListProvider.h"
@@ -34,15 +33,17 @@
 
 namespace vesk::platform {
 
-// The real desktop of a Wayland compositor with the layer shell (sway,
-// KWin): Vesk's own connection to it, the compositor as Vesk holds it, and
-// every platform interface over them. The black and Vesk's panels are
-// surfaces of the overlay layer; what the compositor tells of the other
-// windows and does with them comes through `Compositor`. Main thread only.
+// The real desktop of a Wayland compositor (sway, KWin, GNOME Shell): Vesk's
+// own connection to it (the screens), the compositor as Vesk holds it, and
+// every platform interface over them. What the compositor tells of the
+// other windows and does with them comes through `Compositor`, and so do
+// Vesk's own windows with the black, the pointer and the black's clicks
+// (`OwnSurfaces`: the overlay layer's surfaces where the compositor has the
+// layer shell). Main thread only.
 class WaylandDesktop {
 public:
     // On the compositor at `socket` (empty: $WAYLAND_DISPLAY); none when it
-    // does not answer or offers no layer shell. The desktop's settings
+    // does not answer or cannot show Vesk's own windows. The desktop's settings
     // (GSettings) are those of `environment`.
     static std::unique_ptr<WaylandDesktop> open(std::unique_ptr<Compositor> compositor, const QString& ownName,
                                                 const QString& socket = {},
@@ -60,28 +61,28 @@ public:
 
     WaylandConnection& connection() { return *connection_; }
     Compositor& compositor() { return *compositor_; }
-    WaylandOwnWindows& ownWindows() { return ownWindows_; }
-    const WaylandScreenProvider& screens() const { return screens_; }
+    OwnSurfaces& ownSurfaces() { return *ownSurfaces_; }
+    const OwnWindowRegistering& ownWindows() const { return ownSurfaces_->ownWindows(); }
+    const WaylandScreenProvider& screens() const { return *screens_; }
     WaylandEventTaps& eventTaps() { return eventTaps_; }
-    const WaylandPointerState& pointer() const { return pointer_; }
     WaylandWorkspace& workspace() { return workspace_; }
     WindowAccessibility& accessibility() { return accessibility_; }
     const WaylandWindowListProvider& windowList() const { return windowList_; }
 
 private:
     WaylandDesktop(std::unique_ptr<WaylandConnection> connection, std::unique_ptr<Compositor> compositor,
+                   std::unique_ptr<WaylandScreenProvider> screens, std::unique_ptr<OwnSurfaces> ownSurfaces,
                    const QString& ownName, const QProcessEnvironment& environment);
     void sayOnceWhatTheCompositorKeeps();
 
     std::unique_ptr<WaylandConnection> connection_;
     std::unique_ptr<Compositor> compositor_;
     QString compositorName_;
-    WaylandScreenProvider screens_;
-    WaylandOwnWindows ownWindows_;
+    std::unique_ptr<WaylandScreenProvider> screens_;
+    std::unique_ptr<OwnSurfaces> ownSurfaces_;
     WaylandWindowListProvider windowList_;
     WaylandScreenCapturer capturer_;
     WaylandEventTaps eventTaps_;
-    WaylandPointerState pointer_;
     GrantedPermissions permissions_;
     UnappliedKioskOptions presentationOptions_{QStringLiteral("Wayland")};
     GSettingsTool settingsTool_;

@@ -2,7 +2,6 @@
 #include "platform/wayland/WaylandEventTaps.h"
 
 #include "platform/VirtualKeyCodes.h"
-#include "platform/wayland/LayerShellOverlay.h"
 #include "platform/wayland/WaylandScreenProvider.h"
 
 #include <linux/input-event-codes.h>
@@ -13,11 +12,6 @@ namespace vesk::platform {
 
 WaylandEventTaps::WaylandEventTaps(const WaylandScreenProvider& screens) : screens_(screens)
 {
-}
-
-void WaylandEventTaps::listenTo(LayerShellOverlay& overlay)
-{
-    connect(&overlay, &LayerShellOverlay::clickSwallowed, this, &WaylandEventTaps::hearSwallowedClick);
 }
 
 void WaylandEventTaps::hearEmergencyHotkey()

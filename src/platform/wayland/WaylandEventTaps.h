@@ -13,14 +13,14 @@
 
 namespace vesk::platform {
 
-class LayerShellOverlay;
 class WaylandScreenProvider;
 
-// Event taps and monitors on a Wayland compositor (sway, KWin), where no
+// Event taps and monitors on a Wayland compositor (sway, KWin, GNOME Shell), where no
 // client sees another client's input: the compositor hands a click to the
 // surface under it by the surfaces' input regions, keys to the focused one.
 // - Mouse-downs: a click outside the overlay's holes lands on the black
-//   (`LayerShellOverlay::clickSwallowed`) and passes the chain's taps as a
+//   (`LayerShellOverlay::clickSwallowed`, or as the compositor's own helper
+//   reports it: `hearSwallowedClick`) and passes the chain's taps as a
 //   mouse-down at its point in the top-left system; the compositor has
 //   delivered it already, so a tap's answer changes nothing: it was
 //   swallowed before any tap heard it. A click inside a hole goes straight
@@ -47,8 +47,9 @@ public:
     // The displays place the compositor's points in the top-left system.
     explicit WaylandEventTaps(const WaylandScreenProvider& screens);
 
-    // The clicks on this black go through the taps for as long as it lives.
-    void listenTo(LayerShellOverlay& overlay);
+    // A click the black swallowed at the compositor's global point (`button`
+    // a Linux input code) passes the taps.
+    void hearSwallowedClick(QPointF compositorPoint, quint32 button);
     // The compositor heard the emergency hotkey: its key-down passes the taps.
     void hearEmergencyHotkey();
 
@@ -66,7 +67,6 @@ public:
     static InputEvent mouseDown(QPointF topLeftPoint, quint32 button);
 
 private:
-    void hearSwallowedClick(QPointF compositorPoint, quint32 button);
     void sayKeysAreUnseen();
     void sayOtherKindsAreUnheard(std::uint64_t eventMask);
     void sayMonitorsHearNothing();

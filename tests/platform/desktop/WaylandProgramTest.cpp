@@ -57,8 +57,7 @@ protected:
         QProcessEnvironment environment = compositor_.environment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
-                           WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("sway") : QStringLiteral("KDE"));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), WaylandTestCompositor::currentDesktop(GetParam()));
         environment.insert(QStringLiteral("HOME"), home_.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("run")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
@@ -111,8 +110,9 @@ TEST_P(WaylandProgramTest, ChoosesTheWaylandDesktopOfTheCompositorAndShowsItsWin
     ASSERT_FALSE(before.isNull());
     startVesk();
     ASSERT_TRUE(vesk_.waitForStarted());
-    const QString compositorName = WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("sway")
-                                                                             : QStringLiteral("KWin");
+    const QString compositorName = WaylandTestCompositor::isSway(GetParam())         ? QStringLiteral("sway")
+                                   : WaylandTestCompositor::isGnomeShell(GetParam()) ? QStringLiteral("GNOME Shell")
+                                                                                     : QStringLiteral("KWin");
     EXPECT_TRUE(waitForLog(QStringLiteral("Desktop chosen — desktop=Wayland (%1 ").arg(compositorName)))
         << logText().toStdString() << vesk_.readAllStandardError().toStdString();
     EXPECT_FALSE(logText().contains(QStringLiteral("simulated desktop")));
@@ -126,7 +126,7 @@ TEST_P(WaylandProgramTest, ChoosesTheWaylandDesktopOfTheCompositorAndShowsItsWin
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandProgramTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()),
                          [](const ::testing::TestParamInfo<WaylandCompositor>& compositor) {
                              return WaylandTestCompositor::name(compositor.param).toStdString();
                          });

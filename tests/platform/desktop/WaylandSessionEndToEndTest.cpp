@@ -120,8 +120,8 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     // black and where no window lies, is swallowed; one inside the editor
     // reaches it, and it alone.
     std::vector<QPoint> swallowed;
-    ASSERT_TRUE(desktop->ownWindows().overlay());
-    QObject::connect(desktop->ownWindows().overlay(), &LayerShellOverlay::clickSwallowed,
+    ASSERT_TRUE(blackShows());
+    QObject::connect(&desktop->ownSurfaces(), &OwnSurfaces::clickSwallowed,
                      [&swallowed](QPointF point, quint32) { swallowed.push_back(point.toPoint()); });
     const QRect editorFrame = windowOf(waylandEditorID)->frame;
     const QPoint clear = clearOfTheWindows();
@@ -194,8 +194,7 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     ASSERT_TRUE(key(QStringLiteral("super+shift+Escape")));
     ASSERT_TRUE(runUntil([&] { return !session.isSessionActive(); })) << "the emergency hotkey did not end the session";
     sayFigure(QStringLiteral("the emergency hotkey ended the session in %1 ms").arg(sinceTheKey.elapsed()));
-    EXPECT_TRUE(runUntil([&] { return desktop->ownWindows().overlay() == nullptr && veskPanels().empty(); }))
-        << "the black or a bar stays";
+    EXPECT_TRUE(runUntil([&] { return !blackShows() && veskPanels().empty(); })) << "the black or a bar stays";
     // No bar shows any more where no window lies; sway shows its bare
     // background (grey) wherever no window lies, KWin black.
     QImage shot;

@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -160,12 +161,15 @@ protected:
     }
 
     // The desktop as the program opens it over the bed's compositor: sway's
-    // IPC, or KWin's session bus with the script in a folder KWin can read.
+    // IPC, KWin's session bus with the script in a folder KWin can read, or
+    // GNOME Shell's session bus with Vesk's extension.
     void openTheDesktop()
     {
         const QString socket = qEnvironmentVariable("WAYLAND_DISPLAY");
         if (sway) {
             desktop = RealDesktop::openSway(qEnvironmentVariable("SWAYSOCK"), socket);
+        } else if (gnomeShell) {
+            desktop = RealDesktop::openGnomeShell(QDBusConnection::sessionBus(), socket);
         } else {
             ASSERT_TRUE(scriptFolder.isValid());
             ASSERT_TRUE(QFile::setPermissions(scriptFolder.path(), QFile::ReadOwner | QFile::WriteOwner
@@ -239,12 +243,14 @@ protected:
         return std::nullopt;
     }
     // Vesk's own toplevel (the main window) as the compositor lists it. KWin
-    // lists Vesk's panels and the black too, as windows without an app id.
+    // lists Vesk's panels and the black too, as windows without an app id;
+    // GNOME Shell lists Vesk's panels as Qt's windows, by their titles.
     std::optional<CompositorWindow> ownToplevel() const
     {
+        static const QRegularExpression panelTitle(QStringLiteral("^Vesk [0-9a-f]{8}$"));
         for (const CompositorWindow& window : desktop->compositor().windows().windows()) {
             if (window.pid == QCoreApplication::applicationPid() && !window.appId.isEmpty() && !window.popup
-                && !window.hidden)
+                && !window.hidden && !panelTitle.match(window.title).hasMatch())
                 return window;
         }
         return std::nullopt;
@@ -253,9 +259,9 @@ protected:
     {
         std::string text = "the compositor lists:";
         for (const CompositorWindow& window : desktop->compositor().windows().windows())
-            text += " [" + window.appId.toStdString() + " pid " + std::to_string(window.pid) + " "
-                    + rectString(window.frame) + (window.hidden ? " hidden" : "") + (window.popup ? " popup" : "")
-                    + "]";
+            text += " [" + window.appId.toStdString() + " " + window.title.toStdString() + " pid "
+                    + std::to_string(window.pid) + " " + rectString(window.frame) + (window.hidden ? " hidden" : "")
+                    + (window.popup ? " popup" : "") + "]";
         return text;
     }
 
@@ -271,6 +277,16 @@ protected:
             panels.emplace_back(frame.x(), output.height() - frame.y() - frame.height(), frame.width(), frame.height());
         }
         return panels;
+    }
+
+    // Whether one of Vesk's panels as large as the output (the black) is shown.
+    bool blackShows() const
+    {
+        const QSize output = QGuiApplication::primaryScreen()->geometry().size();
+        const std::vector<OwnWindowInfo> own = desktop->ownWindows().ownWindows();
+        return std::any_of(own.begin(), own.end(), [&](const OwnWindowInfo& window) {
+            return window.isPanel && window.visible && window.frame.toAlignedRect().size() == output;
+        });
     }
 
     // Pixels outside the allowed windows' frames and Vesk's panels (each
@@ -403,10 +419,17 @@ protected:
     }
 
     // Where a widget of one of Vesk's panels lies on the output: the panel's
-    // surface follows its window's geometry.
-    static QPoint onTheOutput(const QWidget* widget, QPoint point)
+    // surface follows its window's geometry. Qt's Wayland platform knows no
+    // toplevel's place: on GNOME Shell the panel is a window the shell lists by its title.
+    QPoint onTheOutput(const QWidget* widget, QPoint point) const
     {
-        return widget->window()->geometry().topLeft() + widget->mapTo(widget->window(), point);
+        QPoint origin = widget->window()->geometry().topLeft();
+        for (const CompositorWindow& window : desktop->compositor().windows().windows()) {
+            if (gnomeShell && window.pid == QCoreApplication::applicationPid()
+                && window.title == widget->window()->windowTitle())
+                origin = window.frame.topLeft();
+        }
+        return origin + widget->mapTo(widget->window(), point);
     }
 
     // Moves the pointer onto the widget of one of Vesk's panels at `point`
@@ -460,8 +483,9 @@ protected:
         pointerWatch.window = window;
         pointerWatch.position.reset();
         QPoint probe;
+        // The frame is read anew at each probe: a window just mapped may not be placed yet (GNOME Shell).
         for (int step = 0; step < 3 && !pointerWatch.position; ++step) {
-            probe = toplevel->frame.center() + QPoint(8 * step + probes++ % 4, 8 * step);
+            probe = ownToplevel().value_or(*toplevel).frame.center() + QPoint(8 * step + probes++ % 4, 8 * step);
             if (!movePointer(probe))
                 break;
             runUntil([&] { return pointerWatch.position.has_value(); }, 3000);
@@ -552,6 +576,7 @@ protected:
     QDir root;
     QString compositorName = qEnvironmentVariable(waylandCompositorVariable);
     bool sway = compositorName.startsWith(QStringLiteral("sway"));
+    bool gnomeShell = compositorName.startsWith(QStringLiteral("gnome"));
     QTemporaryDir scriptFolder{QStringLiteral("/tmp/vesk-kwin-e2e-XXXXXX")};
     QProcess chat;
     ManualScheduler scheduler;
@@ -614,8 +639,7 @@ inline void runSessionOnTheCompositor(WaylandCompositor compositor, const QStrin
                                          std::pair("XDG_DATA_DIRS", "system"), std::pair("XDG_CONFIG_HOME", "config"),
                                          std::pair("XDG_CACHE_HOME", "cache"), std::pair("VESK_LOGS_DIR", "logs")})
         environment.insert(QString::fromLatin1(variable), root.filePath(QString::fromLatin1(name)));
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
-                       WaylandTestCompositor::isSway(compositor) ? QStringLiteral("sway") : QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), WaylandTestCompositor::currentDesktop(compositor));
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
     environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));
     environment.insert(QString::fromLatin1(waylandSessionRootVariable), root.path());

@@ -50,7 +50,7 @@ public:
             return false;
         extension_ = std::make_unique<GnomeShellExtension>(bus);
         if (!extension_->registerVesk()
-            || !waitUntilBounded([this] { return extension_->state() == GnomeShellExtension::State::usable; }))
+            || !waitUntilBounded([this] { return extension_->state() == GnomeShellExtensionState::ready; }))
             return false;
         windows_ = std::make_unique<GnomeShellCompositorWindows>(*extension_);
         return true;

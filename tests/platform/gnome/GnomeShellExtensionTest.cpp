@@ -33,7 +33,7 @@
 #include <optional>
 
 using vesk::platform::GnomeShellExtension;
-using State = GnomeShellExtension::State;
+using State = vesk::platform::GnomeShellExtensionState;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST_F(GnomeShellExtensionTest, ServesTheOwnerOfVeskAlone)
     QDBusConnection first = connect();
     auto vesk = std::make_unique<GnomeShellExtension>(first);
     ASSERT_TRUE(vesk->registerVesk());
-    ASSERT_TRUE(waitUntil([&] { return vesk->state() == State::usable; }));
+    ASSERT_TRUE(waitUntil([&] { return vesk->state() == State::ready; }));
 
     for (const QDBusMessage& call :
          {extensionCall(QStringLiteral("GetWindows")), extensionCall(QStringLiteral("HideProcess"), {pid}),
@@ -168,7 +168,7 @@ TEST_F(GnomeShellExtensionTest, ReportsAMoveInTheNextFrame)
     ASSERT_GT(pid, 0);
     GnomeShellExtension vesk(connect());
     ASSERT_TRUE(vesk.registerVesk());
-    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::usable; }));
+    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::ready; }));
     std::optional<vesk::platform::GnomeShellWindow> reported;
     QObject::connect(&vesk, &GnomeShellExtension::windowsChanged, [&](const auto& windows) {
         for (const auto& window : windows) {
@@ -241,7 +241,7 @@ TEST_F(GnomeShellExtensionTest, DisablingTheExtensionShowsWhatVeskHid)
     QDBusConnection bus = connect();
     GnomeShellExtension vesk(bus);
     ASSERT_TRUE(vesk.registerVesk());
-    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::usable; }));
+    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::ready; }));
     vesk.hideProcess(pid);
     ASSERT_TRUE(waitUntil([&] { return minimizedInTheShell(pid); }));
 
@@ -301,7 +301,7 @@ TEST(GnomeShellDyingVesk, DISABLED_HidesHoldsAndBlacksOut)
     const QString name = QStringLiteral("dying");
     GnomeShellExtension vesk(QDBusConnection::connectToBus(qEnvironmentVariable(busVariable), name));
     ASSERT_TRUE(vesk.registerVesk());
-    ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] { return vesk.state() == State::usable; }));
+    ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] { return vesk.state() == State::ready; }));
     vesk.hideProcess(qEnvironmentVariable(hiddenPidVariable).toLongLong());
     vesk.holdDesktop(true);
     vesk.setOverlay(true, {});
@@ -354,13 +354,13 @@ TEST_F(GnomeShellExtensionTest, SaysWhyTheExtensionCannotServe)
         State says;
     };
     const std::vector<Step> steps{
-        {"as installed and enabled", [] { return true; }, State::usable},
+        {"as installed and enabled", [] { return true; }, State::ready},
         {"a release for other shells only",
          [&] {
              return installAndReload(metadataWith(QStringLiteral("shell-version"), QJsonArray{QStringLiteral("44")}));
          },
          State::failed},
-        {"Vesk's release again", [&] { return installAndReload(metadataWith({}, {})); }, State::usable},
+        {"Vesk's release again", [&] { return installAndReload(metadataWith({}, {})); }, State::ready},
         {"disabled by the user", [&] { return callShell(QStringLiteral("DisableExtension")); }, State::disabled},
         {"uninstalled by the user", [&] { return callShell(QStringLiteral("UninstallExtension")); },
          State::notInstalled},

@@ -125,7 +125,7 @@ TEST_P(WaylandEventTapsTest, TheMouseBlockersTapHearsTheClicksOnTheBlackAndNoneI
     ASSERT_EQ(compositor_.outputArea().topLeft(), QPoint(0, 0));
     WaylandScreenProvider screens(*connection);
     WaylandEventTaps taps(screens);
-    taps.listenTo(overlay);
+    QObject::connect(&overlay, &LayerShellOverlay::clickSwallowed, &taps, &WaylandEventTaps::hearSwallowedClick);
 
     std::vector<HeardClick> heard;
     SystemMouseBlockerEventTapInstaller installer(taps);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop held on one workspace: no switch to another, no window sent
 // away, and none of the shell's ways out (the switchers, the workspace keys,
-// show desktop, the overview, the hot corner, notification banners).
+// show desktop, the overview, the hot corner, notification banners, the top bar).
 
 import Meta from 'gi://Meta';
 
@@ -43,6 +43,7 @@ export class DesktopHold {
             delete Main.overview[name];
         // The shell offers no way to read it: unblocked is its own state.
         Main.messageTray.bannerBlocked = false;
+        Main.layoutManager.panelBox.show();
         this._held = null;
     }
 
@@ -68,6 +69,9 @@ export class DesktopHold {
         Object.assign(Main.overview, {show: nothing, toggle: nothing, showApps: nothing});
         Main.overview.hide();
         Main.messageTray.bannerBlocked = true;
+        // The top bar stands above every window, Vesk's too: it would show
+        // through the hole of a panel of Vesk's at the top of the screen.
+        Main.layoutManager.panelBox.hide();
     }
 
     _takeBackWorkspace() {

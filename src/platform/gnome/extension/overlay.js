@@ -71,6 +71,7 @@ export class Overlay {
         // Vesk's windows asked for, bottom to top, and the real ones found.
         this._wanted = [];
         this._own = new Map();
+        this._backdrops = new Map();
         this._watched = new Map();
         this._signals = [
             [Main.layoutManager, Main.layoutManager.connect('monitors-changed', () => this._layOut())],
@@ -111,6 +112,11 @@ export class Overlay {
     }
 
     _layOut() {
+        for (const window of this._own.values()) {
+            const actor = window.get_compositor_private();
+            if (actor)
+                this._shiftToWantedPlace(window, actor, window.get_frame_rect());
+        }
         const monitors = Main.layoutManager.monitors.map(m => [m.x, m.y, m.width, m.height]);
         const rects = this._shown ? blackRectangles(monitors, [...this._holes, ...this._ownHoles()]) : [];
         while (this._actors.length > rects.length)
@@ -118,6 +124,51 @@ export class Overlay {
         while (this._actors.length < rects.length)
             this._actors.push(this._makeBlack());
         rects.forEach(([x, y, width, height], i) => this._actors[i].set({x, y, width, height}));
+        for (const window of this._own.values())
+            this._layBackdrop(window);
+    }
+
+    // Black under a window of Vesk's, as its own actor's lowest children:
+    // what the window leaves clear (its shadows' room) shows the black where
+    // the black would be, not what lies below the hole, and the allowed
+    // windows where their holes are; it goes wherever the window goes.
+    _layBackdrop(window) {
+        const actor = window.get_compositor_private();
+        if (!actor)
+            return;
+        let backdrop = this._backdrops.get(window);
+        if (!backdrop || backdrop.get_parent() !== actor) {
+            backdrop?.destroy();
+            backdrop = new Clutter.Actor();
+            actor.insert_child_at_index(backdrop, 0);
+            this._backdrops.set(window, backdrop);
+        }
+        const frame = window.get_frame_rect();
+        const originX = actor.x + actor.translation_x;
+        const originY = actor.y + actor.translation_y;
+        const shown = [originX + frame.x - actor.x, originY + frame.y - actor.y, frame.width, frame.height];
+        const rects = this._shown ? blackRectangles([shown], this._holes) : [];
+        backdrop.destroy_all_children();
+        for (const [x, y, width, height] of rects) {
+            backdrop.add_child(new St.Widget(
+                {style: 'background-color: black;', x: x - originX, y: y - originY, width, height}));
+        }
+    }
+
+    // Mutter keeps a window within the work area (below the top bar, its
+    // shadows' room on screen); a panel of Vesk's goes where Vesk put it
+    // nonetheless: its actor, and with it the window's input, is shifted by
+    // what the constraints took off.
+    _shiftToWantedPlace(window, actor, frame) {
+        const wanted = this._wanted.find(w => w.title === window.get_title());
+        const [x, y] = wanted ? wanted.frame : [frame.x, frame.y];
+        actor.set({translation_x: x - frame.x, translation_y: y - frame.y});
+    }
+
+    _dropBackdrop(window) {
+        window.get_compositor_private()?.set({translation_x: 0, translation_y: 0});
+        this._backdrops.get(window)?.destroy();
+        this._backdrops.delete(window);
     }
 
     _makeBlack() {
@@ -139,7 +190,8 @@ export class Overlay {
         for (const window of this._own.values()) {
             if (window.showing_on_its_workspace()) {
                 const {x, y, width, height} = window.get_frame_rect();
-                holes.push([x, y, width, height]);
+                const actor = window.get_compositor_private();
+                holes.push([x + (actor?.translation_x ?? 0), y + (actor?.translation_y ?? 0), width, height]);
             }
         }
         return holes;
@@ -172,6 +224,7 @@ export class Overlay {
     _forget(window) {
         this._watched.get(window)?.forEach(id => window.disconnect(id));
         this._watched.delete(window);
+        this._backdrops.delete(window);
         for (const [title, own] of this._own) {
             if (own === window)
                 this._own.delete(title);
@@ -208,6 +261,7 @@ export class Overlay {
     }
 
     _release(window) {
+        this._dropBackdrop(window);
         window.unmake_above();
         window.unstick();
     }

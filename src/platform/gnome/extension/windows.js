@@ -147,6 +147,9 @@ export class WindowList {
 
     _entry(window, activeWorkspace) {
         const frame = window.get_frame_rect();
+        // Where it shows: a panel of Vesk's is shifted past mutter's constraints (overlay.js).
+        const actor = window.get_compositor_private();
+        const [dx, dy] = [Math.round(actor?.translation_x ?? 0), Math.round(actor?.translation_y ?? 0)];
         const onAll = window.is_on_all_workspaces();
         const workspace = window.get_workspace();
         const parent = window.get_transient_for();
@@ -155,7 +158,7 @@ export class WindowList {
             pid: window.get_pid(),
             title: window.get_title() ?? '',
             appId: window.get_wm_class() ?? '',
-            frame: [frame.x, frame.y, frame.width, frame.height],
+            frame: [frame.x + dx, frame.y + dy, frame.width, frame.height],
             minimized: window.minimized,
             workspace: onAll || !workspace ? -1 : workspace.index(),
             shownWorkspace: onAll || workspace === activeWorkspace,

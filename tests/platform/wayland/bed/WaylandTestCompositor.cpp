@@ -372,6 +372,20 @@ std::vector<WaylandCompositor> WaylandTestCompositor::everyCompositor()
             WaylandCompositor::kwin_6_3};
 }
 
+std::vector<WaylandCompositor> WaylandTestCompositor::everyDesktopCompositor()
+{
+    std::vector<WaylandCompositor> compositors = everyCompositor();
+    compositors.push_back(WaylandCompositor::gnome_shell_48);
+    return compositors;
+}
+
+QString WaylandTestCompositor::currentDesktop(WaylandCompositor compositor)
+{
+    if (isSway(compositor))
+        return QStringLiteral("sway");
+    return isGnomeShell(compositor) ? QStringLiteral("GNOME") : QStringLiteral("KDE");
+}
+
 QString WaylandTestCompositor::name(WaylandCompositor compositor)
 {
     switch (compositor) {

@@ -50,6 +50,10 @@ public:
     // The compositors with a layer shell (sway and KWin). GNOME Shell has
     // none: its tests name it alone.
     static std::vector<WaylandCompositor> everyCompositor();
+    // Every compositor Vesk's Wayland desktop runs on: those and GNOME Shell.
+    static std::vector<WaylandCompositor> everyDesktopCompositor();
+    // The session's desktop as $XDG_CURRENT_DESKTOP names it ("sway", "KDE", "GNOME").
+    static QString currentDesktop(WaylandCompositor compositor);
     // A test name's part: "sway_1_7", "sway_1_10", "kwin_5_27", "kwin_6_3", "gnome_shell_48".
     static QString name(WaylandCompositor compositor);
     static bool isSway(WaylandCompositor compositor);
