@@ -18,7 +18,6 @@
 #include "platform/x11/DisplayCompositing.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/desktop/RealDesktop.h"
-#include "platform/gnome/GnomeShellExtension.h"
 #include "platform/kwin/KWinScripting.h"
 #include "scripted/ScriptedRun.h"
 #include "session/SerialQueueSessionTimerFactory.h"
@@ -297,7 +296,9 @@ vesk::platform::RealDesktop chooseRealDesktop(const QCommandLineParser& parser, 
          },
          qEnvironmentVariable("SWAYSOCK"),
          [] { return vesk::platform::KWinScripting(QDBusConnection::sessionBus()).isKWinRunning(); },
-         [] { return vesk::platform::GnomeShellExtension(QDBusConnection::sessionBus()).state(); }});
+         // Asked once a session on GNOME Shell holds end to end; until then
+         // a GNOME session is one of another compositor.
+         {}});
     vesk::platform::RealDesktop desktop = vesk::platform::RealDesktop::open(choice, std::move(x11));
     logger.log(vesk::VeskLogLevel::info,
                QStringLiteral("Desktop chosen — desktop=%1 reason=%2").arg(desktop.logName(), choice.reason));

@@ -110,9 +110,8 @@ TEST_P(WaylandProgramTest, ChoosesTheWaylandDesktopOfTheCompositorAndShowsItsWin
     ASSERT_FALSE(before.isNull());
     startVesk();
     ASSERT_TRUE(vesk_.waitForStarted());
-    const QString compositorName = WaylandTestCompositor::isSway(GetParam())         ? QStringLiteral("sway")
-                                   : WaylandTestCompositor::isGnomeShell(GetParam()) ? QStringLiteral("GNOME Shell")
-                                                                                     : QStringLiteral("KWin");
+    const QString compositorName = WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("sway")
+                                                                             : QStringLiteral("KWin");
     EXPECT_TRUE(waitForLog(QStringLiteral("Desktop chosen — desktop=Wayland (%1 ").arg(compositorName)))
         << logText().toStdString() << vesk_.readAllStandardError().toStdString();
     EXPECT_FALSE(logText().contains(QStringLiteral("simulated desktop")));
@@ -126,7 +125,7 @@ TEST_P(WaylandProgramTest, ChoosesTheWaylandDesktopOfTheCompositorAndShowsItsWin
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandProgramTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()),
+                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
                          [](const ::testing::TestParamInfo<WaylandCompositor>& compositor) {
                              return WaylandTestCompositor::name(compositor.param).toStdString();
                          });

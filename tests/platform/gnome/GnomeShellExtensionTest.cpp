@@ -274,9 +274,9 @@ TEST_F(GnomeShellExtensionTest, TheNextShellGivesBackTheChordTheHotkeyTook)
     ASSERT_TRUE(vesk.registerVesk());
     const auto restart = [&] {
         shell_.killCompositor();
-        return shell_.restartGnomeShell() && waitUntil([&] { return vesk.state() == State::usable; });
+        return shell_.restartGnomeShell() && waitUntil([&] { return vesk.state() == State::ready; });
     };
-    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::usable; }));
+    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::ready; }));
     vesk.setEmergencyHotkey(chord);
     ASSERT_TRUE(waitUntil([&] { return binding() == QStringLiteral("[]"); }));
 
