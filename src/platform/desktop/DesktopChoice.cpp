@@ -91,8 +91,9 @@ bool DesktopChoice::drawsOnWayland(const QString& waylandDisplay, const QString&
     if (waylandDisplay.isEmpty())
         return false;
     const QStringList desktops = xdgCurrentDesktop.split(QLatin1Char(':'));
-    return !swaySocket.isEmpty() || desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive)
-           || desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+    // GNOME's Wayland session keeps Qt on XWayland while its session runs on
+    // the simulated desktop, where Vesk places its own windows.
+    return !swaySocket.isEmpty() || desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
 }
 
 } // namespace vesk::platform

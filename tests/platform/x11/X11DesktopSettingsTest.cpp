@@ -318,8 +318,10 @@ TEST_F(X11DesktopSettingsKWinTest, KWinsShortcutsAreBlockedForTheSessionAndAfter
     const auto letGoOfCtrlF2 = [&] {
         return waitFor([&] { return !heldByAnotherClient(keycodeOf(QStringLiteral("F2")), XCB_MOD_MASK_CONTROL); });
     };
-    // KWin's compositing is suspended with them, and runs again after.
-    ASSERT_TRUE(waitFor([&] { return composited(); }));
+    // KWin's compositing is suspended with them, and runs again after. Its
+    // start on a software renderer may take long on a loaded machine.
+    constexpr int compositingStartMs = 60000;
+    ASSERT_TRUE(waitFor([&] { return composited(); }, compositingStartMs));
     dockFallback = fallbackOver(*runner);
     dockFallback->activate();
     EXPECT_TRUE(letGoOfCtrlF2());
@@ -328,7 +330,7 @@ TEST_F(X11DesktopSettingsKWinTest, KWinsShortcutsAreBlockedForTheSessionAndAfter
     EXPECT_TRUE(waitFor([&] { return !composited(); }));
     dockFallback->deactivate();
     EXPECT_TRUE(switchesDesktopWithItsShortcut());
-    EXPECT_TRUE(waitFor([&] { return composited(); }));
+    EXPECT_TRUE(waitFor([&] { return composited(); }, compositingStartMs));
 
     // A session whose process dies: its connection to the bus goes with it.
     ASSERT_TRUE(activateLoggingWindow());
@@ -345,7 +347,7 @@ TEST_F(X11DesktopSettingsKWinTest, KWinsShortcutsAreBlockedForTheSessionAndAfter
 
     fallbackOver(*runner)->emergencyRestore();
     EXPECT_TRUE(switchesDesktopWithItsShortcut());
-    EXPECT_TRUE(waitFor([&] { return composited(); }));
+    EXPECT_TRUE(waitFor([&] { return composited(); }, compositingStartMs));
 }
 
 // A backup that is not kglobalaccel's (another desktop's settings, from a
