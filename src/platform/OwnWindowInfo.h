@@ -7,6 +7,8 @@
 
 #include <QRectF>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,5 +29,23 @@ struct OwnWindowInfo {
 
 // A registered window as listed: on the display its frame overlaps most.
 OwnWindowInfo ownWindowInfo(WindowNumber number, const OwnWindowSpec& spec, const std::vector<ScreenInfo>& displays);
+
+// A registry's windows as listed, front to back: the higher level first, and
+// within a level the one shown last (the greater `shownOrder`).
+template <typename Entry>
+std::vector<OwnWindowInfo> ownWindowsFrontToBack(const std::vector<std::unique_ptr<Entry>>& entries,
+                                                 const std::vector<ScreenInfo>& displays)
+{
+    std::vector<const Entry*> frontToBack;
+    for (const auto& entry : entries)
+        frontToBack.push_back(entry.get());
+    std::sort(frontToBack.begin(), frontToBack.end(), [](const Entry* a, const Entry* b) {
+        return a->spec.level != b->spec.level ? a->spec.level > b->spec.level : a->shownOrder > b->shownOrder;
+    });
+    std::vector<OwnWindowInfo> result;
+    for (const Entry* entry : frontToBack)
+        result.push_back(ownWindowInfo(entry->number, entry->spec, displays));
+    return result;
+}
 
 } // namespace vesk::platform

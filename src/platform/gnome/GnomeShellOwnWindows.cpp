@@ -199,18 +199,7 @@ std::optional<WindowNumber> GnomeShellOwnWindows::keyOwnWindow() const
 
 std::vector<OwnWindowInfo> GnomeShellOwnWindows::ownWindows() const
 {
-    std::vector<const Entry*> frontToBack;
-    for (const auto& entry : entries_)
-        frontToBack.push_back(entry.get());
-    std::sort(frontToBack.begin(), frontToBack.end(), [](const Entry* a, const Entry* b) {
-        return a->spec.level != b->spec.level ? a->spec.level > b->spec.level : a->shownOrder > b->shownOrder;
-    });
-    const std::vector<ScreenInfo> displays = screens_.screens();
-    std::vector<OwnWindowInfo> result;
-    for (const Entry* entry : frontToBack) {
-        result.push_back(ownWindowInfo(entry->number, entry->spec, displays));
-    }
-    return result;
+    return ownWindowsFrontToBack(entries_, screens_.screens());
 }
 
 } // namespace vesk::platform
