@@ -30,6 +30,14 @@ struct OwnWindowInfo {
 // A registered window as listed: on the display its frame overlaps most.
 OwnWindowInfo ownWindowInfo(WindowNumber number, const OwnWindowSpec& spec, const std::vector<ScreenInfo>& displays);
 
+// A registry's entry of that number; none when it has none.
+template <typename Entry>
+Entry* findOwnWindow(const std::vector<std::unique_ptr<Entry>>& entries, WindowNumber number)
+{
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e->number == number; });
+    return it == entries.end() ? nullptr : it->get();
+}
+
 // A registry's windows as listed, front to back: the higher level first, and
 // within a level the one shown last (the greater `shownOrder`).
 template <typename Entry>

@@ -29,13 +29,12 @@ QString GnomeShellOwnWindows::panelTitle(WindowNumber number)
 
 GnomeShellOwnWindows::Entry* GnomeShellOwnWindows::find(WindowNumber number)
 {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->number == number; });
-    return it == entries_.end() ? nullptr : it->get();
+    return findOwnWindow(entries_, number);
 }
 
 const GnomeShellOwnWindows::Entry* GnomeShellOwnWindows::find(WindowNumber number) const
 {
-    return const_cast<GnomeShellOwnWindows*>(this)->find(number);
+    return findOwnWindow(entries_, number);
 }
 
 WindowNumber GnomeShellOwnWindows::addOwnWindow(const OwnWindowSpec& spec)

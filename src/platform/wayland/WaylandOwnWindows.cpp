@@ -31,13 +31,12 @@ WaylandOwnWindows::~WaylandOwnWindows()
 
 WaylandOwnWindows::Entry* WaylandOwnWindows::find(WindowNumber number)
 {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->number == number; });
-    return it == entries_.end() ? nullptr : it->get();
+    return findOwnWindow(entries_, number);
 }
 
 const WaylandOwnWindows::Entry* WaylandOwnWindows::find(WindowNumber number) const
 {
-    return const_cast<WaylandOwnWindows*>(this)->find(number);
+    return findOwnWindow(entries_, number);
 }
 
 WindowNumber WaylandOwnWindows::addOwnWindow(const OwnWindowSpec& spec)
