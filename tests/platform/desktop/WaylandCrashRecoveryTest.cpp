@@ -5,7 +5,8 @@
 // at once (the black went with the process), and the next launch must undo
 // what outlived it (sway's binding mode and the windows it hid, KWin's
 // shortcut block and Vesk's scripts). That launch's own session then ends
-// normally and Vesk quits: nothing is left behind either.
+// normally and Vesk quits: nothing is left behind either. On GNOME Shell
+// Vesk's extension undoes the session the moment the process goes.
 #include "StandardInputLine.h"
 #include "WaylandTestCompositor.h"
 #include "app/VeskApp.h"
@@ -172,11 +173,10 @@ protected:
         environment_.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
         environment_.insert(QString::fromLatin1(sessionRootVariable), root_.filePath(QStringLiteral("vesk")));
         environment_.insert(QString::fromLatin1(scriptFolderVariable), scripts_.path());
-        environment_.insert(QStringLiteral("XDG_CURRENT_DESKTOP"),
-                            WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("sway") : QStringLiteral("KDE"));
+        environment_.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), WaylandTestCompositor::currentDesktop(GetParam()));
         environment_.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
         environment_.insert(QStringLiteral("VESK_LOGS_DIR"), root_.filePath(QStringLiteral("logs")));
-        if (!isSway()) {
+        if (isKWin()) {
             busName_ = QUuid::createUuid().toString();
             ASSERT_TRUE(QDBusConnection::connectToBus(bed_.dbusAddress(), busName_).isConnected());
             // A second desktop for Ctrl+F2, KWin's own shortcut, to switch to.
@@ -193,6 +193,8 @@ protected:
     }
 
     bool isSway() const { return WaylandTestCompositor::isSway(GetParam()); }
+    bool isGnomeShell() const { return WaylandTestCompositor::isGnomeShell(GetParam()); }
+    bool isKWin() const { return !isSway() && !isGnomeShell(); }
 
     QDBusMessage kwinCall(const QString& path, const QString& interface, const QString& method,
                           const QVariantList& arguments = {}) const
@@ -227,6 +229,59 @@ protected:
     // KWin has taken the key (the bed waits for that) and switches, if at
     // all, as it handles it: the desktop asked after it tells.
     bool kwinShortcutBlocked() { return bed_.key(QStringLiteral("ctrl+F2")) && currentDesktop() == 1; }
+
+    // GNOME Shell's workspace shown now (0 the first); -1 when the shell does not say.
+    int gnomeWorkspace() const
+    {
+        bool read = false;
+        const int index =
+            bed_.shellEval(QStringLiteral("global.workspace_manager.get_active_workspace_index()")).toInt(&read);
+        return read ? index : -1;
+    }
+    // Super+Page Down, the shell's own key, goes to the next workspace (the
+    // shell keeps an empty one after the windows'); the test goes back.
+    bool gnomeWorkspaceKeyWorks()
+    {
+        const bool switched = WaylandTestCompositor::waitUntil(
+            [&] { return bed_.key(QStringLiteral("super+Page_Down")) && gnomeWorkspace() == 1; });
+        bed_.shellEval(
+            QStringLiteral("global.workspace_manager.get_workspace_by_index(0).activate(global.get_current_time())"));
+        return switched && WaylandTestCompositor::waitUntil([&] { return gnomeWorkspace() == 0; });
+    }
+    // The shell switches, if at all, as it handles the key, which it has taken when the bed returns.
+    bool gnomeWorkspaceKeyBlocked() { return bed_.key(QStringLiteral("super+Page_Down")) && gnomeWorkspace() == 0; }
+    // The chords of mutter's own binding that holds the emergency hotkey's
+    // chord when no Vesk runs (JSON); the hotkey takes it while Vesk runs.
+    QString inputCaptureChords() const
+    {
+        return bed_.shellEval(QStringLiteral("(async () => {"
+                                             "  const Gio = (await import('gi://Gio')).default;"
+                                             "  return new Gio.Settings({schema_id: 'org.gnome.mutter.keybindings'})"
+                                             "      .get_strv('cancel-input-capture');"
+                                             "})()"));
+    }
+    // Whether the shell has the chat and the editor minimized, as JSON ("[true,false]").
+    std::string gnomeMinimized() const
+    {
+        return bed_
+            .shellEval(QStringLiteral("['vesk-restore-chat', 'vesk-restore-editor'].map(appId => global"
+                                      ".get_window_actors().some(actor => actor.meta_window.get_wm_class() === appId"
+                                      " && actor.meta_window.minimized))"))
+            .toStdString();
+    }
+    bool gnomeTopBarShows() const
+    {
+        return bed_.shellEval(QStringLiteral("Main.layoutManager.panelBox.visible")) == QStringLiteral("true");
+    }
+    // The screenshot but GNOME Shell's top bar, which is black.
+    QImage belowTheTopBar(const QImage& shot) const
+    {
+        if (!isGnomeShell() || shot.isNull())
+            return shot;
+        const int bar = bed_.shellEval(QStringLiteral("Main.layoutManager.panelBox.height")).toInt();
+        return shot.copy(0, bar, shot.width(), shot.height() - bar);
+    }
+    static QString inputCaptureChordsOfTheUser() { return QStringLiteral(R"(["<Super><Shift>Escape"])"); }
 
     std::optional<bool> scriptLoaded(const QString& plugin) const
     {
@@ -268,7 +323,8 @@ protected:
     }
 
     // No black of Vesk's and none of its panels: sway's background shows
-    // around the windows; KWin draws no background of its own (black), so
+    // around the windows, GNOME Shell's below its top bar (black, and hidden
+    // while the desktop is held); KWin draws no background of its own (black), so
     // there every pixel is the editor's inside its whole window or black.
     bool showsTheDesktopWhole() const
     {
@@ -276,6 +332,8 @@ protected:
             const QImage shot = bed_.screenshot();
             if (isSway())
                 return blackShare(shot) < 0.01;
+            if (isGnomeShell())
+                return gnomeTopBarShows() && blackShare(belowTheTopBar(shot)) < 0.01;
             const QRect editor = WaylandTestCompositor::rectOfColour(shot, editorColour);
             for (int y = 0; y < shot.height(); ++y) {
                 for (int x = 0; x < shot.width(); ++x) {
@@ -294,13 +352,14 @@ protected:
     }
 
     // The session's black is up, the chat hidden, the settings applied: sway's
-    // binding mode with the chat's mark, or (KWin) the shortcuts blocked,
-    // which the session's hold of the desktop would hide: checked after.
+    // binding mode with the chat's mark, GNOME Shell's workspace key blocked
+    // and the emergency hotkey's chord taken, or (KWin) the shortcuts
+    // blocked, which the session's hold of the desktop would hide: checked after.
     void expectTheSessionHolds()
     {
         QImage shot;
         EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] {
-            shot = bed_.screenshot();
+            shot = belowTheTopBar(bed_.screenshot());
             return blackShare(shot) > 0.01 && WaylandTestCompositor::rectOfColour(shot, chatColour).isEmpty();
         })) << "the session's black (share "
             << blackShare(shot) << "), the chat hidden (shown in "
@@ -309,24 +368,50 @@ protected:
             EXPECT_EQ(swayMode(), SwaySessionMode::modeName);
             EXPECT_EQ(hiddenMarks().size(), 1) << hiddenMarks().join(u' ').toStdString();
         }
+        if (isGnomeShell()) {
+            EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return gnomeMinimized() == "[true,false]"; }))
+                << "the chat and the editor minimized: " << gnomeMinimized();
+            EXPECT_TRUE(gnomeWorkspaceKeyBlocked()) << "Super+Page Down switched to workspace " << gnomeWorkspace();
+            EXPECT_EQ(inputCaptureChords().toStdString(), "[]");
+        }
     }
 
+    // When nothing of a session may be left.
+    enum class After { crash, nextLaunch, sessionEnd, veskEnd };
+
     // Nothing of a session is left: sway's own mode with every hidden window
-    // back; KWin's shortcuts work, and once Vesk has quit none of its scripts
-    // is loaded.
-    void expectNothingOfTheSessionLeft(const char* when, bool veskRuns)
+    // back; GNOME Shell's workspace key works and, once Vesk is gone, the
+    // hidden window is back and the emergency hotkey's chord the user's
+    // again (a window the session minimised stays so at its end, as any
+    // minimised window, for the user to bring back from the shell); KWin's
+    // shortcuts work, and once Vesk has quit none of its scripts is loaded.
+    void expectNothingOfTheSessionLeft(const char* when, After after)
     {
         SCOPED_TRACE(when);
+        const bool veskRuns = after == After::nextLaunch || after == After::sessionEnd;
         if (isSway()) {
             EXPECT_EQ(swayMode(), SwaySessionMode::defaultMode);
             EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return hiddenMarks().isEmpty(); }))
                 << hiddenMarks().join(u' ').toStdString();
             EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return showsColour(chatColour); }))
                 << "the chat is shown again";
-        } else {
+        }
+        if (isGnomeShell()) {
+            // Back in its place in the stack, under the editor.
+            const std::string minimized = after == After::sessionEnd ? "[true,false]" : "[false,false]";
+            EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return gnomeMinimized() == minimized; }))
+                << "the chat and the editor minimized: " << gnomeMinimized();
+            EXPECT_TRUE(gnomeWorkspaceKeyWorks()) << "Super+Page Down switches workspaces again";
+            if (!veskRuns) {
+                EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] {
+                    return inputCaptureChords() == inputCaptureChordsOfTheUser();
+                })) << inputCaptureChords().toStdString();
+            }
+        }
+        if (isKWin()) {
             EXPECT_TRUE(kwinShortcutWorks()) << "Ctrl+F2 switches desktops again";
         }
-        if (!isSway() && !veskRuns) {
+        if (isKWin() && !veskRuns) {
             EXPECT_EQ(scriptLoaded(KWinSessionScript::pluginName()), false);
             EXPECT_EQ(scriptLoaded(KWinSessionScript::emergencyHotkeyPluginName()), false);
         }
@@ -372,10 +457,13 @@ TEST_P(WaylandCrashRecoveryTest, AKilledSessionLeavesAUsableDesktopAndTheNextLau
         return log.open(QIODevice::ReadOnly) && log.readAll().contains("button 1");
     })) << "the editor got no click at "
         << inEditor.x() << "," << inEditor.y();
-    // What outlives the process is still there for the next launch to undo.
+    // What outlives the process is still there for the next launch to undo;
+    // on GNOME Shell nothing does.
     if (isSway()) {
         EXPECT_EQ(swayMode(), SwaySessionMode::modeName);
         EXPECT_EQ(hiddenMarks().size(), 1);
+    } else if (isGnomeShell()) {
+        expectNothingOfTheSessionLeft("the crash", After::crash);
     } else {
         EXPECT_TRUE(kwinShortcutBlocked()) << "the shortcuts' block outlives the process";
         EXPECT_EQ(scriptLoaded(KWinSessionScript::emergencyHotkeyPluginName()), true);
@@ -383,21 +471,21 @@ TEST_P(WaylandCrashRecoveryTest, AKilledSessionLeavesAUsableDesktopAndTheNextLau
 
     VeskProcess next(environment_);
     ASSERT_EQ(next.answer(), QStringLiteral("launched"));
-    expectNothingOfTheSessionLeft("the next launch", true);
+    expectNothingOfTheSessionLeft("the next launch", After::nextLaunch);
 
     // That launch's own session, ended as the user ends it, then Vesk quits.
     ASSERT_EQ(next.send("start"), QStringLiteral("started"));
     expectTheSessionHolds();
     ASSERT_EQ(next.send("stop"), QStringLiteral("stopped"));
-    expectNothingOfTheSessionLeft("the session's end", true);
+    expectNothingOfTheSessionLeft("the session's end", After::sessionEnd);
     next.send("terminate");
     EXPECT_TRUE(next.endsNormally());
-    expectNothingOfTheSessionLeft("Vesk's end", false);
+    expectNothingOfTheSessionLeft("Vesk's end", After::veskEnd);
     EXPECT_TRUE(showsTheDesktopWhole()) << "after Vesk's end";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandCrashRecoveryTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()),
                          [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
 
 // The Vesk process of the test above: the whole application, composed as the
@@ -414,11 +502,14 @@ TEST(WaylandSessionProcess, DISABLED_RunsVeskOnTheCompositor)
     ASSERT_TRUE(QDir().mkpath(root.path()));
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString socket = qEnvironmentVariable("WAYLAND_DISPLAY");
-    std::unique_ptr<WaylandDesktop> desktop =
-        qEnvironmentVariableIsEmpty("SWAYSOCK")
-            ? RealDesktop::openKWin(QDBusConnection::sessionBus(), qEnvironmentVariable(scriptFolderVariable), socket,
-                                    environment)
-            : RealDesktop::openSway(qEnvironmentVariable("SWAYSOCK"), socket, environment);
+    std::unique_ptr<WaylandDesktop> desktop;
+    if (!qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        desktop = RealDesktop::openSway(qEnvironmentVariable("SWAYSOCK"), socket, environment);
+    else if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QStringLiteral("GNOME"))
+        desktop = RealDesktop::openGnomeShell(QDBusConnection::sessionBus(), socket, environment);
+    else
+        desktop = RealDesktop::openKWin(QDBusConnection::sessionBus(), qEnvironmentVariable(scriptFolderVariable),
+                                        socket, environment);
     ASSERT_TRUE(desktop) << "no Wayland desktop on " << socket.toStdString();
 
     ManualScheduler scheduler;
