@@ -8,7 +8,7 @@
 namespace vesk::platform {
 
 GnomeShellOwnSurfaces::GnomeShellOwnSurfaces(GnomeShellExtension& extension, const ScreenLayout& screens)
-    : ownWindows_(extension, screens)
+    : ownWindows_(extension, screens, [this] { emit blackMade(); })
     , pointer_(extension, screens)
 {
     connect(&extension, &GnomeShellExtension::overlayPressed, this,

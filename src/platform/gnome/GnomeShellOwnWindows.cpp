@@ -7,12 +7,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace vesk::platform {
 
-GnomeShellOwnWindows::GnomeShellOwnWindows(GnomeShellExtension& extension, const ScreenLayout& screens)
+GnomeShellOwnWindows::GnomeShellOwnWindows(GnomeShellExtension& extension, const ScreenLayout& screens,
+                                           std::function<void()> blackShown)
     : extension_(extension)
     , screens_(screens)
+    , blackShown_(std::move(blackShown))
 {
 }
 
@@ -123,8 +126,11 @@ void GnomeShellOwnWindows::publish()
 {
     const Overlay now = overlay();
     if (sentOverlay_ != now) {
+        const bool shownAnew = now.shown && !(sentOverlay_ && sentOverlay_->shown);
         sentOverlay_ = now;
         extension_.setOverlay(now.shown, now.holes);
+        if (shownAnew && blackShown_)
+            blackShown_();
     }
     const std::vector<Placed> panels = panelsBottomToTop();
     if (sentPanels_ != panels) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,8 +38,10 @@ public:
     // The extension outlives the registry, which takes the black and its
     // panels' places back when it goes. `screens` are the shell's monitors:
     // a panel's frame in the shell's global space comes from them (Qt's
-    // Wayland platform knows no window's position).
-    GnomeShellOwnWindows(GnomeShellExtension& extension, const ScreenLayout& screens);
+    // Wayland platform knows no window's position). `blackShown` runs each
+    // time the extension is asked to show the black after none.
+    GnomeShellOwnWindows(GnomeShellExtension& extension, const ScreenLayout& screens,
+                         std::function<void()> blackShown = {});
     ~GnomeShellOwnWindows() override;
 
     WindowNumber addOwnWindow(const OwnWindowSpec& spec) override;
@@ -96,6 +99,7 @@ private:
 
     GnomeShellExtension& extension_;
     const ScreenLayout& screens_;
+    std::function<void()> blackShown_;
     std::vector<std::unique_ptr<Entry>> entries_;
     WindowNumber nextNumber_ = firstNumber;
     quint64 nextShownOrder_ = 1;

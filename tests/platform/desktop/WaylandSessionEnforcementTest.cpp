@@ -47,7 +47,9 @@ protected:
         WaylandSessionScene::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!sway) {
+        if (gnomeShell) {
+            ASSERT_NO_FATAL_FAILURE(bindShowDesktop());
+        } else if (!sway) {
             ASSERT_NO_FATAL_FAILURE(addASecondDesktop());
         }
     }
@@ -73,17 +75,39 @@ protected:
         }
     }
 
+    // GNOME Shell binds no key to show the desktop: Super+D, as a user binds it.
+    static void bindShowDesktop()
+    {
+        QDBusInterface shell(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                             QStringLiteral("org.gnome.Shell"));
+        const QDBusMessage bound =
+            shell.call(QStringLiteral("Eval"),
+                       QStringLiteral("(async () => {"
+                                      "  const Gio = (await import('gi://Gio')).default;"
+                                      "  new Gio.Settings({schema_id: 'org.gnome.desktop.wm.keybindings'})"
+                                      "      .set_strv('show-desktop', ['<Super>d']);"
+                                      "  Gio.Settings.sync();"
+                                      "  return true;"
+                                      "})()"));
+        ASSERT_EQ(bound.arguments().value(1).toString(), QStringLiteral("true")) << bound.errorMessage().toStdString();
+    }
+
     static QStringList gameArguments()
     {
         return waylandClientArguments(gameID, QStringLiteral("Game"), QSize(420, 300), gameColour,
                                       QDir(qEnvironmentVariable(waylandSessionRootVariable)).filePath("game.log"));
     }
 
+    // Until the client has drawn its window, or the compositor lists it: a
+    // window the session minimises at once (GNOME Shell) is never drawn.
     void startClient(QProcess& process, const QStringList& arguments)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(VESK_WAYLAND_TEST_CLIENT), arguments);
-        ASSERT_TRUE(runUntil([&] { return process.canReadLine(); })) << "the client did not show its window";
+        ASSERT_TRUE(runUntil([&] {
+            return process.canReadLine() || windowOfProcess(process.processId(), false).has_value();
+        })) << "the client did not show its window; "
+            << listText();
     }
 
     // The compositor's focused window, when it is neither hidden nor an
@@ -122,6 +146,9 @@ protected:
     {
         if (sway)
             return {QStringLiteral("super+shift+2"), QStringLiteral("super+2")};
+        if (gnomeShell)
+            return {QStringLiteral("super+Page_Down"), QStringLiteral("super+d"), QStringLiteral("alt+Tab"),
+                    QStringLiteral("super"), QStringLiteral("super+a")};
         return {QStringLiteral("ctrl+F2"), QStringLiteral("super+d"), QStringLiteral("alt+Tab")};
     }
     // The keys that close, minimise or move the window in front.
@@ -129,6 +156,9 @@ protected:
     {
         if (sway)
             return {QStringLiteral("super+shift+q")};
+        if (gnomeShell)
+            return {QStringLiteral("alt+F4"), QStringLiteral("super+h"), QStringLiteral("super+shift+Page_Down"),
+                    QStringLiteral("alt+F7"), QStringLiteral("Escape")};
         return {QStringLiteral("alt+F4"), QStringLiteral("super+Page_Down"), QStringLiteral("alt+F7"),
                 QStringLiteral("Escape")};
     }
@@ -251,7 +281,7 @@ TEST_P(WaylandSessionEnforcementTest, HidesAndBlocksWhatIsNotAllowedOnTheComposi
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandSessionEnforcementTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()), compositorTestName);
+                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()), compositorTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop held on one workspace: no switch to another, no window sent
-// away, and none of the shell's ways out (the switchers, the workspace keys,
-// show desktop, the overview, the hot corner, notification banners, the top bar).
+// away, none of the shell's ways out (the switchers, the workspace keys,
+// show desktop, the overview, the hot corner, notification banners, the top
+// bar) and none of the keys that close, minimise, move or resize a window.
 
 import Meta from 'gi://Meta';
 
@@ -18,8 +19,20 @@ const LEAVING_KEYS = [
     /^toggle-quick-settings$/,
 ];
 
+// mutter's key bindings that act on the window in front, Vesk's own panels included.
+const WINDOW_KEYS = [
+    /^close$/, /^minimize$/, /^(un)?maximize(-horizontally|-vertically)?$/,
+    /^toggle-(maximized|fullscreen|above|on-all-workspaces|tiled-left|tiled-right)$/, /^always-on-top$/,
+    /^begin-(move|resize)$/, /^activate-window-menu$/, /^move-to-(side|corner)-/, /^move-to-center$/,
+    /^(raise|lower|raise-or-lower)$/,
+];
+
 export function leavesTheDesktop(bindingName) {
     return LEAVING_KEYS.some(pattern => pattern.test(bindingName));
+}
+
+function actsOnTheWindow(bindingName) {
+    return WINDOW_KEYS.some(pattern => pattern.test(bindingName));
 }
 
 export class DesktopHold {
@@ -62,7 +75,8 @@ export class DesktopHold {
             [workspace, workspace.connect('window-removed', (_, window) => this._bringBack(window))],
             // The shell asks this before every key binding runs: true stops it.
             [global.window_manager,
-                global.window_manager.connect('filter-keybinding', (_, binding) => leavesTheDesktop(binding.get_name()))]);
+                global.window_manager.connect('filter-keybinding', (_, binding) =>
+                    leavesTheDesktop(binding.get_name()) || actsOnTheWindow(binding.get_name()))]);
         // The overview opens through these alone (its key, the hot corner,
         // the Activities button); hidden from its own signals it would not stay shut.
         const nothing = () => {};
