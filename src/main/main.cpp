@@ -18,6 +18,7 @@
 #include "platform/x11/DisplayCompositing.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/desktop/RealDesktop.h"
+#include "platform/gnome/GnomeShellExtension.h"
 #include "platform/kwin/KWinScripting.h"
 #include "scripted/ScriptedRun.h"
 #include "session/SerialQueueSessionTimerFactory.h"
@@ -296,9 +297,7 @@ vesk::platform::RealDesktop chooseRealDesktop(const QCommandLineParser& parser, 
          },
          qEnvironmentVariable("SWAYSOCK"),
          [] { return vesk::platform::KWinScripting(QDBusConnection::sessionBus()).isKWinRunning(); },
-         // Asked once a session on GNOME Shell holds end to end; until then
-         // a GNOME session is one of another compositor.
-         {}});
+         [] { return vesk::platform::GnomeShellExtension(QDBusConnection::sessionBus()).state(); }});
     vesk::platform::RealDesktop desktop = vesk::platform::RealDesktop::open(choice, std::move(x11));
     logger.log(vesk::VeskLogLevel::info,
                QStringLiteral("Desktop chosen — desktop=%1 reason=%2").arg(desktop.logName(), choice.reason));
@@ -457,8 +456,8 @@ int main(int argc, char** argv)
     const bool demo = noDisplay && argc == 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || scripted || asksOnlyForText(argc, argv)))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // In a session of sway or KDE Plasma on Wayland the session runs on the
-    // compositor itself, and Qt draws Vesk's windows there.
+    // In a session of sway, KDE Plasma or GNOME on Wayland the session runs
+    // on the compositor itself, and Qt draws Vesk's windows there.
     else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
              && vesk::platform::DesktopChoice::drawsOnWayland(qEnvironmentVariable("WAYLAND_DISPLAY"),
                                                               qEnvironmentVariable("SWAYSOCK"),

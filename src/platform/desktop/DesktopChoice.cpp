@@ -91,9 +91,8 @@ bool DesktopChoice::drawsOnWayland(const QString& waylandDisplay, const QString&
     if (waylandDisplay.isEmpty())
         return false;
     const QStringList desktops = xdgCurrentDesktop.split(QLatin1Char(':'));
-    // GNOME's Wayland session keeps Qt on XWayland while its session runs on
-    // the simulated desktop, where Vesk places its own windows.
-    return !swaySocket.isEmpty() || desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+    return !swaySocket.isEmpty() || desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive)
+           || desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }
 
 } // namespace vesk::platform

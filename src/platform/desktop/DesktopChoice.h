@@ -56,8 +56,8 @@ struct DesktopChoice {
 
     // Whether Qt is to draw Vesk's windows as a Wayland client, decided from
     // the environment before Qt starts: in a Wayland session of sway
-    // (`swaySocket`) or of KDE Plasma ($XDG_CURRENT_DESKTOP), where the
-    // session runs on the compositor itself.
+    // (`swaySocket`), of KDE Plasma or of GNOME ($XDG_CURRENT_DESKTOP), where
+    // the session runs on the compositor itself.
     static bool drawsOnWayland(const QString& waylandDisplay, const QString& swaySocket,
                                const QString& xdgCurrentDesktop);
 };

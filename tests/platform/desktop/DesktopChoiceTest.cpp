@@ -100,12 +100,13 @@ TEST(DesktopChoiceTest,
     }
 }
 
-TEST(DesktopChoiceTest, QtDrawsOnWaylandInTheSessionsOfSwayAndKdePlasma)
+TEST(DesktopChoiceTest, QtDrawsOnWaylandInTheSessionsOfSwayKdePlasmaAndGnome)
 {
     EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-1", "/run/sway.sock", ""));
     EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-0", "", "KDE"));
     EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-0", "", "ubuntu:kde"));
-    EXPECT_FALSE(DesktopChoice::drawsOnWayland("wayland-0", "", "ubuntu:GNOME"));
+    EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-0", "", "GNOME"));
+    EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-0", "", "ubuntu:GNOME"));
     EXPECT_FALSE(DesktopChoice::drawsOnWayland("wayland-0", "", "XFCE"));
     EXPECT_FALSE(DesktopChoice::drawsOnWayland("", "/run/sway.sock", "KDE"));
     EXPECT_FALSE(DesktopChoice::drawsOnWayland("", "", "GNOME"));

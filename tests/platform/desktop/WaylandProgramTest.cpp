@@ -110,8 +110,9 @@ TEST_P(WaylandProgramTest, ChoosesTheWaylandDesktopOfTheCompositorAndShowsItsWin
     ASSERT_FALSE(before.isNull());
     startVesk();
     ASSERT_TRUE(vesk_.waitForStarted());
-    const QString compositorName = WaylandTestCompositor::isSway(GetParam()) ? QStringLiteral("sway")
-                                                                             : QStringLiteral("KWin");
+    const QString compositorName = WaylandTestCompositor::isSway(GetParam())         ? QStringLiteral("sway")
+                                   : WaylandTestCompositor::isGnomeShell(GetParam()) ? QStringLiteral("GNOME Shell")
+                                                                                     : QStringLiteral("KWin");
     EXPECT_TRUE(waitForLog(QStringLiteral("Desktop chosen — desktop=Wayland (%1 ").arg(compositorName)))
         << logText().toStdString() << vesk_.readAllStandardError().toStdString();
     EXPECT_FALSE(logText().contains(QStringLiteral("simulated desktop")));
@@ -125,7 +126,7 @@ TEST_P(WaylandProgramTest, ChoosesTheWaylandDesktopOfTheCompositorAndShowsItsWin
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandProgramTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()),
                          [](const ::testing::TestParamInfo<WaylandCompositor>& compositor) {
                              return WaylandTestCompositor::name(compositor.param).toStdString();
                          });
