@@ -62,6 +62,21 @@ void printError(const QString& message)
     std::fprintf(stderr, "vesk: %s\n", message.toLocal8Bit().constData());
 }
 
+// Whether Vesk's GNOME Shell extension is at work, asked before Qt starts
+// on a connection of the probe's own, which goes with it.
+bool gnomeShellServesVesk()
+{
+    const QString name = QStringLiteral("vesk-gnome-shell-probe");
+    bool serves = false;
+    {
+        const vesk::platform::GnomeShellExtension extension(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
+        serves = extension.state() == vesk::platform::GnomeShellExtensionState::ready;
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return serves;
+}
+
 // --help and --version: the answer is text, no display is needed for it.
 bool asksOnlyForText(int argc, char** argv)
 {
@@ -456,13 +471,15 @@ int main(int argc, char** argv)
     const bool demo = noDisplay && argc == 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || scripted || asksOnlyForText(argc, argv)))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // In a session of sway, KDE Plasma or GNOME on Wayland the session runs
-    // on the compositor itself, and Qt draws Vesk's windows there.
-    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+    // In a session of sway, KDE Plasma or GNOME (Vesk's extension serving)
+    // on Wayland the session runs on the compositor itself, and Qt draws
+    // Vesk's windows there.
+    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasArgument(argc, argv, "--simulated")
+             && !hasArgument(argc, argv, "--desktop")
              && vesk::platform::DesktopChoice::drawsOnWayland(qEnvironmentVariable("WAYLAND_DISPLAY"),
                                                               qEnvironmentVariable("SWAYSOCK"),
-                                                              qEnvironmentVariable("XDG_CURRENT_DESKTOP"))
-             && !hasArgument(argc, argv, "--simulated") && !hasArgument(argc, argv, "--desktop"))
+                                                              qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                                              gnomeShellServesVesk))
         qputenv("QT_QPA_PLATFORM", "wayland");
     // The simulated desktop shows on an X server, where windows can be
     // placed and stacked (through XWayland in a Wayland session).

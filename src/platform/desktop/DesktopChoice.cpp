@@ -86,13 +86,14 @@ DesktopChoice DesktopChoice::choose(const DesktopChoiceInputs& inputs)
 }
 
 bool DesktopChoice::drawsOnWayland(const QString& waylandDisplay, const QString& swaySocket,
-                                   const QString& xdgCurrentDesktop)
+                                   const QString& xdgCurrentDesktop, const std::function<bool()>& gnomeShellServes)
 {
     if (waylandDisplay.isEmpty())
         return false;
     const QStringList desktops = xdgCurrentDesktop.split(QLatin1Char(':'));
-    return !swaySocket.isEmpty() || desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive)
-           || desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+    if (!swaySocket.isEmpty() || desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive))
+        return true;
+    return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive) && gnomeShellServes && gnomeShellServes();
 }
 
 } // namespace vesk::platform

@@ -56,10 +56,13 @@ struct DesktopChoice {
 
     // Whether Qt is to draw Vesk's windows as a Wayland client, decided from
     // the environment before Qt starts: in a Wayland session of sway
-    // (`swaySocket`), of KDE Plasma or of GNOME ($XDG_CURRENT_DESKTOP), where
-    // the session runs on the compositor itself.
+    // (`swaySocket`) or of KDE Plasma ($XDG_CURRENT_DESKTOP), where the
+    // session runs on the compositor itself, and of GNOME where Vesk's
+    // extension serves (`gnomeShellServes`, asked only there): without it
+    // the session runs on the simulated desktop, whose windows Vesk places
+    // itself, through XWayland.
     static bool drawsOnWayland(const QString& waylandDisplay, const QString& swaySocket,
-                               const QString& xdgCurrentDesktop);
+                               const QString& xdgCurrentDesktop, const std::function<bool()>& gnomeShellServes);
 };
 
 } // namespace vesk::platform

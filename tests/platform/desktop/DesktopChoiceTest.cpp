@@ -100,16 +100,40 @@ TEST(DesktopChoiceTest,
     }
 }
 
-TEST(DesktopChoiceTest, QtDrawsOnWaylandInTheSessionsOfSwayKdePlasmaAndGnome)
+// GNOME's session draws on Wayland only where Vesk's extension serves; the
+// extension is asked in no other session.
+TEST(DesktopChoiceTest, QtDrawsOnWaylandInTheSessionsOfSwayKdePlasmaAndGnomeWithVesksExtension)
 {
-    EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-1", "/run/sway.sock", ""));
-    EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-0", "", "KDE"));
-    EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-0", "", "ubuntu:kde"));
-    EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-0", "", "GNOME"));
-    EXPECT_TRUE(DesktopChoice::drawsOnWayland("wayland-0", "", "ubuntu:GNOME"));
-    EXPECT_FALSE(DesktopChoice::drawsOnWayland("wayland-0", "", "XFCE"));
-    EXPECT_FALSE(DesktopChoice::drawsOnWayland("", "/run/sway.sock", "KDE"));
-    EXPECT_FALSE(DesktopChoice::drawsOnWayland("", "", "GNOME"));
+    struct Case {
+        const char* waylandDisplay;
+        const char* swaySocket;
+        const char* desktop;
+        bool extensionServes;
+        bool drawsOnWayland;
+        bool asksTheExtension;
+    };
+    const Case cases[] = {
+        {"wayland-1", "/run/sway.sock", "", false, true, false},
+        {"wayland-0", "", "KDE", false, true, false},
+        {"wayland-0", "", "ubuntu:kde", false, true, false},
+        {"wayland-0", "", "GNOME", true, true, true},
+        {"wayland-0", "", "ubuntu:GNOME", true, true, true},
+        {"wayland-0", "", "GNOME", false, false, true},
+        {"wayland-0", "", "XFCE", true, false, false},
+        {"", "/run/sway.sock", "KDE", true, false, false},
+        {"", "", "GNOME", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.desktop) + " on \"" + c.waylandDisplay + "\"");
+        int asked = 0;
+        EXPECT_EQ(DesktopChoice::drawsOnWayland(c.waylandDisplay, c.swaySocket, c.desktop,
+                                                [&] {
+                                                    ++asked;
+                                                    return c.extensionServes;
+                                                }),
+                  c.drawsOnWayland);
+        EXPECT_EQ(asked, c.asksTheExtension ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -63,6 +63,11 @@ protected:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("VESK_LOGS_DIR"), home_.filePath(QStringLiteral("logs")));
+        // GNOME's session names XWayland's display, which the bed runs
+        // none of: one that does not exist, so that Vesk shows only as a
+        // Wayland client.
+        if (WaylandTestCompositor::isGnomeShell(GetParam()))
+            environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9876"));
         return environment.toStringList();
     }
 
