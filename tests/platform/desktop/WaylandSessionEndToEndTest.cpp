@@ -66,6 +66,18 @@ protected:
         return black;
     }
 
+    // Whether most pixels of the rectangle are as they were in `before`.
+    static bool mostlyAsBefore(const QImage& shot, const QImage& before, const QRect& rect)
+    {
+        const QRect inside = rect & shot.rect() & before.rect();
+        qint64 same = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                same += shot.pixel(x, y) == before.pixel(x, y);
+        }
+        return 2 * same > qint64(inside.width()) * inside.height();
+    }
+
     // The presses the program's test client logged.
     QStringList pressesOf(const QString& id) const
     {
@@ -189,6 +201,8 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     // The emergency hotkey, pressed as the user presses it, ends the session
     // through the compositor's binding: the black and the bars go.
     const std::vector<QRect> bars = veskPanels();
+    const QImage during = screenshot();
+    ASSERT_FALSE(during.isNull());
     QElapsedTimer sinceTheKey;
     sinceTheKey.start();
     ASSERT_TRUE(key(QStringLiteral("super+shift+Escape")));
@@ -196,7 +210,9 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     sayFigure(QStringLiteral("the emergency hotkey ended the session in %1 ms").arg(sinceTheKey.elapsed()));
     EXPECT_TRUE(runUntil([&] { return !blackShows() && veskPanels().empty(); })) << "the black or a bar stays";
     // No bar shows any more where no window lies; sway shows its bare
-    // background (grey) wherever no window lies, KWin black.
+    // background (grey) wherever no window lies, KWin black. GNOME Shell
+    // shows its plain background and its own top bar again: there, a bar
+    // that shows is one whose pixels are still as they were in the session.
     QImage shot;
     std::string left;
     const bool whole = runUntil([&] {
@@ -210,7 +226,8 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
         for (const QRect& bar : bars) {
             const bool covered =
                 std::any_of(windows.begin(), windows.end(), [&](const QRect& frame) { return frame.intersects(bar); });
-            if (!covered && drawsSomething(shot, bar))
+            const bool shows = gnomeShell ? mostlyAsBefore(shot, during, bar) : drawsSomething(shot, bar);
+            if (!covered && shows)
                 left += " a bar shows at " + rectString(bar) + ";";
         }
         if (sway && blackOutside(shot, windows) > 0)
@@ -230,8 +247,16 @@ TEST_P(WaylandSessionEndToEndTest, RunsASessionOfTheApplicationOnTheCompositor)
     runSessionOnTheCompositor(GetParam(), QStringLiteral("WaylandSessionRun.*"));
 }
 
+// Every compositor of the beds, and GNOME Shell through Vesk's extension.
+std::vector<WaylandCompositor> everyCompositorAndGnomeShell()
+{
+    std::vector<WaylandCompositor> compositors = WaylandTestCompositor::everyCompositor();
+    compositors.push_back(WaylandCompositor::gnome_shell_48);
+    return compositors;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandSessionEndToEndTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()), compositorTestName);
+                         ::testing::ValuesIn(everyCompositorAndGnomeShell()), compositorTestName);
 
 } // namespace
 } // namespace vesk::platform::testing
