@@ -128,29 +128,38 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     // The screen as the stage placed the windows.
     expectOnlyTheAllowedWindowsShow(QStringLiteral("wayland-session"));
 
-    // A click on the black, on the edge of the editor that its hole leaves
-    // black and where no window lies, is swallowed; one inside the editor
-    // reaches it, and it alone.
+    // A click on the black where no window lies is swallowed, and so are
+    // clicks on the edge of the editor that its hole leaves black: near the
+    // frame's edge, and on the first row below what the editor shows, exact
+    // to the pixel of the compositor's screenshot. One inside the editor and
+    // one on the last row it shows reach it, and it alone.
     std::vector<QPoint> swallowed;
     ASSERT_TRUE(blackShows());
     QObject::connect(&desktop->ownSurfaces(), &OwnSurfaces::clickSwallowed,
                      [&swallowed](QPointF point, quint32) { swallowed.push_back(point.toPoint()); });
     const QRect editorFrame = windowOf(waylandEditorID)->frame;
+    const QRect editorShows = WaylandTestCompositor::rectOfColour(screenshot(), waylandEditorColour);
+    ASSERT_FALSE(editorShows.isEmpty()) << "the editor does not show";
     const QPoint clear = clearOfTheWindows();
     ASSERT_FALSE(clear.isNull()) << "no place clear of the windows";
-    ASSERT_TRUE(click(clear));
-    ASSERT_TRUE(click(QPoint(editorFrame.center().x(), editorFrame.bottom() - 1)));
-    ASSERT_TRUE(click(editorFrame.center()));
-    ASSERT_TRUE(runUntil([&] { return !pressesOf(waylandEditorID).isEmpty(); })) << "the click in the editor is lost";
+    const QPoint nearTheFrame(editorFrame.center().x(), editorFrame.bottom() - 1);
+    const QPoint belowWhatShows(editorFrame.center().x(), editorShows.bottom() + 1);
+    const QPoint lastRowShown(editorFrame.center().x(), editorShows.bottom());
+    for (const QPoint& point : {clear, nearTheFrame, belowWhatShows, editorFrame.center(), lastRowShown})
+        ASSERT_TRUE(click(point));
+    ASSERT_TRUE(runUntil([&] { return pressesOf(waylandEditorID).size() >= 2; })) << "a click in the editor is lost";
+    // The client's coordinates of the centre: QRect's centre rounds down.
+    const QPoint centreInTheEditor(editorFrame.width() / 2 - (editorFrame.width() + 1) % 2,
+                                   editorFrame.height() / 2 - (editorFrame.height() + 1) % 2);
+    const QPoint lastRowInTheEditor = centreInTheEditor + QPoint(0, lastRowShown.y() - editorFrame.center().y());
     EXPECT_EQ(pressesOf(waylandEditorID),
-              QStringList{QStringLiteral("button 1 %1 %2")
-                              .arg(editorFrame.width() / 2 - (editorFrame.width() + 1) % 2)
-                              .arg(editorFrame.height() / 2 - (editorFrame.height() + 1) % 2)});
+              (QStringList{QStringLiteral("button 1 %1 %2").arg(centreInTheEditor.x()).arg(centreInTheEditor.y()),
+                           QStringLiteral("button 1 %1 %2").arg(lastRowInTheEditor.x()).arg(lastRowInTheEditor.y())}))
+        << "the editor shows in " << rectString(editorShows) << ", its frame " << rectString(editorFrame);
     EXPECT_EQ(pressesOf(waylandNotesID), QStringList{});
     EXPECT_EQ(pressesOf(waylandChatID), QStringList{});
-    const QPoint onTheEdge(editorFrame.center().x(), editorFrame.bottom() - 1);
     EXPECT_TRUE(runUntil([&] {
-        return swallowed == std::vector<QPoint>{clear, onTheEdge};
+        return swallowed == std::vector<QPoint>{clear, nearTheFrame, belowWhatShows};
     })) << "the black took clicks at ["
         <<
         [&] {
@@ -159,9 +168,9 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
                 points += " " + rectString(QRect(point, QSize(1, 1)));
             return points;
         }()
-        << " ] for " << rectString(QRect(onTheEdge, QSize(1, 1))) << " and " << rectString(QRect(clear, QSize(1, 1)))
-        << "; the editor shows in "
-        << rectString(WaylandTestCompositor::rectOfColour(screenshot(), waylandEditorColour)) << "; " << listText();
+        << " ] for " << rectString(QRect(clear, QSize(1, 1))) << ", " << rectString(QRect(nearTheFrame, QSize(1, 1)))
+        << " and " << rectString(QRect(belowWhatShows, QSize(1, 1))) << "; the editor shows in "
+        << rectString(editorShows) << "; " << listText();
     EXPECT_TRUE(session.isSessionActive());
 
     // Real clicks on the control bar's settings button and then on the
