@@ -132,17 +132,18 @@ export class Overlay {
         while (this._actors.length < rects.length)
             this._actors.push(this._makeBlack());
         rects.forEach(([x, y, width, height], i) => this._actors[i].set({x, y, width, height}));
-        for (const window of this._own.values())
-            this._layBackdrop(window);
+        const own = [...this._own.values()];
+        own.forEach((window, i) => this._layBackdrop(window, own.slice(0, i)));
     }
 
     // Black under a window of Vesk's, as its own actor's lowest children:
     // what the window leaves clear (its shadows' room) shows the black where
     // the black would be, not what lies below the hole, and the allowed
-    // windows where their holes are; it goes wherever the window goes. The
+    // windows where their holes are, and Vesk's windows below it where they
+    // are (`below`, bottom to top); it goes wherever the window goes. The
     // window takes no press there (its input region leaves its shadow out):
     // the black swallows it, or the allowed window below takes it.
-    _layBackdrop(window) {
+    _layBackdrop(window, below) {
         const actor = window.get_compositor_private();
         if (!actor)
             return;
@@ -158,7 +159,7 @@ export class Overlay {
         const originX = actor.x + actor.translation_x;
         const originY = actor.y + actor.translation_y;
         const shown = [originX + frame.x - actor.x, originY + frame.y - actor.y, frame.width, frame.height];
-        const rects = this._shown ? blackRectangles([shown], this._holes) : [];
+        const rects = this._shown ? blackRectangles([shown], [...this._holes, ...this._ownHoles(below)]) : [];
         backdrop.destroy_all_children();
         for (const [x, y, width, height] of rects)
             backdrop.add_child(this._swallowing(new St.Widget({x: x - originX, y: y - originY, width, height})));
@@ -229,9 +230,9 @@ export class Overlay {
     }
 
     // Where Vesk's windows show: their frames as they are on screen.
-    _ownHoles() {
+    _ownHoles(windows = this._own.values()) {
         const holes = [];
-        for (const window of this._own.values()) {
+        for (const window of windows) {
             if (window.showing_on_its_workspace()) {
                 const {x, y, width, height} = window.get_frame_rect();
                 const actor = window.get_compositor_private();
