@@ -66,6 +66,24 @@ protected:
         return black;
     }
 
+    // Whether more than a tenth of what the screenshot `before` showed in
+    // `rect` outside `cover` (its non-black pixels) is black in `shot`.
+    static bool blackenedBeside(const QImage& before, const QImage& shot, const QRect& rect, const QRect& cover)
+    {
+        const QRect inside = rect & shot.rect() & before.rect();
+        int shown = 0;
+        int blackened = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (cover.contains(x, y) || (before.pixel(x, y) & 0xffffff) == 0)
+                    continue;
+                ++shown;
+                blackened += (shot.pixel(x, y) & 0xffffff) == 0;
+            }
+        }
+        return 10 * blackened > shown;
+    }
+
     // Whether most pixels of the rectangle are as they were in `before`.
     static bool mostlyAsBefore(const QImage& shot, const QImage& before, const QRect& rect)
     {
@@ -176,15 +194,36 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     // Real clicks on the control bar's settings button and then on the
     // settings' "Bug melden" open the bug-report panel above the black; a
     // click into its text field and the user's typing fill it, and its
-    // "Abbrechen" closes it.
+    // "Abbrechen" closes it. The settings leave Vesk's bars beside them in
+    // sight, their shadow over the bars, not the black.
     const auto named = [](const QString& name) {
         return
             [name](const QAbstractButton& button) { return button.text() == name || button.accessibleName() == name; };
     };
     const FilledButton* settings = shown<FilledButton>(named(QStringLiteral("Einstellungen")));
     ASSERT_TRUE(settings) << "the control bar's settings button does not show";
+    const QImage beforeTheSettings = screenshot();
+    const std::vector<QRect> barsBeforeTheSettings = veskPanels();
     ASSERT_TRUE(clickOnPanel(settings, settings->rect().center())) << "the settings button is not in sight";
     ASSERT_TRUE(runUntil([&] { return shown<StageVeskSettingsControlView>(); })) << "the settings do not open";
+    std::string barsHidden = "the settings do not show";
+    EXPECT_TRUE(runUntil([&] {
+        const std::vector<QRect> panels = veskPanels();
+        const auto opened = std::find_if(panels.begin(), panels.end(), [&](const QRect& panel) {
+            return std::find(barsBeforeTheSettings.begin(), barsBeforeTheSettings.end(), panel)
+                   == barsBeforeTheSettings.end();
+        });
+        const QImage shot = screenshot();
+        if (opened == panels.end() || mostlyAsBefore(shot, beforeTheSettings, *opened))
+            return false;
+        barsHidden.clear();
+        for (const QRect& bar : barsBeforeTheSettings) {
+            if (blackenedBeside(beforeTheSettings, shot, bar, *opened))
+                barsHidden += " the bar at " + rectString(bar) + " turned black beside the settings at "
+                              + rectString(*opened) + ";";
+        }
+        return barsHidden.empty();
+    })) << barsHidden;
     const FilledButton* bugReport =
         shown<FilledButton>(named(QStringLiteral("Bug melden")), shown<StageVeskSettingsControlView>());
     ASSERT_TRUE(bugReport);
