@@ -194,8 +194,9 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     // Real clicks on the control bar's settings button and then on the
     // settings' "Bug melden" open the bug-report panel above the black; a
     // click into its text field and the user's typing fill it, and its
-    // "Abbrechen" closes it. The settings leave Vesk's bars beside them in
-    // sight, their shadow over the bars, not the black.
+    // "Abbrechen" closes it. The settings show in their frame, to its first
+    // and last row, and leave Vesk's bars beside them in sight, their
+    // shadow over the bars, not the black.
     const auto named = [](const QString& name) {
         return
             [name](const QAbstractButton& button) { return button.text() == name || button.accessibleName() == name; };
@@ -206,24 +207,29 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     const std::vector<QRect> barsBeforeTheSettings = veskPanels();
     ASSERT_TRUE(clickOnPanel(settings, settings->rect().center())) << "the settings button is not in sight";
     ASSERT_TRUE(runUntil([&] { return shown<StageVeskSettingsControlView>(); })) << "the settings do not open";
-    std::string barsHidden = "the settings do not show";
+    std::string settingsShown = "the settings are no panel of Vesk's";
     EXPECT_TRUE(runUntil([&] {
         const std::vector<QRect> panels = veskPanels();
         const auto opened = std::find_if(panels.begin(), panels.end(), [&](const QRect& panel) {
             return std::find(barsBeforeTheSettings.begin(), barsBeforeTheSettings.end(), panel)
                    == barsBeforeTheSettings.end();
         });
-        const QImage shot = screenshot();
-        if (opened == panels.end() || mostlyAsBefore(shot, beforeTheSettings, *opened))
+        if (opened == panels.end())
             return false;
-        barsHidden.clear();
+        const QImage shot = screenshot();
+        // The panel's edge line on its frame's first and last row (its body is black over the black).
+        const QRect topRows(opened->topLeft(), QSize(opened->width(), 1));
+        const QRect bottomRows(opened->bottomLeft(), QSize(opened->width(), 1));
+        settingsShown.clear();
+        if (mostlyAsBefore(shot, beforeTheSettings, topRows) || mostlyAsBefore(shot, beforeTheSettings, bottomRows))
+            settingsShown += " the settings do not show in their frame " + rectString(*opened) + ";";
         for (const QRect& bar : barsBeforeTheSettings) {
             if (blackenedBeside(beforeTheSettings, shot, bar, *opened))
-                barsHidden += " the bar at " + rectString(bar) + " turned black beside the settings at "
-                              + rectString(*opened) + ";";
+                settingsShown += " the bar at " + rectString(bar) + " turned black beside the settings at "
+                                 + rectString(*opened) + ";";
         }
-        return barsHidden.empty();
-    })) << barsHidden;
+        return settingsShown.empty();
+    })) << settingsShown;
     const FilledButton* bugReport =
         shown<FilledButton>(named(QStringLiteral("Bug melden")), shown<StageVeskSettingsControlView>());
     ASSERT_TRUE(bugReport);
