@@ -218,10 +218,10 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
             return false;
         const QImage shot = screenshot();
         // The panel's edge line on its frame's first and last row (its body is black over the black).
-        const QRect topRows(opened->topLeft(), QSize(opened->width(), 1));
-        const QRect bottomRows(opened->bottomLeft(), QSize(opened->width(), 1));
+        const QRect topRow(opened->topLeft(), QSize(opened->width(), 1));
+        const QRect bottomRow(opened->bottomLeft(), QSize(opened->width(), 1));
         settingsShown.clear();
-        if (mostlyAsBefore(shot, beforeTheSettings, topRows) || mostlyAsBefore(shot, beforeTheSettings, bottomRows))
+        if (mostlyAsBefore(shot, beforeTheSettings, topRow) || mostlyAsBefore(shot, beforeTheSettings, bottomRow))
             settingsShown += " the settings do not show in their frame " + rectString(*opened) + ";";
         for (const QRect& bar : barsBeforeTheSettings) {
             if (blackenedBeside(beforeTheSettings, shot, bar, *opened))
