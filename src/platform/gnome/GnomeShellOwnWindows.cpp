@@ -61,6 +61,7 @@ bool GnomeShellOwnWindows::updateOwnWindow(WindowNumber number, const OwnWindowS
         entry->shownOrder = nextShownOrder_++;
     entry->spec = spec;
     nameWindow(*entry);
+    takeClicksWithinFrame(*entry);
     publish();
     return true;
 }
@@ -88,6 +89,7 @@ void GnomeShellOwnWindows::setOwnWindowHandle(WindowNumber number, QWindow* wind
     if (entry->isBlack())
         takeBlack(*entry);
     nameWindow(*entry);
+    takeClicksWithinFrame(*entry);
     publish();
 }
 
@@ -120,6 +122,17 @@ void GnomeShellOwnWindows::nameWindow(Entry& entry)
         widget->setWindowTitle(title);
     else
         entry.handle->setTitle(title);
+}
+
+// The shadow is no part of the panel: a click there goes to what lies
+// below, the black (the extension's backdrop) or an allowed window.
+void GnomeShellOwnWindows::takeClicksWithinFrame(Entry& entry)
+{
+    if (!entry.spec.isPanel || entry.isBlack() || !entry.handle)
+        return;
+    const QRect frame = QRect(QPoint(), globalRect(entry).size()).marginsRemoved(entry.spec.shadowMargins);
+    if (entry.handle->mask() != QRegion(frame))
+        entry.handle->setMask(frame);
 }
 
 void GnomeShellOwnWindows::publish()

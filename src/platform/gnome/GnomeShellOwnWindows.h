@@ -91,6 +91,7 @@ private:
     static QWidget* widgetOf(const QWindow* window);
     void takeBlack(Entry& entry);
     void nameWindow(Entry& entry);
+    void takeClicksWithinFrame(Entry& entry);
     void publish();
     Overlay overlay() const;
     // Where the window of a registered frame lies in the shell's space, its shadow's room included.

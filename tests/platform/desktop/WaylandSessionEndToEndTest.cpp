@@ -66,6 +66,36 @@ protected:
         return black;
     }
 
+    // Whether more than a tenth of what the screenshot `before` showed in
+    // `rect` outside `cover` (its non-black pixels) is black in `shot`.
+    static bool blackenedBeside(const QImage& before, const QImage& shot, const QRect& rect, const QRect& cover)
+    {
+        const QRect inside = rect & shot.rect() & before.rect();
+        int shown = 0;
+        int blackened = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (cover.contains(x, y) || (before.pixel(x, y) & 0xffffff) == 0)
+                    continue;
+                ++shown;
+                blackened += (shot.pixel(x, y) & 0xffffff) == 0;
+            }
+        }
+        return 10 * blackened > shown;
+    }
+
+    // Whether most pixels of the rectangle are as they were in `before`.
+    static bool mostlyAsBefore(const QImage& shot, const QImage& before, const QRect& rect)
+    {
+        const QRect inside = rect & shot.rect() & before.rect();
+        qint64 same = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                same += shot.pixel(x, y) == before.pixel(x, y);
+        }
+        return 2 * same > qint64(inside.width()) * inside.height();
+    }
+
     // The presses the program's test client logged.
     QStringList pressesOf(const QString& id) const
     {
@@ -116,29 +146,38 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     // The screen as the stage placed the windows.
     expectOnlyTheAllowedWindowsShow(QStringLiteral("wayland-session"));
 
-    // A click on the black, on the edge of the editor that its hole leaves
-    // black and where no window lies, is swallowed; one inside the editor
-    // reaches it, and it alone.
+    // A click on the black where no window lies is swallowed, and so are
+    // clicks on the edge of the editor that its hole leaves black: near the
+    // frame's edge, and on the first row below what the editor shows, exact
+    // to the pixel of the compositor's screenshot. One inside the editor and
+    // one on the last row it shows reach it, and it alone.
     std::vector<QPoint> swallowed;
     ASSERT_TRUE(blackShows());
     QObject::connect(&desktop->ownSurfaces(), &OwnSurfaces::clickSwallowed,
                      [&swallowed](QPointF point, quint32) { swallowed.push_back(point.toPoint()); });
     const QRect editorFrame = windowOf(waylandEditorID)->frame;
+    const QRect editorShows = WaylandTestCompositor::rectOfColour(screenshot(), waylandEditorColour);
+    ASSERT_FALSE(editorShows.isEmpty()) << "the editor does not show";
     const QPoint clear = clearOfTheWindows();
     ASSERT_FALSE(clear.isNull()) << "no place clear of the windows";
-    ASSERT_TRUE(click(clear));
-    ASSERT_TRUE(click(QPoint(editorFrame.center().x(), editorFrame.bottom() - 1)));
-    ASSERT_TRUE(click(editorFrame.center()));
-    ASSERT_TRUE(runUntil([&] { return !pressesOf(waylandEditorID).isEmpty(); })) << "the click in the editor is lost";
+    const QPoint nearTheFrame(editorFrame.center().x(), editorFrame.bottom() - 1);
+    const QPoint belowWhatShows(editorFrame.center().x(), editorShows.bottom() + 1);
+    const QPoint lastRowShown(editorFrame.center().x(), editorShows.bottom());
+    for (const QPoint& point : {clear, nearTheFrame, belowWhatShows, editorFrame.center(), lastRowShown})
+        ASSERT_TRUE(click(point));
+    ASSERT_TRUE(runUntil([&] { return pressesOf(waylandEditorID).size() >= 2; })) << "a click in the editor is lost";
+    // The client's coordinates of the centre: QRect's centre rounds down.
+    const QPoint centreInTheEditor(editorFrame.width() / 2 - (editorFrame.width() + 1) % 2,
+                                   editorFrame.height() / 2 - (editorFrame.height() + 1) % 2);
+    const QPoint lastRowInTheEditor = centreInTheEditor + QPoint(0, lastRowShown.y() - editorFrame.center().y());
     EXPECT_EQ(pressesOf(waylandEditorID),
-              QStringList{QStringLiteral("button 1 %1 %2")
-                              .arg(editorFrame.width() / 2 - (editorFrame.width() + 1) % 2)
-                              .arg(editorFrame.height() / 2 - (editorFrame.height() + 1) % 2)});
+              (QStringList{QStringLiteral("button 1 %1 %2").arg(centreInTheEditor.x()).arg(centreInTheEditor.y()),
+                           QStringLiteral("button 1 %1 %2").arg(lastRowInTheEditor.x()).arg(lastRowInTheEditor.y())}))
+        << "the editor shows in " << rectString(editorShows) << ", its frame " << rectString(editorFrame);
     EXPECT_EQ(pressesOf(waylandNotesID), QStringList{});
     EXPECT_EQ(pressesOf(waylandChatID), QStringList{});
-    const QPoint onTheEdge(editorFrame.center().x(), editorFrame.bottom() - 1);
     EXPECT_TRUE(runUntil([&] {
-        return swallowed == std::vector<QPoint>{clear, onTheEdge};
+        return swallowed == std::vector<QPoint>{clear, nearTheFrame, belowWhatShows};
     })) << "the black took clicks at ["
         <<
         [&] {
@@ -147,23 +186,50 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
                 points += " " + rectString(QRect(point, QSize(1, 1)));
             return points;
         }()
-        << " ] for " << rectString(QRect(onTheEdge, QSize(1, 1))) << " and " << rectString(QRect(clear, QSize(1, 1)))
-        << "; the editor shows in "
-        << rectString(WaylandTestCompositor::rectOfColour(screenshot(), waylandEditorColour)) << "; " << listText();
+        << " ] for " << rectString(QRect(clear, QSize(1, 1))) << ", " << rectString(QRect(nearTheFrame, QSize(1, 1)))
+        << " and " << rectString(QRect(belowWhatShows, QSize(1, 1))) << "; the editor shows in "
+        << rectString(editorShows) << "; " << listText();
     EXPECT_TRUE(session.isSessionActive());
 
     // Real clicks on the control bar's settings button and then on the
     // settings' "Bug melden" open the bug-report panel above the black; a
     // click into its text field and the user's typing fill it, and its
-    // "Abbrechen" closes it.
+    // "Abbrechen" closes it. The settings show in their frame, to its first
+    // and last row, and leave Vesk's bars beside them in sight, their
+    // shadow over the bars, not the black.
     const auto named = [](const QString& name) {
         return
             [name](const QAbstractButton& button) { return button.text() == name || button.accessibleName() == name; };
     };
     const FilledButton* settings = shown<FilledButton>(named(QStringLiteral("Einstellungen")));
     ASSERT_TRUE(settings) << "the control bar's settings button does not show";
+    const QImage beforeTheSettings = screenshot();
+    const std::vector<QRect> barsBeforeTheSettings = veskPanels();
     ASSERT_TRUE(clickOnPanel(settings, settings->rect().center())) << "the settings button is not in sight";
     ASSERT_TRUE(runUntil([&] { return shown<StageVeskSettingsControlView>(); })) << "the settings do not open";
+    std::string settingsShown = "the settings are no panel of Vesk's";
+    EXPECT_TRUE(runUntil([&] {
+        const std::vector<QRect> panels = veskPanels();
+        const auto opened = std::find_if(panels.begin(), panels.end(), [&](const QRect& panel) {
+            return std::find(barsBeforeTheSettings.begin(), barsBeforeTheSettings.end(), panel)
+                   == barsBeforeTheSettings.end();
+        });
+        if (opened == panels.end())
+            return false;
+        const QImage shot = screenshot();
+        // The panel's edge line on its frame's first and last row (its body is black over the black).
+        const QRect topRow(opened->topLeft(), QSize(opened->width(), 1));
+        const QRect bottomRow(opened->bottomLeft(), QSize(opened->width(), 1));
+        settingsShown.clear();
+        if (mostlyAsBefore(shot, beforeTheSettings, topRow) || mostlyAsBefore(shot, beforeTheSettings, bottomRow))
+            settingsShown += " the settings do not show in their frame " + rectString(*opened) + ";";
+        for (const QRect& bar : barsBeforeTheSettings) {
+            if (blackenedBeside(beforeTheSettings, shot, bar, *opened))
+                settingsShown += " the bar at " + rectString(bar) + " turned black beside the settings at "
+                                 + rectString(*opened) + ";";
+        }
+        return settingsShown.empty();
+    })) << settingsShown;
     const FilledButton* bugReport =
         shown<FilledButton>(named(QStringLiteral("Bug melden")), shown<StageVeskSettingsControlView>());
     ASSERT_TRUE(bugReport);
@@ -189,6 +255,8 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     // The emergency hotkey, pressed as the user presses it, ends the session
     // through the compositor's binding: the black and the bars go.
     const std::vector<QRect> bars = veskPanels();
+    const QImage during = screenshot();
+    ASSERT_FALSE(during.isNull());
     QElapsedTimer sinceTheKey;
     sinceTheKey.start();
     ASSERT_TRUE(key(QStringLiteral("super+shift+Escape")));
@@ -196,7 +264,9 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
     sayFigure(QStringLiteral("the emergency hotkey ended the session in %1 ms").arg(sinceTheKey.elapsed()));
     EXPECT_TRUE(runUntil([&] { return !blackShows() && veskPanels().empty(); })) << "the black or a bar stays";
     // No bar shows any more where no window lies; sway shows its bare
-    // background (grey) wherever no window lies, KWin black.
+    // background (grey) wherever no window lies, KWin black. GNOME Shell
+    // shows its plain background and its own top bar again: there, a bar
+    // that shows is one whose pixels are still as they were in the session.
     QImage shot;
     std::string left;
     const bool whole = runUntil([&] {
@@ -210,7 +280,8 @@ TEST_F(WaylandSessionRun, KeepsOnlyTheAllowedWindowsInSightAndTheEmergencyHotkey
         for (const QRect& bar : bars) {
             const bool covered =
                 std::any_of(windows.begin(), windows.end(), [&](const QRect& frame) { return frame.intersects(bar); });
-            if (!covered && drawsSomething(shot, bar))
+            const bool shows = gnomeShell ? mostlyAsBefore(shot, during, bar) : drawsSomething(shot, bar);
+            if (!covered && shows)
                 left += " a bar shows at " + rectString(bar) + ";";
         }
         if (sway && blackOutside(shot, windows) > 0)
@@ -230,8 +301,16 @@ TEST_P(WaylandSessionEndToEndTest, RunsASessionOfTheApplicationOnTheCompositor)
     runSessionOnTheCompositor(GetParam(), QStringLiteral("WaylandSessionRun.*"));
 }
 
+// Every compositor of the beds, and GNOME Shell through Vesk's extension.
+std::vector<WaylandCompositor> everyCompositorAndGnomeShell()
+{
+    std::vector<WaylandCompositor> compositors = WaylandTestCompositor::everyCompositor();
+    compositors.push_back(WaylandCompositor::gnome_shell_48);
+    return compositors;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandSessionEndToEndTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()), compositorTestName);
+                         ::testing::ValuesIn(everyCompositorAndGnomeShell()), compositorTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

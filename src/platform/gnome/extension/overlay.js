@@ -4,6 +4,7 @@
 // other window.
 
 import Clutter from 'gi://Clutter';
+import Meta from 'gi://Meta';
 import St from 'gi://St';
 
 import * as Main from 'resource:///org/gnome/shell/ui/main.js';
@@ -72,6 +73,8 @@ export class Overlay {
         this._wanted = [];
         this._own = new Map();
         this._backdrops = new Map();
+        this._followed = new Map();
+        this._later = 0;
         this._watched = new Map();
         this._signals = [
             [Main.layoutManager, Main.layoutManager.connect('monitors-changed', () => this._layOut())],
@@ -109,13 +112,18 @@ export class Overlay {
         for (const [object, id] of this._signals)
             object.disconnect(id);
         this._signals = [];
+        if (this._later)
+            global.compositor.get_laters().remove(this._later);
+        this._later = 0;
     }
 
     _layOut() {
         for (const window of this._own.values()) {
             const actor = window.get_compositor_private();
-            if (actor)
-                this._shiftToWantedPlace(window, actor, window.get_frame_rect());
+            const frame = window.get_frame_rect();
+            // A window not mapped yet has no frame to shift from.
+            if (actor && frame.width > 0)
+                this._shiftToWantedPlace(window, actor, frame);
         }
         const monitors = Main.layoutManager.monitors.map(m => [m.x, m.y, m.width, m.height]);
         const rects = this._shown ? blackRectangles(monitors, [...this._holes, ...this._ownHoles()]) : [];
@@ -124,15 +132,18 @@ export class Overlay {
         while (this._actors.length < rects.length)
             this._actors.push(this._makeBlack());
         rects.forEach(([x, y, width, height], i) => this._actors[i].set({x, y, width, height}));
-        for (const window of this._own.values())
-            this._layBackdrop(window);
+        const own = [...this._own.values()];
+        own.forEach((window, i) => this._layBackdrop(window, own.slice(0, i)));
     }
 
     // Black under a window of Vesk's, as its own actor's lowest children:
     // what the window leaves clear (its shadows' room) shows the black where
     // the black would be, not what lies below the hole, and the allowed
-    // windows where their holes are; it goes wherever the window goes.
-    _layBackdrop(window) {
+    // windows where their holes are, and Vesk's windows below it where they
+    // are (`below`, bottom to top); it goes wherever the window goes. The
+    // window takes no press there (its input region leaves its shadow out):
+    // the black swallows it, or the allowed window below takes it.
+    _layBackdrop(window, below) {
         const actor = window.get_compositor_private();
         if (!actor)
             return;
@@ -142,17 +153,16 @@ export class Overlay {
             backdrop = new Clutter.Actor();
             actor.insert_child_at_index(backdrop, 0);
             this._backdrops.set(window, backdrop);
+            this._followActor(window, actor);
         }
         const frame = window.get_frame_rect();
         const originX = actor.x + actor.translation_x;
         const originY = actor.y + actor.translation_y;
         const shown = [originX + frame.x - actor.x, originY + frame.y - actor.y, frame.width, frame.height];
-        const rects = this._shown ? blackRectangles([shown], this._holes) : [];
+        const rects = this._shown ? blackRectangles([shown], [...this._holes, ...this._ownHoles(below)]) : [];
         backdrop.destroy_all_children();
-        for (const [x, y, width, height] of rects) {
-            backdrop.add_child(new St.Widget(
-                {style: 'background-color: black;', x: x - originX, y: y - originY, width, height}));
-        }
+        for (const [x, y, width, height] of rects)
+            backdrop.add_child(this._swallowing(new St.Widget({x: x - originX, y: y - originY, width, height})));
     }
 
     // Mutter keeps a window within the work area (below the top bar, its
@@ -162,17 +172,53 @@ export class Overlay {
     _shiftToWantedPlace(window, actor, frame) {
         const wanted = this._wanted.find(w => w.title === window.get_title());
         const [x, y] = wanted ? wanted.frame : [frame.x, frame.y];
-        actor.set({translation_x: x - frame.x, translation_y: y - frame.y});
+        if (actor.translation_x !== x - frame.x || actor.translation_y !== y - frame.y)
+            actor.set({translation_x: x - frame.x, translation_y: y - frame.y});
+    }
+
+    // Mutter may move a panel again after it was laid (its constraints, once
+    // the client has taken the frame), and the shell's map effect may set its
+    // actor's translation back: Vesk's windows are laid again then.
+    _followActor(window, actor) {
+        this._unfollowActor(window);
+        const ids = ['notify::x', 'notify::y', 'notify::translation-x', 'notify::translation-y']
+            .map(name => actor.connect(name, () => this._layOutLater()));
+        this._followed.set(window, [actor, ids]);
+    }
+
+    _unfollowActor(window) {
+        const [actor, ids] = this._followed.get(window) ?? [null, []];
+        ids.forEach(id => actor.disconnect(id));
+        this._followed.delete(window);
+    }
+
+    // Once before the next frame, however often asked.
+    _layOutLater() {
+        if (this._later)
+            return;
+        this._later = global.compositor.get_laters().add(Meta.LaterType.BEFORE_REDRAW, () => {
+            this._later = 0;
+            this._layOut();
+            return false;
+        });
     }
 
     _dropBackdrop(window) {
+        this._unfollowActor(window);
         window.get_compositor_private()?.set({translation_x: 0, translation_y: 0});
         this._backdrops.get(window)?.destroy();
         this._backdrops.delete(window);
     }
 
     _makeBlack() {
-        const actor = new St.Widget({style: 'background-color: black;', reactive: true});
+        const actor = this._swallowing(new St.Widget());
+        Main.layoutManager.addTopChrome(actor);
+        return actor;
+    }
+
+    // Black that swallows the presses on it and reports them.
+    _swallowing(actor) {
+        actor.set({style: 'background-color: black;', reactive: true});
         actor.connect('button-press-event', (_, event) => {
             const [x, y] = event.get_coords();
             this._onPressed(Math.round(x), Math.round(y), event.get_button());
@@ -180,14 +226,13 @@ export class Overlay {
         });
         for (const swallowed of ['button-release-event', 'scroll-event', 'touch-event'])
             actor.connect(swallowed, () => Clutter.EVENT_STOP);
-        Main.layoutManager.addTopChrome(actor);
         return actor;
     }
 
     // Where Vesk's windows show: their frames as they are on screen.
-    _ownHoles() {
+    _ownHoles(windows = this._own.values()) {
         const holes = [];
-        for (const window of this._own.values()) {
+        for (const window of windows) {
             if (window.showing_on_its_workspace()) {
                 const {x, y, width, height} = window.get_frame_rect();
                 const actor = window.get_compositor_private();
@@ -224,6 +269,7 @@ export class Overlay {
     _forget(window) {
         this._watched.get(window)?.forEach(id => window.disconnect(id));
         this._watched.delete(window);
+        this._unfollowActor(window);
         this._backdrops.delete(window);
         for (const [title, own] of this._own) {
             if (own === window)

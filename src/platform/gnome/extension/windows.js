@@ -97,11 +97,8 @@ export class WindowList {
         for (const signal of this._displaySignals)
             global.display.disconnect(signal);
         global.workspace_manager.disconnect(this._workspaceSignal);
-        for (const [window, signals] of this._windowSignals) {
-            for (const signal of signals)
-                window.disconnect(signal);
-        }
-        this._windowSignals.clear();
+        for (const window of [...this._windowSignals.keys()])
+            this._disconnect(window);
         if (this._later)
             global.compositor.get_laters().remove(this._later);
         this._later = 0;
@@ -110,16 +107,24 @@ export class WindowList {
     _track(window) {
         if (this._windowSignals.has(window))
             return;
-        const signals = WINDOW_SIGNALS.map(name => window.connect(name, () => this._changed()));
-        signals.push(window.connect('unmanaged', () => this._untrack(window)));
+        const signals = WINDOW_SIGNALS.map(name => [window, window.connect(name, () => this._changed())]);
+        signals.push([window, window.connect('unmanaged', () => this._untrack(window))]);
+        // A panel of Vesk's shows where its actor is shifted to (overlay.js).
+        const actor = window.get_compositor_private();
+        for (const name of actor ? ['notify::translation-x', 'notify::translation-y'] : [])
+            signals.push([actor, actor.connect(name, () => this._changed())]);
         this._windowSignals.set(window, signals);
         this._changed();
     }
 
-    _untrack(window) {
-        for (const signal of this._windowSignals.get(window) ?? [])
-            window.disconnect(signal);
+    _disconnect(window) {
+        for (const [object, signal] of this._windowSignals.get(window) ?? [])
+            object.disconnect(signal);
         this._windowSignals.delete(window);
+    }
+
+    _untrack(window) {
+        this._disconnect(window);
         this._hidden.delete(window);
         this._changed();
     }
