@@ -27,6 +27,11 @@ QString GnomeShellOwnWindows::panelTitle(WindowNumber number)
     return QStringLiteral("Vesk %1").arg(number, 8, 16, QLatin1Char('0'));
 }
 
+QList<QRect> GnomeShellOwnWindows::holes() const
+{
+    return sentOverlay_ && sentOverlay_->shown ? sentOverlay_->holes : QList<QRect>();
+}
+
 GnomeShellOwnWindows::Entry* GnomeShellOwnWindows::find(WindowNumber number)
 {
     return findOwnWindow(entries_, number);

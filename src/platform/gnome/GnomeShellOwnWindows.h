@@ -57,6 +57,8 @@ public:
 
     // The title a panel's window carries, by which the extension finds it.
     static QString panelTitle(WindowNumber number);
+    // The holes the extension was last given; none while it shows no black.
+    QList<QRect> holes() const;
 
 private:
     struct Entry {
