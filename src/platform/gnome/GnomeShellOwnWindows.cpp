@@ -14,6 +14,8 @@ GnomeShellOwnWindows::GnomeShellOwnWindows(GnomeShellExtension& extension, const
     : extension_(extension)
     , screens_(screens)
 {
+    QObject::connect(&extension_, &GnomeShellExtension::windowsChanged, &connections_,
+                     [this](const std::vector<GnomeShellWindow>& windows) { activateKey(windows); });
 }
 
 GnomeShellOwnWindows::~GnomeShellOwnWindows()
@@ -189,8 +191,24 @@ void GnomeShellOwnWindows::makeOwnWindowKey(WindowNumber number)
     if (!entry || !entry->spec.canBecomeKey)
         return;
     key_ = number;
-    if (entry->handle)
-        entry->handle->requestActivate();
+    // mutter gives a client's window the keyboard on the client's asking only
+    // in answer to the user's input: the shell itself activates it.
+    keyToActivate_ = number;
+    activateKey(extension_.windows());
+}
+
+void GnomeShellOwnWindows::activateKey(const std::vector<GnomeShellWindow>& windows)
+{
+    if (!keyToActivate_)
+        return;
+    const QString title = panelTitle(*keyToActivate_);
+    const auto window = std::find_if(windows.begin(), windows.end(),
+                                     [&](const GnomeShellWindow& w) { return w.own && w.title == title; });
+    if (window == windows.end())
+        return;
+    keyToActivate_.reset();
+    if (!window->focused)
+        extension_.activate(window->id);
 }
 
 std::optional<WindowNumber> GnomeShellOwnWindows::keyOwnWindow() const
