@@ -26,6 +26,7 @@
 #include "app/VeskApp.h"
 #include "core/QtScheduler.h"
 #include "platform/desktop/RealDesktop.h"
+#include "platform/gnome/GnomeShellOwnWindows.h"
 #include "platform/simulated/DesktopScenarioLoader.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/sway/SwayIpc.h"
@@ -257,7 +258,11 @@ int runOnWayland(const QString& folder, const Measure& measure, const QString& c
         return 1;
     }
     HoleLatencyProbe probe(desktop->windowList(), [&desktop] {
-        // The layer shell's black; GNOME Shell's extension keeps its holes to itself.
+        // The layer shell's black, or the holes GNOME Shell's extension was given.
+        if (const auto* gnome = dynamic_cast<const vesk::platform::GnomeShellOwnWindows*>(&desktop->ownWindows())) {
+            const QList<QRect> holes = gnome->holes();
+            return std::vector<QRect>(holes.begin(), holes.end());
+        }
         const auto* layerShell = dynamic_cast<const vesk::platform::WaylandOwnWindows*>(&desktop->ownWindows());
         const vesk::platform::LayerShellOverlay* overlay = layerShell ? layerShell->overlay() : nullptr;
         return overlay ? overlay->holes() : std::vector<QRect>();

@@ -159,6 +159,8 @@ GnomeShellExtension::GnomeShellExtension(const QDBusConnection& bus, QObject* pa
                  SLOT(takeWindowsChanged(QDBusMessage)));
     bus_.connect(extensionService, extensionPath, extensionInterface, QStringLiteral("OverlayPressed"), this,
                  SLOT(takeOverlayPressed(int, int, uint)));
+    bus_.connect(extensionService, extensionPath, extensionInterface, QStringLiteral("PointerButtonsChanged"), this,
+                 SIGNAL(pointerButtonsChanged(uint)));
     bus_.connect(extensionService, extensionPath, extensionInterface, QStringLiteral("EmergencyHotkeyPressed"), this,
                  SIGNAL(emergencyHotkeyPressed()));
 }

@@ -65,6 +65,8 @@ public:
 signals:
     void windowsChanged(const std::vector<vesk::platform::GnomeShellWindow>& windows);
     void overlayPressed(QPoint at, int button);
+    // A pointer button went down or up anywhere; `mask` as pointer()'s, after the change.
+    void pointerButtonsChanged(uint mask);
     void emergencyHotkeyPressed();
 
 private slots:

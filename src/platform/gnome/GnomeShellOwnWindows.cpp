@@ -17,6 +17,8 @@ GnomeShellOwnWindows::GnomeShellOwnWindows(GnomeShellExtension& extension, const
     , screens_(screens)
     , blackShown_(std::move(blackShown))
 {
+    QObject::connect(&extension_, &GnomeShellExtension::windowsChanged, &connections_,
+                     [this](const std::vector<GnomeShellWindow>& windows) { activateKey(windows); });
 }
 
 GnomeShellOwnWindows::~GnomeShellOwnWindows()
@@ -28,6 +30,11 @@ GnomeShellOwnWindows::~GnomeShellOwnWindows()
 QString GnomeShellOwnWindows::panelTitle(WindowNumber number)
 {
     return QStringLiteral("Vesk %1").arg(number, 8, 16, QLatin1Char('0'));
+}
+
+QList<QRect> GnomeShellOwnWindows::holes() const
+{
+    return sentOverlay_ && sentOverlay_->shown ? sentOverlay_->holes : QList<QRect>();
 }
 
 GnomeShellOwnWindows::Entry* GnomeShellOwnWindows::find(WindowNumber number)
@@ -203,8 +210,24 @@ void GnomeShellOwnWindows::makeOwnWindowKey(WindowNumber number)
     if (!entry || !entry->spec.canBecomeKey)
         return;
     key_ = number;
-    if (entry->handle)
-        entry->handle->requestActivate();
+    // mutter gives a client's window the keyboard on the client's asking only
+    // in answer to the user's input: the shell itself activates it.
+    keyToActivate_ = number;
+    activateKey(extension_.windows());
+}
+
+void GnomeShellOwnWindows::activateKey(const std::vector<GnomeShellWindow>& windows)
+{
+    if (!keyToActivate_)
+        return;
+    const QString title = panelTitle(*keyToActivate_);
+    const auto window = std::find_if(windows.begin(), windows.end(),
+                                     [&](const GnomeShellWindow& w) { return w.own && w.title == title; });
+    if (window == windows.end())
+        return;
+    keyToActivate_.reset();
+    if (!window->focused)
+        extension_.activate(window->id);
 }
 
 std::optional<WindowNumber> GnomeShellOwnWindows::keyOwnWindow() const

@@ -3,8 +3,10 @@
 
 #include "platform/OwnWindowRegistering.h"
 #include "platform/ScreenLayout.h"
+#include "platform/gnome/GnomeShellWindow.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
@@ -60,6 +62,8 @@ public:
 
     // The title a panel's window carries, by which the extension finds it.
     static QString panelTitle(WindowNumber number);
+    // The holes the extension was last given; none while it shows no black.
+    QList<QRect> holes() const;
 
 private:
     struct Entry {
@@ -97,6 +101,8 @@ private:
     // Where the window of a registered frame lies in the shell's space, its shadow's room included.
     QRect globalRect(const Entry& entry) const;
     std::vector<Placed> panelsBottomToTop() const;
+    // The key panel's window gets the keyboard from the shell once the shell lists it.
+    void activateKey(const std::vector<GnomeShellWindow>& windows);
 
     GnomeShellExtension& extension_;
     const ScreenLayout& screens_;
@@ -108,6 +114,10 @@ private:
     // What the extension was last told: each is sent again only when it changes.
     std::optional<Overlay> sentOverlay_;
     std::optional<std::vector<Placed>> sentPanels_;
+    // The panel made key whose window the shell has not activated yet.
+    std::optional<WindowNumber> keyToActivate_;
+    // Ends the connections to the extension's signals with the registry.
+    QObject connections_;
 };
 
 } // namespace vesk::platform

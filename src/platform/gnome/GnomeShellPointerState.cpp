@@ -6,25 +6,21 @@
 
 #include <QRectF>
 
+#include <utility>
+
 namespace vesk::platform {
 
 namespace {
 
-// Clutter's mask bit of the first button; the middle button is its second, the right its third.
+// Clutter's mask of the five buttons. The shell's seat gives the buttons
+// their bits in the order of their Linux input codes: the left button the
+// first, the right one the second, the middle one the third.
 constexpr quint32 firstButtonMask = 1u << 8;
+constexpr quint32 buttonsMask = 0x1fu << 8;
 
 quint32 maskOf(int button)
 {
-    switch (button) {
-    case 0:
-        return firstButtonMask;
-    case 1:
-        return firstButtonMask << 2;
-    case 2:
-        return firstButtonMask << 1;
-    default:
-        return button > 2 && button < 5 ? firstButtonMask << button : 0;
-    }
+    return button >= 0 && button < 5 ? firstButtonMask << button : 0;
 }
 
 } // namespace
@@ -33,6 +29,7 @@ GnomeShellPointerState::GnomeShellPointerState(const GnomeShellExtension& extens
     : extension_(extension)
     , screens_(screens)
 {
+    connect(&extension, &GnomeShellExtension::pointerButtonsChanged, this, &GnomeShellPointerState::takeButtons);
 }
 
 QPointF GnomeShellPointerState::mouseLocation() const
@@ -43,8 +40,21 @@ QPointF GnomeShellPointerState::mouseLocation() const
 
 bool GnomeShellPointerState::isMouseButtonDown(int button) const
 {
-    const quint32 mask = maskOf(button);
-    return mask != 0 && (extension_.pointer().mask & mask) != 0;
+    if (!buttons_)
+        buttons_ = extension_.pointer().mask & buttonsMask;
+    return (*buttons_ & maskOf(button)) != 0;
+}
+
+QMetaObject::Connection GnomeShellPointerState::observeButtonChanges(QObject* receiver,
+                                                                     std::function<void()> handler) const
+{
+    return connect(this, &GnomeShellPointerState::buttonsChanged, receiver, std::move(handler));
+}
+
+void GnomeShellPointerState::takeButtons(uint mask)
+{
+    buttons_ = mask & buttonsMask;
+    emit buttonsChanged();
 }
 
 } // namespace vesk::platform

@@ -38,6 +38,8 @@ using State = vesk::platform::GnomeShellExtensionState;
 namespace {
 
 constexpr QRgb red = 0xd02020;
+// The bed's desktop background.
+constexpr QRgb background = 0x404850;
 const char* const busVariable = "VESK_GNOME_TEST_BUS";
 const char* const hiddenPidVariable = "VESK_GNOME_TEST_HIDDEN_PID";
 
@@ -293,6 +295,53 @@ TEST_F(GnomeShellExtensionTest, TheNextShellGivesBackTheChordTheHotkeyTook)
     ASSERT_EQ(moved.toStdString(), R"(["<Super>F12"])");
     ASSERT_TRUE(restart()) << shell_.error().toStdString();
     EXPECT_EQ(binding().toStdString(), moved.toStdString());
+}
+
+// While the desktop is held no banner shows; letting go gives the banners'
+// block back as it was: none, or another extension's, which stays.
+TEST_F(GnomeShellExtensionTest, TheHeldDesktopBlocksBannersAndGivesTheBlockBackAsItWas)
+{
+    ASSERT_TRUE(start());
+    GnomeShellExtension vesk(connect());
+    ASSERT_TRUE(vesk.registerVesk());
+    ASSERT_TRUE(waitUntil([&] { return vesk.state() == State::ready; }));
+    // The extension answers a call once it has carried out the requests before it.
+    const auto hold = [&](bool held) {
+        vesk.holdDesktop(held);
+        vesk.windows();
+    };
+    const auto bannerShown = [&] {
+        const QImage shot = shell_.screenshot();
+        return !shot.isNull() && (shot.pixel(640, 100) & 0xffffff) != background;
+    };
+    // No notice and no banner: the shell's own notices of its start may come late.
+    const auto quiet = [&] {
+        shell_.shellEval(QStringLiteral("Main.messageTray.getSources().forEach(source => source.destroy())"));
+        return waitUntil([&] { return !bannerShown(); });
+    };
+    const auto notify = [&] { shell_.shellEval(QStringLiteral("Main.notify('Vesk test', 'A banner')")); };
+    // Whether the test's notice waits in the tray's queue for its banner.
+    const auto waits = [&] {
+        return shell_.shellEval(
+                   QStringLiteral("Main.messageTray._notificationQueue.some(notice => notice.title === 'Vesk test')"))
+               == QStringLiteral("true");
+    };
+
+    ASSERT_TRUE(quiet());
+    hold(true);
+    notify();
+    EXPECT_TRUE(waitUntil(waits));
+    hold(false);
+    EXPECT_TRUE(waitUntil([&] { return !waits() && bannerShown(); }));
+
+    ASSERT_TRUE(quiet());
+    shell_.shellEval(QStringLiteral("Main.messageTray.bannerBlocked = true"));
+    hold(true);
+    hold(false);
+    notify();
+    EXPECT_TRUE(waitUntil(waits));
+    shell_.shellEval(QStringLiteral("Main.messageTray.bannerBlocked = false"));
+    EXPECT_TRUE(waitUntil([&] { return !waits(); }));
 }
 
 // Run by AVeskThatDiesLeavesTheDesktopUsable as a process of its own, until it is killed.

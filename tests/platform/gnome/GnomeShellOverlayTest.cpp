@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QProcess>
@@ -250,6 +251,21 @@ TEST_F(GnomeShellOverlayTest, BlackHolesPanelsHoldAndHotkeyHoldUntilVeskGoes)
     ASSERT_TRUE(bed_.click(panel.center()));
     EXPECT_EQ(vesk.awaitAnswer(QStringLiteral("panel-pressed")), QStringLiteral("panel-pressed"));
 
+    // A panel Vesk makes key takes the keyboard: the keys typed reach it.
+    const QRect keyPanel(panel.right() + 20, panel.top(), 120, 60);
+    ASSERT_TRUE(vesk.send(QStringLiteral("keypanel %1 %2 %3 %4")
+                              .arg(keyPanel.x())
+                              .arg(keyPanel.y())
+                              .arg(keyPanel.width())
+                              .arg(keyPanel.height())));
+    const QString keyTitle = vesk.awaitAnswer(QStringLiteral("keypanel-title")).section(QLatin1Char(' '), 1);
+    EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] {
+        return focusedTitle() == QStringLiteral("\"%1\"").arg(keyTitle);
+    })) << focusedTitle().toStdString()
+        << " has the keyboard, not " << keyTitle.toStdString();
+    ASSERT_TRUE(bed_.typeText(QStringLiteral("v")));
+    EXPECT_EQ(vesk.awaitAnswer(QStringLiteral("panel-key")), QStringLiteral("panel-key v"));
+
     // While the desktop is held, the workspace keys, the switcher and the
     // overview key do nothing; the emergency hotkey, pressed after them, is
     // heard once they are all done.
@@ -319,9 +335,20 @@ protected:
     }
 };
 
+class PanelKeys : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            say("panel-key " + static_cast<QKeyEvent*>(event)->text().toUtf8());
+        return false;
+    }
+};
+
 // Run by the test above as a process of its own on the shell's Wayland
 // socket and bus, one command a line: "black X Y W H" (the black with that
-// hole), "panel X Y W H" (a green panel there), "hold 0|1", "hotkey ACCEL".
+// hole), "panel X Y W H" (a green panel there), "keypanel X Y W H" (a
+// panel there that is made key), "hold 0|1", "hotkey ACCEL".
 TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
 {
     GnomeShellExtension extension(QDBusConnection::sessionBus());
@@ -347,6 +374,9 @@ TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
     greenPanel.setPalette(palette);
     greenPanel.setAutoFillBackground(true);
     PanelPresses presses;
+    QWidget keyPanel(nullptr, vesk::panelWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint,
+                                                     &ownWindows));
+    PanelKeys keys;
 
     // The extension answers a call after it has carried out the requests before it.
     const auto carriedOut = [&] {
@@ -389,6 +419,13 @@ TEST(GnomeShellVeskProcess, DISABLED_DrivesTheExtension)
         } else if (command == QStringLiteral("panel")) {
             show(greenPanel, rect, OwnWindowSpec{});
             greenPanel.windowHandle()->installEventFilter(&presses);
+        } else if (command == QStringLiteral("keypanel")) {
+            OwnWindowSpec spec;
+            spec.canBecomeKey = true;
+            const auto number = show(keyPanel, rect, spec);
+            keyPanel.windowHandle()->installEventFilter(&keys);
+            ownWindows.makeOwnWindowKey(number);
+            say("keypanel-title " + GnomeShellOwnWindows::panelTitle(number).toUtf8());
         } else if (command == QStringLiteral("hold")) {
             extension.holdDesktop(words.value(1) == QStringLiteral("1"));
             done = carriedOut();

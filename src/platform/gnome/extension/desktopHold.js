@@ -54,8 +54,8 @@ export class DesktopHold {
             object.disconnect(id);
         for (const name of ['show', 'toggle', 'showApps'])
             delete Main.overview[name];
-        // The shell offers no way to read it: unblocked is its own state.
-        Main.messageTray.bannerBlocked = false;
+        // As it was: another extension's block stays.
+        Main.messageTray.bannerBlocked = this._held.bannerBlocked;
         Main.layoutManager.panelBox.show();
         this._held = null;
     }
@@ -69,7 +69,8 @@ export class DesktopHold {
             return;
         const workspaces = global.workspace_manager;
         const workspace = workspaces.get_active_workspace();
-        this._held = {workspace, signals: []};
+        // The tray offers a setter alone; its own field tells what was set before.
+        this._held = {workspace, signals: [], bannerBlocked: Main.messageTray._bannerBlocked ?? false};
         this._held.signals.push(
             [workspaces, workspaces.connect('active-workspace-changed', () => this._takeBackWorkspace())],
             [workspace, workspace.connect('window-removed', (_, window) => this._bringBack(window))],

@@ -12,6 +12,7 @@ import * as Config from 'resource:///org/gnome/shell/misc/config.js';
 import {DesktopHold} from './desktopHold.js';
 import {EmergencyHotkey} from './hotkey.js';
 import {Overlay} from './overlay.js';
+import {PointerButtons} from './pointerButtons.js';
 import {WindowList} from './windows.js';
 
 const BUS_NAME = 'org.vesk.Vesk.Shell';
@@ -32,6 +33,7 @@ export default class VeskExtension extends Extension {
             ownerPid);
         this._desktopHold = new DesktopHold();
         this._hotkey = new EmergencyHotkey(() => this._emit('EmergencyHotkeyPressed', '()', []));
+        this._pointerButtons = new PointerButtons(mask => this._emit('PointerButtonsChanged', '(u)', [mask]));
 
         const [, xml] = GLib.file_get_contents(GLib.build_filenamev([this.path, INTERFACE_FILE]));
         this._service = new VeskShell(this);
@@ -47,9 +49,9 @@ export default class VeskExtension extends Extension {
         Gio.bus_unwatch_name(this._watchId);
         Gio.bus_unown_name(this._nameId);
         this._dbus.unexport();
-        for (const part of [this._windows, this._overlay, this._desktopHold, this._hotkey])
+        for (const part of this._parts())
             part.destroy();
-        this._windows = this._overlay = this._desktopHold = this._hotkey = null;
+        this._windows = this._overlay = this._desktopHold = this._hotkey = this._pointerButtons = null;
         this._service = this._dbus = null;
     }
 
@@ -59,12 +61,18 @@ export default class VeskExtension extends Extension {
         this._undoEverything();
         this._owner = owner;
         this._ownerPid = null;
-        if (owner)
+        if (owner) {
             this._readOwnerPid(owner);
+            this._pointerButtons.follow();
+        }
+    }
+
+    _parts() {
+        return [this._windows, this._overlay, this._desktopHold, this._hotkey, this._pointerButtons];
     }
 
     _undoEverything() {
-        for (const part of [this._windows, this._overlay, this._desktopHold, this._hotkey])
+        for (const part of this._parts())
             part.undo();
     }
 
