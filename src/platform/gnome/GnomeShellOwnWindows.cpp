@@ -78,6 +78,8 @@ void GnomeShellOwnWindows::removeOwnWindow(WindowNumber number)
     std::erase_if(entries_, [&](const auto& e) { return e->number == number; });
     if (key_ == number)
         key_.reset();
+    if (keyToActivate_ == number)
+        keyToActivate_.reset();
     publish();
 }
 
@@ -225,8 +227,11 @@ void GnomeShellOwnWindows::activateKey(const std::vector<GnomeShellWindow>& wind
                                      [&](const GnomeShellWindow& w) { return w.own && w.title == title; });
     if (window == windows.end())
         return;
-    keyToActivate_.reset();
-    if (!window->focused)
+    // mutter may list a window before it first shows, and then decides its
+    // focus anew: the shell is asked at each change until the panel has it.
+    if (window->focused)
+        keyToActivate_.reset();
+    else
         extension_.activate(window->id);
 }
 

@@ -114,7 +114,7 @@ private:
     // What the extension was last told: each is sent again only when it changes.
     std::optional<Overlay> sentOverlay_;
     std::optional<std::vector<Placed>> sentPanels_;
-    // The panel made key whose window the shell has not activated yet.
+    // The panel made key whose window has not had the keyboard yet.
     std::optional<WindowNumber> keyToActivate_;
     // Ends the connections to the extension's signals with the registry.
     QObject connections_;
