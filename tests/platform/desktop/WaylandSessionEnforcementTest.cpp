@@ -78,17 +78,19 @@ protected:
     // GNOME Shell binds no key to show the desktop: Super+D, as a user binds it.
     static void bindShowDesktop()
     {
-        QDBusInterface shell(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-                             QStringLiteral("org.gnome.Shell"));
-        const QDBusMessage bound =
-            shell.call(QStringLiteral("Eval"),
-                       QStringLiteral("(async () => {"
-                                      "  const Gio = (await import('gi://Gio')).default;"
-                                      "  new Gio.Settings({schema_id: 'org.gnome.desktop.wm.keybindings'})"
-                                      "      .set_strv('show-desktop', ['<Super>d']);"
-                                      "  Gio.Settings.sync();"
-                                      "  return true;"
-                                      "})()"));
+        // A plain call: an interface object would keep the shell's introspected
+        // meta-object in Qt's cache until the process ends.
+        QDBusMessage eval = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
+                                                           QStringLiteral("/org/gnome/Shell"),
+                                                           QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"));
+        eval << QStringLiteral("(async () => {"
+                               "  const Gio = (await import('gi://Gio')).default;"
+                               "  new Gio.Settings({schema_id: 'org.gnome.desktop.wm.keybindings'})"
+                               "      .set_strv('show-desktop', ['<Super>d']);"
+                               "  Gio.Settings.sync();"
+                               "  return true;"
+                               "})()");
+        const QDBusMessage bound = QDBusConnection::sessionBus().call(eval);
         ASSERT_EQ(bound.arguments().value(1).toString(), QStringLiteral("true")) << bound.errorMessage().toStdString();
     }
 
