@@ -41,11 +41,13 @@ QString XvfbServer::missingTools()
 bool XvfbServer::start(int width, int height)
 {
     // The server picks a free display number and writes it to standard output.
+    // It never resets: a reset when its last client goes (a tool's query)
+    // would refuse the program under test for its while.
     server_.setProgram(QStringLiteral("Xvfb"));
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-fbdir"),
-                          framebufferFolder_, QStringLiteral("-nocursor")});
+                          framebufferFolder_, QStringLiteral("-nocursor"), QStringLiteral("-noreset")});
     server_.start();
     if (!server_.waitForStarted(10000))
         return false;
