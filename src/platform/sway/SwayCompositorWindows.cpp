@@ -28,7 +28,7 @@ SwayCompositorWindows::SwayCompositorWindows(SwayIpc& ipc, SwayWindowList& list,
     , mode_(mode)
 {
     floatingRead_.setInterval(floatingReadMilliseconds);
-    connect(&floatingRead_, &QTimer::timeout, this, [this] { list_.refresh(); });
+    connect(&floatingRead_, &QTimer::timeout, &list_, &SwayWindowList::read);
     connect(&list_, &SwayWindowList::changed, this, &SwayCompositorWindows::followFloatingWindows);
     followFloatingWindows();
 }

@@ -113,6 +113,14 @@ std::optional<SwayIpc::Frame> SwayIpc::takeFrame(QByteArray& buffer)
 
 void SwayIpc::send(Message type, const QByteArray& payload, ReplyHandler onReply)
 {
+    sendForPayload(type, payload, [onReply = std::move(onReply)](const QByteArray& reply) {
+        if (onReply)
+            onReply(QJsonDocument::fromJson(reply));
+    });
+}
+
+void SwayIpc::sendForPayload(Message type, const QByteArray& payload, PayloadHandler onReply)
+{
     if (!isOpen())
         return;
     pending_.push_back(std::move(onReply));
@@ -193,10 +201,10 @@ void SwayIpc::readReplies()
             loseConnection(QStringLiteral("a reply to no request"));
             return;
         }
-        ReplyHandler handler = std::move(pending_.front());
+        PayloadHandler handler = std::move(pending_.front());
         pending_.pop_front();
         if (handler)
-            handler(QJsonDocument::fromJson(frame->payload));
+            handler(frame->payload);
         if (lost_)
             return;
     }

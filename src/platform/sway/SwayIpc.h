@@ -50,6 +50,7 @@ public:
         tick = 0x80000007,
     };
     using ReplyHandler = std::function<void(const QJsonDocument& reply)>;
+    using PayloadHandler = std::function<void(const QByteArray& payload)>;
 
     explicit SwayIpc(QObject* parent = nullptr);
     ~SwayIpc() override;
@@ -65,6 +66,8 @@ public:
     // Sends a request; its reply goes to `onReply` in the order the requests
     // were sent. A request the lost connection leaves unanswered gets none.
     void send(Message type, const QByteArray& payload, ReplyHandler onReply = {});
+    // The same, the reply's JSON handed over as sway sent it.
+    void sendForPayload(Message type, const QByteArray& payload, PayloadHandler onReply);
     // Sends a request and waits for its reply, at most the time; replies to
     // earlier requests are handed to their handlers first. None when the
     // connection is lost or the time is up (a reply that comes later is
@@ -100,7 +103,7 @@ private:
     QLocalSocket* events_ = nullptr;
     QByteArray requestBuffer_;
     QByteArray eventBuffer_;
-    std::deque<ReplyHandler> pending_;
+    std::deque<PayloadHandler> pending_;
     std::optional<bool> subscribeAnswer_;
     bool lost_ = false;
     VeskLogger logger_{QStringLiteral("SwayIpc")};

@@ -95,7 +95,7 @@ SwayWindowList::SwayWindowList(SwayIpc& ipc, QObject* parent) : QObject(parent),
 {
     connect(&ipc_, &SwayIpc::event, this, [this](SwayIpc::Event type) {
         if (type == SwayIpc::Event::window || type == SwayIpc::Event::workspace)
-            readAfterEvent();
+            read();
     });
 }
 
@@ -109,6 +109,7 @@ bool SwayWindowList::refresh()
     const std::optional<QJsonDocument> tree = ipc_.call(SwayIpc::Message::getTree);
     if (!tree)
         return false;
+    lastRead_.clear();
     take(*tree);
     return true;
 }
@@ -137,18 +138,21 @@ SwayWindowList::Snapshot SwayWindowList::snapshotOf(const QJsonObject& tree)
     return snapshot;
 }
 
-void SwayWindowList::readAfterEvent()
+void SwayWindowList::read()
 {
     if (reading_) {
         readAgain_ = true;
         return;
     }
     reading_ = true;
-    ipc_.send(SwayIpc::Message::getTree, {}, [this](const QJsonDocument& tree) {
+    ipc_.sendForPayload(SwayIpc::Message::getTree, {}, [this](const QByteArray& tree) {
         reading_ = false;
-        take(tree);
+        if (tree != lastRead_) {
+            lastRead_ = tree;
+            take(QJsonDocument::fromJson(tree));
+        }
         if (std::exchange(readAgain_, false))
-            readAfterEvent();
+            read();
     });
 }
 

@@ -16,8 +16,8 @@ namespace vesk::platform {
 // read bring one more). sway's events carry the container as it was before
 // the change took effect, and sway sends none for a window moved or resized
 // within its workspace (a floating window dragged, a client's own resize,
-// `move position`, `resize set`): `refresh` reads the tree on demand for
-// those. Popups (menus, tooltips) are not in the tree at all. Main thread only.
+// `move position`, `resize set`): `refresh` and `read` read the tree on
+// demand for those. Popups (menus, tooltips) are not in the tree at all. Main thread only.
 class SwayWindowList final : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +35,8 @@ public:
     bool start();
     // Reads the tree now, waiting for it; false when sway does not answer.
     bool refresh();
+    // Reads the tree again without waiting for it.
+    void read();
 
     const std::vector<SwayWindow>& windows() const { return current_.windows; }
     const SwayWindow* window(qint64 id) const;
@@ -49,11 +51,12 @@ signals:
     void changed(const vesk::platform::SwayWindowList::Snapshot& before);
 
 private:
-    void readAfterEvent();
     void take(const QJsonDocument& tree);
 
     SwayIpc& ipc_;
     Snapshot current_;
+    // The tree as sway last sent it to `read`: the same text again changes nothing.
+    QByteArray lastRead_;
     bool reading_ = false;
     bool readAgain_ = false;
 };

@@ -6,7 +6,9 @@
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
+#include <QChildEvent>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <wayland-client.h>
@@ -47,7 +49,7 @@ WaylandOwnWindowSurface::WaylandOwnWindowSurface(WaylandConnection& connection, 
     , widget_(&widget)
 {
     widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.installEventFilter(this);
+    watchTree(widget);
     if (widget.isVisible())
         map();
 }
@@ -77,6 +79,7 @@ void WaylandOwnWindowSurface::raise()
     layerSurface_ = nullptr;
     surface_ = nullptr;
     buffers_.clear();
+    front_ = nullptr;
     isConfigured_ = false;
     redrawWhenReleased_ = false;
     hasCommittedFrame_ = false;
@@ -141,8 +144,28 @@ void WaylandOwnWindowSurface::setShadowMargins(const QMargins& margins)
     connection_.flush();
 }
 
+// The widget and each widget within it: what Qt repaints of them, and the
+// widgets added to them later.
+void WaylandOwnWindowSurface::watchTree(QWidget& root)
+{
+    root.installEventFilter(this);
+    for (QWidget* child : root.findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
 bool WaylandOwnWindowSurface::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::Paint:
+        noteRepainted(static_cast<QWidget&>(*watched), static_cast<QPaintEvent*>(event)->region());
+        return false;
+    case QEvent::ChildPolished:
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            watchTree(*child);
+        return false;
+    default:
+        break;
+    }
     if (watched != widget_)
         return false;
     switch (event->type()) {
@@ -156,15 +179,21 @@ bool WaylandOwnWindowSurface::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         followWidget();
         break;
-    case QEvent::UpdateRequest:
-        // Qt paints its own backing store after this; the surface gets the
-        // whole widget drawn anew.
-        redraw();
-        break;
     default:
         break;
     }
     return false;
+}
+
+// Qt repaints its own backing store of the widget where it changed: the
+// surface is drawn anew there, once Qt is through.
+void WaylandOwnWindowSurface::noteRepainted(QWidget& painted, const QRegion& region)
+{
+    if (isRendering_ || !widget_ || (&painted != widget_ && !widget_->isAncestorOf(&painted)))
+        return;
+    damage_ += region.translated(painted.mapTo(widget_, QPoint()));
+    if (!std::exchange(redrawPosted_, true))
+        QMetaObject::invokeMethod(this, &WaylandOwnWindowSurface::redraw, Qt::QueuedConnection);
 }
 
 const WaylandOutput* WaylandOwnWindowSurface::outputAt(QPoint point) const
@@ -216,6 +245,7 @@ void WaylandOwnWindowSurface::unmap()
     redrawWhenReleased_ = false;
     hasCommittedFrame_ = false;
     buffers_.clear();
+    front_ = nullptr;
 }
 
 void WaylandOwnWindowSurface::followWidget()
@@ -272,11 +302,13 @@ void WaylandOwnWindowSurface::configure(uint32_t serial)
 {
     zwlr_layer_surface_v1_ack_configure(layerSurface_, serial);
     isConfigured_ = true;
+    damage_ = widget_ ? QRegion(widget_->rect()) : QRegion();
     redraw();
 }
 
 void WaylandOwnWindowSurface::redraw()
 {
+    redrawPosted_ = false;
     if (!isConfigured_ || !widget_)
         return;
     const QSize pixelSize = widget_->size() * scale_;
@@ -286,14 +318,20 @@ void WaylandOwnWindowSurface::redraw()
         return;
     }
     redrawWhenReleased_ = false;
-    QImage image = buffer->image();
-    image.setDevicePixelRatio(scale_);
-    image.fill(Qt::transparent);
-    widget_->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const QRegion region = front_ ? damage_.intersected(widget_->rect()) : QRegion(widget_->rect());
+    if (region.isEmpty())
+        return;
+    if (front_ && front_ != buffer)
+        buffer->copyPixelsOf(*front_);
+    render(*buffer, region);
     wl_surface_set_buffer_scale(surface_, scale_);
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);
-    wl_surface_damage_buffer(surface_, 0, 0, pixelSize.width(), pixelSize.height());
+    for (const QRect& rect : region)
+        wl_surface_damage_buffer(surface_, rect.x() * scale_, rect.y() * scale_, rect.width() * scale_,
+                                 rect.height() * scale_);
     buffer->markBusy();
+    front_ = buffer;
+    damage_ = QRegion();
     wl_surface_commit(surface_);
     connection_.flush();
     if (!std::exchange(hasCommittedFrame_, true)) {
@@ -302,8 +340,26 @@ void WaylandOwnWindowSurface::redraw()
     }
 }
 
+// The widget's pixels within the region, the rest of the buffer as it is.
+void WaylandOwnWindowSurface::render(WaylandShmBuffer& buffer, const QRegion& region)
+{
+    QImage image = buffer.image();
+    image.setDevicePixelRatio(scale_);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : region)
+        painter.fillRect(rect, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    isRendering_ = true;
+    widget_->render(&painter, region.boundingRect().topLeft(), region,
+                    QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    isRendering_ = false;
+}
+
 WaylandShmBuffer* WaylandOwnWindowSurface::freeBuffer(QSize pixelSize)
 {
+    if (front_ && front_->size() != pixelSize)
+        front_ = nullptr;
     std::erase_if(buffers_, [&](const auto& b) { return b->size() != pixelSize && !b->isBusy(); });
     for (const auto& buffer : buffers_) {
         if (!buffer->isBusy() && buffer->size() == pixelSize)

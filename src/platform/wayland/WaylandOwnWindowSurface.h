@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -26,7 +27,7 @@ class WaylandOutput;
 // One of Vesk's own windows (a bar, the HUD, a prompt, a panel) shown above
 // the black overlay: a layer surface of its own on the overlay layer (see
 // `shown` for sway 1.7), whose pixels are the widget's, drawn by Qt into shared
-// memory each time the widget asks to be repainted. No ordinary window of a
+// memory where Qt repaints the widget. No ordinary window of a
 // client comes above an overlay-layer surface, so the widget itself is never
 // shown through Qt's own connection (Qt::WA_DontShowOnScreen, set here): it
 // stays a live widget whose layout, timers and input work as ever, its
@@ -84,6 +85,8 @@ private:
         std::vector<std::unique_ptr<WaylandShmBuffer>> buffers;
     };
 
+    void watchTree(QWidget& root);
+    void noteRepainted(QWidget& painted, const QRegion& region);
     void map();
     void unmap();
     void dropRetired();
@@ -94,6 +97,7 @@ private:
     void setInputRegion();
     void configure(uint32_t serial);
     void redraw();
+    void render(WaylandShmBuffer& buffer, const QRegion& region);
     WaylandShmBuffer* freeBuffer(QSize pixelSize);
 
     WaylandConnection& connection_;
@@ -105,12 +109,18 @@ private:
     int scale_ = 1;
     bool isConfigured_ = false;
     bool redrawWhenReleased_ = false;
+    bool redrawPosted_ = false;
+    bool isRendering_ = false;
+    // Where the widget changed since the last frame (the widget's coordinates).
+    QRegion damage_;
     bool hasCommittedFrame_ = false;
     bool takesKeyboard_ = false;
     bool holdsKeyboard_ = false;
     bool ignoresPointer_ = false;
     QMargins shadowMargins_;
     std::vector<std::unique_ptr<WaylandShmBuffer>> buffers_;
+    // The buffer of the last frame committed.
+    WaylandShmBuffer* front_ = nullptr;
     Retired retired_;
 };
 

@@ -4,6 +4,7 @@
 #include <wayland-client-protocol.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -75,6 +76,12 @@ QImage WaylandShmBuffer::image()
     // ARGB8888 is little-endian: the byte order of Qt's premultiplied ARGB32 here.
     return QImage(reinterpret_cast<uchar*>(pixels_), size_.width(), size_.height(), size_.width() * kBytesPerPixel,
                   QImage::Format_ARGB32_Premultiplied);
+}
+
+void WaylandShmBuffer::copyPixelsOf(const WaylandShmBuffer& other)
+{
+    if (other.size_ == size_)
+        std::memcpy(pixels_, other.pixels_, byteCount(size_));
 }
 
 void WaylandShmBuffer::fill(const QRect& rect, uint32_t pixel)

@@ -33,6 +33,8 @@ public:
     void markBusy() { isBusy_ = true; }
     // The pixels as an image to paint into (while the buffer is not busy).
     QImage image();
+    // Takes the pixels of a buffer of the same size.
+    void copyPixelsOf(const WaylandShmBuffer& other);
     // Writes one premultiplied ARGB value into the rect (clipped to the buffer).
     void fill(const QRect& rect, uint32_t pixel);
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One of Vesk's own windows above the black under each compositor: it shows
-// over the overlay where an ordinary window stays covered, shows a change of
-// its content, takes a click and typing, stays above the black when the black
-// is clicked, lets clicks through when it ignores the pointer, follows a move
-// (to another output too) and a resize, and goes when hidden.
+// over the overlay where an ordinary window stays covered, shows each change
+// of its content, takes a click and typing, stays above the black when the
+// black is clicked, lets clicks through when it ignores the pointer, follows
+// a move (to another output too) and a resize, and goes when hidden.
 #include "WaylandTestCompositor.h"
 
 #include "platform/wayland/LayerShellOverlay.h"
@@ -31,6 +31,7 @@ constexpr QRgb clientColour = qRgb(0x20, 0xa0, 0x60);
 constexpr QRgb panelColour = qRgb(0x20, 0x60, 0xc0);
 constexpr QRgb markerColour = qRgb(0xc0, 0x80, 0x20);
 constexpr QRgb changedMarkerColour = qRgb(0xa0, 0x20, 0xa0);
+constexpr QRgb secondMarkerColour = qRgb(0x60, 0xc0, 0xc0);
 
 void paintWith(QWidget& widget, QRgb colour)
 {
@@ -40,11 +41,12 @@ void paintWith(QWidget& widget, QRgb colour)
     widget.setAutoFillBackground(true);
 }
 
-// A panel as Vesk's are: a frame of its colour around a marker whose colour
-// changes, a button, a field and a text box.
+// A panel as Vesk's are: a frame of its colour around two markers whose
+// colours change, a button, a field and a text box.
 struct Panel {
     QWidget window;
     QWidget* marker = new QWidget(&window);
+    QWidget* secondMarker = new QWidget(&window);
     QPushButton* button = new QPushButton(QStringLiteral("Block"), &window);
     QLineEdit* field = new QLineEdit(&window);
     QPlainTextEdit* text = new QPlainTextEdit(&window);
@@ -56,6 +58,8 @@ struct Panel {
         paintWith(window, panelColour);
         paintWith(*marker, markerColour);
         marker->setGeometry(10, 10, 40, 40);
+        paintWith(*secondMarker, secondMarkerColour);
+        secondMarker->setGeometry(10, 60, 40, 40);
         button->setGeometry(60, 10, 120, 40);
         field->setGeometry(60, 70, 200, 30);
         text->setGeometry(60, 110, 200, 60);
@@ -117,6 +121,14 @@ protected:
         return wasShown;
     }
 
+    // Qt repaints what changed and the surface draws it, without a word from
+    // the compositor in between.
+    static void drawPendingChanges()
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents();
+    }
+
     // The screenshot shows the colour exactly there (nowhere: a null place).
     bool showsAt(QRgb colour, const QRect& place)
     {
@@ -150,8 +162,20 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     const QRect marker = panel.marker->geometry().translated(panel.window.pos());
     EXPECT_TRUE(showsAt(markerColour, marker));
 
+    // A second change drawn at once, while the compositor still holds the
+    // buffer of the first: both show.
     paintWith(*panel.marker, changedMarkerColour);
-    EXPECT_TRUE(showsAt(changedMarkerColour, marker)) << "the change never showed";
+    drawPendingChanges();
+    paintWith(*panel.secondMarker, changedMarkerColour);
+    drawPendingChanges();
+    const QRect secondMarker = panel.secondMarker->geometry().translated(panel.window.pos());
+    QImage bothChanges;
+    ASSERT_TRUE(WaylandTestCompositor::waitUntil([&] {
+        bothChanges = compositor_.screenshot();
+        return WaylandTestCompositor::rectOfColour(bothChanges, secondMarkerColour).isNull();
+    })) << "the second change never showed";
+    EXPECT_EQ(WaylandTestCompositor::rectOfColour(bothChanges, changedMarkerColour), marker.united(secondMarker))
+        << "the second change was drawn over an older frame";
 
     ASSERT_TRUE(compositor_.click(panel.window.pos() + panel.button->geometry().center()));
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return panel.clicks == 1; }))
@@ -165,6 +189,9 @@ TEST_P(WaylandOwnWindowSurfaceTest, ShowsAboveTheBlackTakesClicksAndTypingAndFol
     ASSERT_TRUE(compositor_.typeText(QStringLiteral("it hid")));
     EXPECT_TRUE(WaylandTestCompositor::waitUntil([&] { return panel.text->toPlainText() == QStringLiteral("it hid"); }))
         << "typed: " << panel.text->toPlainText().toStdString();
+    // Each frame draws only what changed, over the last frame: never an older one.
+    EXPECT_TRUE(showsAt(changedMarkerColour, marker.united(secondMarker))) << "an older frame came back";
+    EXPECT_TRUE(showsAt(markerColour, QRect()));
 
     // The keyboard goes back to a window in a hole when it is clicked; sway
     // 1.7 keeps it on the panel until the panel stops taking it.
