@@ -210,10 +210,17 @@ void StageVeskBottomControlView::refreshCount()
     countLabel_->setText(localizer_.translate("StageVeskBottomControlView", "%n offen", nullptr, count));
 }
 
+// The clock's digits are all of one width: held at the size of its text, the
+// clock changes the bar's layout only when its text takes another width (an
+// hour more or less), not at every second.
 void StageVeskBottomControlView::refreshClock()
 {
-    if (session_)
-        clockLabel_->setText(session_->remainingTimeText(clock_.now()));
+    if (!session_)
+        return;
+    clockLabel_->setText(session_->remainingTimeText(clock_.now()));
+    const QSize size = clockLabel_->sizeHint();
+    if (clockLabel_->minimumSize() != size || clockLabel_->maximumSize() != size)
+        clockLabel_->setFixedSize(size);
 }
 
 QString StageVeskBottomControlView::clockText() const

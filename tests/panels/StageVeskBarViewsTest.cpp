@@ -190,6 +190,29 @@ TEST_F(StageVeskBarViewsTest, TheControlBarCountsTheStagedAppsAndLeavesInTwoStep
     EXPECT_EQ(bar.clockText(), "24:59");
 }
 
+// The clock keeps its whole text in sight as the text grows and shrinks.
+TEST_F(StageVeskBarViewsTest, TheControlBarsClockTakesTheWidthOfItsText)
+{
+    activateThreeApps();
+    StageVeskBottomControlView bar(scene.session, stage(), first, {}, scene.stage.scheduler, scene.stage.scheduler,
+                                   german);
+    bar.resize(380, 42);
+    bar.show();
+    QLabel* clock = nullptr;
+    for (QLabel* label : bar.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("25:00"))
+            clock = label;
+    }
+    ASSERT_NE(clock, nullptr);
+    for (const QString& text : {QStringLiteral("1:00:00"), QStringLiteral("59:59"), QStringLiteral("10:00:00")}) {
+        scene.session.timeText = [text](const QDateTime&) { return text; };
+        scene.stage.scheduler.advance(1.0);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(clock->text(), text);
+        EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+}
+
 // The card hugs the row it shows and stays in the middle of the bar, also
 // when the confirmation row came and went.
 TEST_F(StageVeskBarViewsTest, TheControlBarsCardStaysCentredThroughTheConfirmationRow)

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <signal.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace vesk::platform {
@@ -19,18 +22,26 @@ XdgProcessRegistry::XdgProcessRegistry(ProcessID ownPID, std::shared_ptr<const C
 {
 }
 
+// Asked for each allowed application many times a second in a session: a
+// handful of the system's calls, no more.
 bool XdgProcessRegistry::isAlive(ProcessID pid)
 {
     if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
         return false;
     // A process that has ended but is not reaped yet (where nothing reaps
     // orphans, as in some containers) still answers signals.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return true;
-    const QByteArray line = stat.readLine(1024);
-    const qsizetype state = line.lastIndexOf(')') + 2;
-    return state <= 1 || state >= line.size() || line.at(state) != 'Z';
+    // The state follows the command, which is at most 16 bytes long.
+    char start[128];
+    const ssize_t size = ::read(file, start, sizeof start);
+    ::close(file);
+    const std::string_view line(start, size_t(std::max<ssize_t>(size, 0)));
+    const size_t state = line.rfind(')') + 2;
+    return state <= 1 || state >= line.size() || line[state] != 'Z';
 }
 
 std::optional<quint64> XdgProcessRegistry::readStartTime(ProcessID pid)
