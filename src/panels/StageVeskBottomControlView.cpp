@@ -210,14 +210,18 @@ void StageVeskBottomControlView::refreshCount()
     countLabel_->setText(localizer_.translate("StageVeskBottomControlView", "%n offen", nullptr, count));
 }
 
-// The clock's digits are all of one width: held at the size of its text, the
-// clock changes the bar's layout only when its text takes another width (an
-// hour more or less), not at every second.
+// The clock's font gives every character one width: held at the size of its
+// text, the clock changes the bar's layout only when its text gets longer or
+// shorter (an hour more or less), not at every second.
 void StageVeskBottomControlView::refreshClock()
 {
     if (!session_)
         return;
-    clockLabel_->setText(session_->remainingTimeText(clock_.now()));
+    const QString text = session_->remainingTimeText(clock_.now());
+    const bool sameLength = text.size() == clockLabel_->text().size();
+    clockLabel_->setText(text);
+    if (sameLength && clockLabel_->minimumSize() == clockLabel_->maximumSize())
+        return;
     const QSize size = clockLabel_->sizeHint();
     if (clockLabel_->minimumSize() != size || clockLabel_->maximumSize() != size)
         clockLabel_->setFixedSize(size);
