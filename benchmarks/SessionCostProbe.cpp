@@ -74,24 +74,20 @@ long long steadyNanoseconds()
         .count();
 }
 
-// A process's user and system time, from /proc; 0 once it is gone.
+// A process's time on a CPU so far: the scheduler's own account of each of its
+// threads, to the nanosecond (the user and system times /proc gives come in
+// ticks of 10 ms, too coarse for an idle process). 0 once it is gone.
 double cpuSeconds(qint64 pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (text.empty())
-        return 0;
-    // The fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int index = 3; rest >> field && index <= 15; ++index) {
-        if (index == 14)
-            utime = std::stoull(field);
-        if (index == 15)
-            stime = std::stoull(field);
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    double seconds = 0;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream file((tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat")).toStdString());
+        unsigned long long nanoseconds = 0;
+        if (file >> nanoseconds)
+            seconds += double(nanoseconds) / 1e9;
     }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return seconds;
 }
 
 // The processes: each one's parent, and each one's command line.

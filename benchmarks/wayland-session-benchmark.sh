@@ -19,7 +19,8 @@
 # Per desktop and sample, one row:
 #   - compositor_idle%: the compositor alone with the program shown (its
 #     processes; under KWin also the Xvfb it draws into; on X11 the server
-#     and openbox), share of one core over --idle-seconds;
+#     and openbox), share of one core over --idle-seconds, from the
+#     scheduler's account of each thread (to the nanosecond);
 #   - vesk%, compositor%: Vesk and the compositor over as long in an idle
 #     session; above%: the compositor above its own idle; reports: the
 #     desktop's reports of its windows that Vesk heard meanwhile;
