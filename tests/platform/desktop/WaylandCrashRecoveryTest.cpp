@@ -238,8 +238,10 @@ protected:
             bed_.shellEval(QStringLiteral("global.workspace_manager.get_active_workspace_index()")).toInt(&read);
         return read ? index : -1;
     }
-    // Super+Page Down, the shell's own key, goes to the next workspace (the
-    // shell keeps an empty one after the windows'); the test goes back.
+    // Super+Page Down, the shell's own key, goes to the next workspace; it is
+    // pressed again while the session's hold may still stand, each press once
+    // the shell has handled the last (the bed returns then), so none goes past
+    // the next workspace to a third. The test goes back.
     bool gnomeWorkspaceKeyWorks()
     {
         const bool switched = WaylandTestCompositor::waitUntil(
