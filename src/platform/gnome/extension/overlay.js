@@ -217,10 +217,9 @@ export class Overlay {
         return actor;
     }
 
-    // Any press, as the shell routes it: reported when it lands on the black
+    // Any press, as the shell routes it: reported when it goes to the black
     // (and no grab of the shell's, a menu's say, takes it first).
-    pressed(x, y, button) {
-        const actor = global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);
+    pressed(x, y, button, actor) {
         const grab = global.stage.get_grab_actor();
         if (this._swallowingActors.has(actor) && (!grab || grab.contains(actor)))
             this._onPressed(Math.round(x), Math.round(y), button);

@@ -13,7 +13,8 @@ import Clutter from 'gi://Clutter';
 // actors; the shell's actors get theirs a frame later, from under wherever
 // the pointer is by then.
 export class PointerButtons {
-    // `onChanged(mask)` at each press and release; `onPressed(x, y, button)` at each press.
+    // `onChanged(mask)` at each press and release; `onPressed(x, y, button, actor)`
+    // at each press, `actor` the one mutter routes it to.
     constructor(onChanged, onPressed) {
         this._onChanged = onChanged;
         this._onPressed = onPressed;
@@ -50,7 +51,7 @@ export class PointerButtons {
             this._onChanged(event.get_state());
         if (type === Clutter.EventType.BUTTON_PRESS) {
             const [x, y] = event.get_coords();
-            this._onPressed(x, y, event.get_button());
+            this._onPressed(x, y, event.get_button(), global.stage.get_event_actor(event));
         }
     }
 }
