@@ -486,11 +486,8 @@ TEST_P(WaylandCrashRecoveryTest, AKilledSessionLeavesAUsableDesktopAndTheNextLau
     EXPECT_TRUE(showsTheDesktopWhole()) << "after Vesk's end";
 }
 
-// GNOME Shell's run (its checks stay in the run) once found the workspace key
-// still held after Vesk's end under a loaded machine: it rejoins the list
-// once that holds under load.
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandCrashRecoveryTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()),
                          [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
 
 // The Vesk process of the test above: the whole application, composed as the
