@@ -238,8 +238,10 @@ protected:
             bed_.shellEval(QStringLiteral("global.workspace_manager.get_active_workspace_index()")).toInt(&read);
         return read ? index : -1;
     }
-    // Super+Page Down, the shell's own key, goes to the next workspace (the
-    // shell keeps an empty one after the windows'); the test goes back.
+    // Super+Page Down, the shell's own key, goes to the next workspace; it is
+    // pressed again while the session's hold may still stand, each press once
+    // the shell has handled the last (the bed returns then), so none goes past
+    // the next workspace to a third. The test goes back.
     bool gnomeWorkspaceKeyWorks()
     {
         const bool switched = WaylandTestCompositor::waitUntil(
@@ -484,11 +486,8 @@ TEST_P(WaylandCrashRecoveryTest, AKilledSessionLeavesAUsableDesktopAndTheNextLau
     EXPECT_TRUE(showsTheDesktopWhole()) << "after Vesk's end";
 }
 
-// GNOME Shell's run (its checks stay in the run) once found the workspace key
-// still held after Vesk's end under a loaded machine: it rejoins the list
-// once that holds under load.
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandCrashRecoveryTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()),
+                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()),
                          [](const auto& test) { return WaylandTestCompositor::name(test.param).toStdString(); });
 
 // The Vesk process of the test above: the whole application, composed as the

@@ -301,11 +301,8 @@ TEST_P(WaylandSessionEndToEndTest, RunsASessionOfTheApplicationOnTheCompositor)
     runSessionOnTheCompositor(GetParam(), QStringLiteral("WaylandSessionRun.*"));
 }
 
-// GNOME Shell's run (its checks stay in the run) lost a click on the first row
-// below a window and once under a loaded machine: it rejoins the list once
-// that holds under load.
 INSTANTIATE_TEST_SUITE_P(EveryCompositor, WaylandSessionEndToEndTest,
-                         ::testing::ValuesIn(WaylandTestCompositor::everyCompositor()), compositorTestName);
+                         ::testing::ValuesIn(WaylandTestCompositor::everyDesktopCompositor()), compositorTestName);
 
 } // namespace
 } // namespace vesk::platform::testing

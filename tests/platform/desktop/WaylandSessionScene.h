@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
@@ -330,10 +331,26 @@ protected:
         return wrong;
     }
 
+    // The frames of the allowed windows the compositor stacks in front of `id`'s.
+    QRegion allowedInFrontOf(const QString& id) const
+    {
+        QRegion inFront;
+        for (const CompositorWindow& window : desktop->compositor().windows().windows()) {
+            if (window.popup || window.hidden)
+                continue;
+            if (window.appId == id)
+                break;
+            if (window.appId == waylandEditorID || window.appId == waylandNotesID)
+                inFront += window.frame;
+        }
+        return inFront;
+    }
+
     // Waits (bounded) until the screen shows the allowed windows in their
-    // holes, each its colour over most of its frame and nowhere else, Vesk's
-    // panels above the black and black everywhere else; keeps the screenshot
-    // and says what differs when it does not come to that.
+    // holes, each its colour over most of what the other leaves in sight of
+    // its frame and nowhere else, Vesk's panels above the black and black
+    // everywhere else; keeps the screenshot and says what differs when it
+    // does not come to that.
     void expectOnlyTheAllowedWindowsShow(const QString& name)
     {
         QImage shot;
@@ -354,10 +371,13 @@ protected:
                     shot = shot.isNull() ? screenshot() : shot;
                     const QRect coloured = WaylandTestCompositor::rectOfColour(shot, colour);
                     // The hole keeps the frame's edge black; the compositor's decorations take a title's height.
-                    // A window reaching past the output's edge shows its part on the output.
-                    const QRect onOutput = window->frame & shot.rect();
-                    const bool inItsHole = onOutput.contains(coloured) && coloured.width() >= onOutput.width() - 16
-                                           && coloured.height() >= onOutput.height() - 48;
+                    // A window reaching past the output's edge shows its part on the output, and one the
+                    // stage placed partly or wholly behind the other allowed window shows what that leaves.
+                    const QRect inSight = (QRegion(window->frame & shot.rect()) - allowedInFrontOf(id)).boundingRect();
+                    const bool inItsHole = inSight.isEmpty()
+                                               ? coloured.isEmpty()
+                                               : inSight.contains(coloured) && coloured.width() >= inSight.width() - 16
+                                                     && coloured.height() >= inSight.height() - 48;
                     if (!inItsHole)
                         windows += " " + id.toStdString() + " in " + rectString(window->frame) + " shows its colour in "
                                    + rectString(coloured) + ";";

@@ -33,7 +33,8 @@ export default class VeskExtension extends Extension {
             ownerPid);
         this._desktopHold = new DesktopHold();
         this._hotkey = new EmergencyHotkey(() => this._emit('EmergencyHotkeyPressed', '()', []));
-        this._pointerButtons = new PointerButtons(mask => this._emit('PointerButtonsChanged', '(u)', [mask]));
+        this._pointerButtons = new PointerButtons(mask => this._emit('PointerButtonsChanged', '(u)', [mask]),
+            (x, y, button, actor) => this._overlay.pressed(x, y, button, actor));
 
         const [, xml] = GLib.file_get_contents(GLib.build_filenamev([this.path, INTERFACE_FILE]));
         this._service = new VeskShell(this);

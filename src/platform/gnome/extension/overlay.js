@@ -76,6 +76,7 @@ export class Overlay {
         this._followed = new Map();
         this._later = 0;
         this._watched = new Map();
+        this._swallowingActors = new Set();
         this._signals = [
             [Main.layoutManager, Main.layoutManager.connect('monitors-changed', () => this._layOut())],
             [global.display, global.display.connect('window-created', (_, window) => this._watch(window))],
@@ -216,15 +217,20 @@ export class Overlay {
         return actor;
     }
 
-    // Black that swallows the presses on it and reports them.
+    // Any press, as the shell routes it: reported when it goes to the black
+    // (and no grab of the shell's, a menu's say, takes it first).
+    pressed(x, y, button, actor) {
+        const grab = global.stage.get_grab_actor();
+        if (this._swallowingActors.has(actor) && (!grab || grab.contains(actor)))
+            this._onPressed(Math.round(x), Math.round(y), button);
+    }
+
+    // Black that swallows the presses on it (pressed() reports them).
     _swallowing(actor) {
         actor.set({style: 'background-color: black;', reactive: true});
-        actor.connect('button-press-event', (_, event) => {
-            const [x, y] = event.get_coords();
-            this._onPressed(Math.round(x), Math.round(y), event.get_button());
-            return Clutter.EVENT_STOP;
-        });
-        for (const swallowed of ['button-release-event', 'scroll-event', 'touch-event'])
+        this._swallowingActors.add(actor);
+        actor.connect('destroy', () => this._swallowingActors.delete(actor));
+        for (const swallowed of ['button-press-event', 'button-release-event', 'scroll-event', 'touch-event'])
             actor.connect(swallowed, () => Clutter.EVENT_STOP);
         return actor;
     }

@@ -9,9 +9,15 @@ import Clutter from 'gi://Clutter';
 // The idle monitor, though, hears of every input event while it is being
 // handled: a watch of the user's activity fires at the next event, that
 // event being Clutter's current one, and its mask the buttons held after it.
+// That is where mutter routes the event, to a client or to the shell's own
+// actors; the shell's actors get theirs a frame later, from under wherever
+// the pointer is by then.
 export class PointerButtons {
-    constructor(onChanged) {
+    // `onChanged(mask)` at each press and release; `onPressed(x, y, button, actor)`
+    // at each press, `actor` the one mutter routes it to.
+    constructor(onChanged, onPressed) {
         this._onChanged = onChanged;
+        this._onPressed = onPressed;
         this._monitor = global.backend.get_core_idle_monitor();
         this._watch = 0;
     }
@@ -43,5 +49,9 @@ export class PointerButtons {
         const type = event?.type();
         if (type === Clutter.EventType.BUTTON_PRESS || type === Clutter.EventType.BUTTON_RELEASE)
             this._onChanged(event.get_state());
+        if (type === Clutter.EventType.BUTTON_PRESS) {
+            const [x, y] = event.get_coords();
+            this._onPressed(x, y, event.get_button(), global.stage.get_event_actor(event));
+        }
     }
 }

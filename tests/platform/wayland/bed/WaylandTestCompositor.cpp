@@ -289,8 +289,10 @@ QRect WaylandTestCompositor::rectOfColour(const QImage& image, QRgb colour)
 namespace {
 
 // The JavaScript that gives the bed a virtual pointer and keyboard of the
-// seat's own in the shell (globalThis.veskBed), and a bounded wait on the
-// seat's state: the shell takes virtual input on a thread of its own.
+// seat's own in the shell (globalThis.veskBed), and bounded waits on the
+// seat's state and on the shell's handling: the shell takes virtual input on
+// a thread of its own, which sets the seat's state at once, and handles each
+// event a while later on its main thread.
 const char* const gnomeSeatDevices = R"js((async () => {
     const Clutter = (await import('gi://Clutter')).default;
     const seat = global.stage.context.get_backend().get_default_seat();
@@ -310,6 +312,33 @@ const char* const gnomeSeatDevices = R"js((async () => {
                 });
             });
         },
+        // Whether the shell has handled the seat's event of that type and time
+        // (µs): mutter routes each event, key bindings and all, as its idle
+        // monitor hears of it; false after five seconds.
+        handled(type, timeUs) {
+            const monitor = global.backend.get_core_idle_monitor();
+            return new Promise(resolve => {
+                let watch = 0;
+                const timeout = GLib.timeout_add(GLib.PRIORITY_DEFAULT, 5000, () => {
+                    monitor.remove_watch(watch);
+                    resolve(false);
+                    return GLib.SOURCE_REMOVE;
+                });
+                // A watch fires once, at the next event.
+                const listen = () => {
+                    watch = monitor.add_user_active_watch(() => {
+                        const event = Clutter.get_current_event();
+                        if (event?.type() === type && event.get_time_us() === timeUs) {
+                            GLib.source_remove(timeout);
+                            resolve(true);
+                        } else {
+                            listen();
+                        }
+                    });
+                };
+                listen();
+            });
+        },
         moveTo(x, y) {
             this.pointer.notify_absolute_motion(GLib.get_monotonic_time(), x, y);
             return this.until(() => {
@@ -317,7 +346,8 @@ const char* const gnomeSeatDevices = R"js((async () => {
                 return atX === x && atY === y;
             });
         },
-        // The seat's mask does not tell which button is down the way X does (the right one is BUTTON2_MASK).
+        // The seat's mask does not tell which button is down the way X does
+        // (the right one is BUTTON2_MASK); done once the shell has handled the release.
         async click(x, y, button) {
             const buttons = Clutter.ModifierType.BUTTON1_MASK | Clutter.ModifierType.BUTTON2_MASK |
                 Clutter.ModifierType.BUTTON3_MASK | Clutter.ModifierType.BUTTON4_MASK |
@@ -328,18 +358,24 @@ const char* const gnomeSeatDevices = R"js((async () => {
             this.pointer.notify_button(GLib.get_monotonic_time(), button, Clutter.ButtonState.PRESSED);
             if (!await this.until(held))
                 return false;
-            this.pointer.notify_button(GLib.get_monotonic_time(), button, Clutter.ButtonState.RELEASED);
-            return this.until(() => !held());
+            const released = GLib.get_monotonic_time();
+            const handled = this.handled(Clutter.EventType.BUTTON_RELEASE, released);
+            this.pointer.notify_button(released, button, Clutter.ButtonState.RELEASED);
+            return handled;
         },
-        // Each key down in order, then up in reverse; the modifiers then let go.
+        // Each key down in order, then up in reverse; done once the shell has
+        // handled the last, and with it the chord's key binding, if any.
         chord(keyvals) {
             for (const keyval of keyvals)
                 this.keyboard.notify_keyval(GLib.get_monotonic_time(), keyval, Clutter.KeyState.PRESSED);
-            for (const keyval of [...keyvals].reverse())
+            const releases = [...keyvals].reverse();
+            const last = releases.pop();
+            for (const keyval of releases)
                 this.keyboard.notify_keyval(GLib.get_monotonic_time(), keyval, Clutter.KeyState.RELEASED);
-            const modifiers = Clutter.ModifierType.SHIFT_MASK | Clutter.ModifierType.CONTROL_MASK |
-                Clutter.ModifierType.MOD1_MASK | Clutter.ModifierType.MOD4_MASK;
-            return this.until(() => (global.get_pointer()[2] & modifiers) === 0);
+            const released = GLib.get_monotonic_time();
+            const handled = this.handled(Clutter.EventType.KEY_RELEASE, released);
+            this.keyboard.notify_keyval(released, last, Clutter.KeyState.RELEASED);
+            return handled;
         },
         async type(keyvals) {
             for (const keyval of keyvals) {
