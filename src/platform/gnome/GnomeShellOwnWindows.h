@@ -101,7 +101,8 @@ private:
     // Where the window of a registered frame lies in the shell's space, its shadow's room included.
     QRect globalRect(const Entry& entry) const;
     std::vector<Placed> panelsBottomToTop() const;
-    // The key panel's window gets the keyboard from the shell once the shell lists it.
+    // The key panel's window gets the keyboard from the shell: asked again at each
+    // change of the shell's window list until the panel has it.
     void activateKey(const std::vector<GnomeShellWindow>& windows);
 
     GnomeShellExtension& extension_;
