@@ -78,6 +78,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The first screen's control bar, shown at the width of a small screen.
+    std::unique_ptr<StageVeskBottomControlView> showFirstScreenControlBar()
+    {
+        activateThreeApps();
+        auto bar = std::make_unique<StageVeskBottomControlView>(scene.session, stage(), first, std::function<void()>(),
+                                                                scene.stage.scheduler, scene.stage.scheduler, german);
+        bar->resize(380, 42);
+        bar->show();
+        return bar;
+    }
+
     // The glyphs of the top bar's selected layout buttons.
     static QStringList selectedLayouts(StageVeskTopControlView& bar)
     {
@@ -193,13 +204,9 @@ TEST_F(StageVeskBarViewsTest, TheControlBarCountsTheStagedAppsAndLeavesInTwoStep
 // The clock keeps its whole text in sight as the text grows and shrinks.
 TEST_F(StageVeskBarViewsTest, TheControlBarsClockTakesTheWidthOfItsText)
 {
-    activateThreeApps();
-    StageVeskBottomControlView bar(scene.session, stage(), first, {}, scene.stage.scheduler, scene.stage.scheduler,
-                                   german);
-    bar.resize(380, 42);
-    bar.show();
+    const auto bar = showFirstScreenControlBar();
     QLabel* clock = nullptr;
-    for (QLabel* label : bar.findChildren<QLabel*>()) {
+    for (QLabel* label : bar->findChildren<QLabel*>()) {
         if (label->text() == QStringLiteral("25:00"))
             clock = label;
     }
@@ -217,22 +224,18 @@ TEST_F(StageVeskBarViewsTest, TheControlBarsClockTakesTheWidthOfItsText)
 // when the confirmation row came and went.
 TEST_F(StageVeskBarViewsTest, TheControlBarsCardStaysCentredThroughTheConfirmationRow)
 {
-    activateThreeApps();
-    StageVeskBottomControlView bar(scene.session, stage(), first, {}, scene.stage.scheduler, scene.stage.scheduler,
-                                   german);
-    bar.resize(380, 42);
-    bar.show();
+    const auto bar = showFirstScreenControlBar();
     const auto card = [&bar] {
         QCoreApplication::processEvents();
-        return bar.findChild<StageVeskCard*>()->geometry();
+        return bar->findChild<StageVeskCard*>()->geometry();
     };
     const QRect normal = card();
     EXPECT_NEAR(normal.center().x(), 190, 1);
     EXPECT_NEAR(normal.center().y(), 21, 1);
 
-    buttonWithText(bar, "Verlassen")->click();
+    buttonWithText(*bar, "Verlassen")->click();
     EXPECT_NEAR(card().center().x(), 190, 1);
-    buttonWithText(bar, "Abbrechen")->click();
+    buttonWithText(*bar, "Abbrechen")->click();
     EXPECT_EQ(card(), normal) << "the bar kept the width it grew to while both rows were in";
 }
 
