@@ -48,8 +48,8 @@ run_normal_suite() {
 # The sanitizers look for faults in Vesk's own memory, which the same code
 # meets under any window manager and in any one kill: the X11 tests run under
 # openbox only (the normal suite runs them under all five), the Wayland tests
-# under sway 1.7 only (the normal suite runs them under all four compositors),
-# and the sweeps that kill and relaunch Vesk at every moment run in the normal
+# under sway 1.7 and GNOME Shell, whose side of Vesk is code of its own (the
+# normal suite runs them under every compositor), and the sweeps that kill and relaunch Vesk at every moment run in the normal
 # suite alone.
 sanitizer_leaves_out='/(xfwm4|i3|mutter|kwin)( |$)|/(sway_1_10|kwin_5_27|kwin_6_3)( |$)|KillSweepTest|KillRecoverySweepTest'
 
