@@ -218,13 +218,10 @@ void StageVeskBottomControlView::refreshClock()
     if (!session_)
         return;
     const QString text = session_->remainingTimeText(clock_.now());
-    const bool sameLength = text.size() == clockLabel_->text().size();
+    const bool newLength = text.size() != clockLabel_->text().size();
     clockLabel_->setText(text);
-    if (sameLength && clockLabel_->minimumSize() == clockLabel_->maximumSize())
-        return;
-    const QSize size = clockLabel_->sizeHint();
-    if (clockLabel_->minimumSize() != size || clockLabel_->maximumSize() != size)
-        clockLabel_->setFixedSize(size);
+    if (newLength || clockLabel_->minimumSize() != clockLabel_->maximumSize())
+        clockLabel_->setFixedSize(clockLabel_->sizeHint());
 }
 
 QString StageVeskBottomControlView::clockText() const
